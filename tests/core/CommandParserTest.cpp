@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/JSONError.h"
+#include "core/JSONValue.h"
+
 namespace taluvar {
 namespace {
 
@@ -325,6 +328,14 @@ TEST(CommandParserTest, CommandOperations) {
     EXPECT_FALSE(Command(C::Type{"x"}).point().has_value());
     EXPECT_NE(Command(C::Click{1, 2, MouseButton::left, 1}), Command(C::Click{1, 2, MouseButton::left, 2}));
     EXPECT_NE(Command(C::Double{1, 2}), Command(C::Click{1, 2, MouseButton::left, 2}));
+}
+
+TEST(MouseButtonTest, RawValuesAndJSON) {
+    EXPECT_EQ(JSONValue::from(MouseButton::middle), JSONValue::parse(R"("middle")"));
+    EXPECT_EQ(JSONValue::parse(R"("right")").decode<MouseButton>(), MouseButton::right);
+    EXPECT_THROW((void)JSONValue::parse(R"("Right")").decode<MouseButton>(), JSONError);
+    EXPECT_EQ(mouseButton("left"), MouseButton::left);
+    EXPECT_FALSE(mouseButton("LEFT").has_value());
 }
 
 TEST(CommandParserTest, Tables) {
