@@ -28,39 +28,34 @@ TEST(OwnWindows, KeepsClickThroughNumbersAndClickTakingAreas) {
     OwnWindows::set(9, false);
 }
 
-// The overlay publishes a window number together with its area; a reader on
-// another thread must never see one without the other.
+// The overlay writes on one thread while the executor reads on another: every
+// snapshot must be a whole copy (no torn set or list), and the two writes'
+// results may only ever differ by the one step between them.
 TEST(OwnWindows, SnapshotsAreConsistentAcrossThreads) {
     OwnWindows::setTakingClicks({});
-    std::atomic<bool> done{false};
-    std::atomic<int> torn{0}, reads{0};
+    std::atomic<bool> readerDone{false};
+    int torn = 0;
     std::thread reader([&] {
-        while (!done.load()) {
+        for (int i = 0; i < 20000; ++i) {
             auto s = OwnWindows::snapshot();
-            ++reads;
-            // The writer keeps the area count equal to the number of click-through windows.
-            if (s.takingClicks.size() != s.clickThrough.size()) {
-                // Only a torn read between the two writes differs by more than the writer's step.
-                if (s.takingClicks.size() > s.clickThrough.size() + 1 ||
-                    s.clickThrough.size() > s.takingClicks.size() + 1) {
-                    ++torn;
-                }
-            }
+            size_t windows = s.clickThrough.size(), areas = s.takingClicks.size();
+            if (windows > areas + 1 || areas > windows + 1) ++torn;
             for (const Rect& r : s.takingClicks) {
                 if (r.width() != 10 || r.height() != 10) ++torn;
             }
+            for (int64_t n : s.clickThrough) {
+                if (n < 1 || n > 5) ++torn;
+            }
         }
+        readerDone = true;
     });
-    for (int round = 0; round < 2000; ++round) {
-        int64_t n = round % 5 + 1;
-        OwnWindows::set(n, round % 2 == 0);
-        std::vector<Rect> areas(OwnWindows::snapshot().clickThrough.size(), Rect(0, 0, 10, 10));
-        OwnWindows::setTakingClicks(areas);
+    for (int round = 0; !readerDone.load(); ++round) {
+        OwnWindows::set(round % 5 + 1, round % 2 == 0);
+        OwnWindows::setTakingClicks(
+            std::vector<Rect>(OwnWindows::snapshot().clickThrough.size(), Rect(0, 0, 10, 10)));
     }
-    done = true;
     reader.join();
-    EXPECT_EQ(torn.load(), 0);
-    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(torn, 0);
     for (int64_t n = 1; n <= 5; ++n) OwnWindows::set(n, false);
     OwnWindows::setTakingClicks({});
 }
