@@ -6,8 +6,11 @@ using namespace taluvar::unicode;
 
 TEST(Unicode, GraphemesKeepClustersWhole) {
     // e + combining acute, a family emoji (ZWJ sequence), a flag, plain ASCII.
-    std::string text = "e\xCC\x81" "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
-                       "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA" "ab";
+    std::string text =
+        "e\xCC\x81"
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+        "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"
+        "ab";
     EXPECT_EQ(graphemeCount(text), 5u);
     EXPECT_EQ(prefixGraphemes(text, 1), "e\xCC\x81");
     EXPECT_EQ(prefixGraphemes(text, 0), "");
@@ -15,8 +18,13 @@ TEST(Unicode, GraphemesKeepClustersWhole) {
 }
 
 TEST(Unicode, InvalidBytesBecomeReplacementCharacters) {
-    EXPECT_FALSE(isValidUtf8("a\xFF" "b"));
-    EXPECT_EQ(sanitizeUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_FALSE(
+        isValidUtf8("a\xFF"
+                    "b"));
+    EXPECT_EQ(sanitizeUtf8("a\xFF"
+                           "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(sanitizeUtf8("\xC3"), "\xEF\xBF\xBD");  // truncated sequence
     EXPECT_EQ(sanitizeUtf8("\xC3\xA9"), "\xC3\xA9");
 }
