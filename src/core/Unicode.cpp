@@ -111,13 +111,15 @@ std::vector<std::string> graphemes(std::string_view utf8) {
     if (U_FAILURE(status)) throw std::runtime_error("grapheme iterator unavailable");
     int32_t start = ubrk_first(it.get());
     for (int32_t end = ubrk_next(it.get()); end != UBRK_DONE; start = end, end = ubrk_next(it.get())) {
-        out.push_back(toUtf8(std::u16string_view(text).substr(static_cast<size_t>(start),
-                                                              static_cast<size_t>(end - start))));
+        out.push_back(toUtf8(
+            std::u16string_view(text).substr(static_cast<size_t>(start), static_cast<size_t>(end - start))));
     }
     return out;
 }
 
-size_t graphemeCount(std::string_view utf8) { return graphemes(utf8).size(); }
+size_t graphemeCount(std::string_view utf8) {
+    return graphemes(utf8).size();
+}
 
 std::string prefixGraphemes(std::string_view utf8, size_t count) {
     std::string out;
