@@ -244,6 +244,12 @@ std::string spec(std::string_view providerName, std::string_view model) {
     return row.vendor + ":" + (trimmed.empty() ? row.defaultModel : trimmed);
 }
 
+InputMode effectiveMode(InputMode requested, std::string_view providerName, bool driveConsent) {
+    if (provider(providerName).scripted()) return InputMode::dryRun;
+    if (requested == InputMode::drive && !driveConsent) return InputMode::background;
+    return requested;
+}
+
 std::optional<Endpoint> localEndpoint(std::string_view brainURL) {
     std::optional<ParsedAuthority> parsed = parseAuthority(brainURL);
     if (!parsed || parsed->host.empty()) return std::nullopt;

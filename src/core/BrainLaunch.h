@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/InputMode.h"
+
 namespace taluvar::BrainLaunch {
 
 // A named alternative base address of a provider (a region or a plan).
@@ -42,6 +44,9 @@ struct Provider {
 [[nodiscard]] const std::vector<std::string>& keyAccounts();
 // "vendor:model", with the row's default model when the model text is blank.
 [[nodiscard]] std::string spec(std::string_view providerName, std::string_view model);
+
+// The scripted provider forces dry run; drive without consent becomes background.
+[[nodiscard]] InputMode effectiveMode(InputMode requested, std::string_view providerName, bool driveConsent);
 
 struct Endpoint {
     std::string host;

@@ -120,6 +120,29 @@ TEST(BrainLaunchSpec, TrimsTheModelAndFallsBackToTheDefault) {
     for (const Case& c : cases) EXPECT_EQ(spec(c.provider, c.model), c.spec) << c.provider << "/" << c.model;
 }
 
+TEST(BrainLaunchMode, DemoForcesDryRunAndDriveNeedsConsent) {
+    using M = InputMode;
+    struct Case {
+        M requested;
+        const char* provider;
+        bool consent;
+        M result;
+    };
+    const std::vector<Case> cases = {
+        {M::drive, "Demo", true, M::dryRun},
+        {M::background, "demo", false, M::dryRun},
+        {M::drive, "Anthropic", false, M::background},
+        {M::drive, "Anthropic", true, M::drive},
+        {M::background, "OpenAI", false, M::background},
+        {M::dryRun, "OpenAI", true, M::dryRun},
+        {M::drive, "unknown", false, M::background},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(effectiveMode(c.requested, c.provider, c.consent), c.result)
+            << rawValue(c.requested) << " " << c.provider << " " << c.consent;
+    }
+}
+
 TEST(BrainLaunchEndpoint, OnlyLoopbackAddressesAreLocal) {
     struct Case {
         const char* url;
