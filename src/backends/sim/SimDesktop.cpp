@@ -1,0 +1,425 @@
+#include "backends/sim/SimDesktop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "backends/sim/SimDesktopState.h"
+
+namespace taluvar::sim {
+
+std::shared_ptr<SimDesktop> SimDesktop::create() {
+    return std::shared_ptr<SimDesktop>(new SimDesktop());
+}
+
+SimDesktop::SimDesktop() : m_state(std::make_shared<State>()) {
+    m_state->displays.push_back({1, Rect(0, 0, 1440, 900), DisplayMode{1440, 1440}});
+    m_state->systemWide = SimAccessibleElement::make(0, "AXSystemWide");
+}
+
+void SimDesktop::registerBackend() {
+    Platform::registerBackend("sim", [](const PlatformEnvironment&) -> PlatformResult<Platform> {
+        return SimDesktop::create()->platform();
+    });
+}
+
+// ---- windows
+
+void SimDesktop::addWindowFront(WindowInfo window) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->windows.insert(m_state->windows.begin(), std::move(window));
+}
+
+void SimDesktop::addWindowBack(WindowInfo window) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->windows.push_back(std::move(window));
+}
+
+void SimDesktop::raiseWindow(int64_t number) {
+    std::lock_guard lock(m_state->mutex);
+    auto& w = m_state->windows;
+    auto it = std::find_if(w.begin(), w.end(), [&](const WindowInfo& i) { return i.number == number; });
+    if (it != w.end()) std::rotate(w.begin(), it, it + 1);
+}
+
+void SimDesktop::removeWindow(int64_t number) {
+    std::lock_guard lock(m_state->mutex);
+    std::erase_if(m_state->windows, [&](const WindowInfo& i) { return i.number == number; });
+}
+
+void SimDesktop::setWindowBounds(int64_t number, std::optional<Rect> bounds) {
+    std::lock_guard lock(m_state->mutex);
+    for (auto& w : m_state->windows) {
+        if (w.number == number) w.bounds = bounds;
+    }
+}
+
+void SimDesktop::setWindowOnScreen(int64_t number, bool onScreen) {
+    std::lock_guard lock(m_state->mutex);
+    for (auto& w : m_state->windows) {
+        if (w.number == number) w.onScreen = onScreen;
+    }
+}
+
+std::vector<WindowInfo> SimDesktop::windows() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->windows;
+}
+
+void SimDesktop::failWindowList(std::optional<PlatformError> error) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->windowListError = std::move(error);
+}
+
+// ---- displays
+
+void SimDesktop::setDisplays(std::vector<SimDisplay> displays, uint32_t mainId) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->displays = std::move(displays);
+    m_state->mainDisplay = mainId;
+}
+
+void SimDesktop::setPointer(Point p) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->pointer = p;
+}
+
+Point SimDesktop::pointer() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->pointer;
+}
+
+// ---- processes and applications
+
+void SimDesktop::setCurrentPid(int32_t pid) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->currentPid = pid;
+}
+
+void SimDesktop::addProcess(int32_t pid, ProcessStartTime start) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->processes[pid] = start;
+}
+
+void SimDesktop::endProcess(int32_t pid) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->processes.erase(pid);
+    for (auto& app : m_state->apps) {
+        if (app.pid == pid) app.terminated = true;
+    }
+    std::erase_if(m_state->apps, [&](const RunningApp& a) { return a.pid == pid; });
+    if (m_state->frontmost == pid) m_state->frontmost.reset();
+}
+
+void SimDesktop::addRunningApp(RunningApp app, ProcessStartTime start) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->processes[app.pid] = start;
+    std::erase_if(m_state->apps, [&](const RunningApp& a) { return a.pid == app.pid; });
+    m_state->apps.push_back(std::move(app));
+}
+
+void SimDesktop::quitApp(int32_t pid) {
+    endProcess(pid);
+}
+
+void SimDesktop::setFrontmost(std::optional<int32_t> pid) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->frontmost = pid;
+}
+
+void SimDesktop::activateByUser(int32_t pid) {
+    std::vector<std::function<void(const RunningApp&)>> observers;
+    std::optional<RunningApp> app;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->frontmost = pid;
+        for (const auto& a : m_state->apps) {
+            if (a.pid == pid) app = a;
+        }
+        observers = m_state->activationObservers;
+    }
+    if (!app) return;
+    for (auto& o : observers) o(*app);
+}
+
+void SimDesktop::setTerminateAccepted(int32_t pid, bool accepted) {
+    std::lock_guard lock(m_state->mutex);
+    if (accepted) {
+        m_state->refusesTerminate.erase(pid);
+    } else {
+        m_state->refusesTerminate.insert(pid);
+    }
+}
+
+void SimDesktop::addAppFolder(AppFolder folder) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->folderEntries[folder.path];
+    m_state->folders.push_back(std::move(folder));
+}
+
+void SimDesktop::addInstalledApp(const std::string& folder, InstalledAppEntry entry,
+                                 std::optional<AppInfo> info, std::optional<std::string> bundleId) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->appInfos[entry.path] = std::move(info);
+    if (bundleId) m_state->bundleIds[*bundleId] = entry.path;
+    m_state->folderEntries[folder].push_back(std::move(entry));
+}
+
+void SimDesktop::setDefaultHandler(const std::string& scheme, std::optional<std::string> appPath) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->defaultHandlers[scheme] = std::move(appPath);
+}
+
+void SimDesktop::setHandlers(const std::string& scheme, std::vector<std::string> appPaths) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->handlers[scheme] = std::move(appPaths);
+}
+
+void SimDesktop::setFileManagerBundleId(std::optional<std::string> id) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->fileManagerBundleId = std::move(id);
+}
+
+void SimDesktop::setSettingsBundleId(std::optional<std::string> id) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->settingsBundleId = std::move(id);
+}
+
+void SimDesktop::setLaunchReport(const std::string& appPath, LaunchReport report) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->launchReports[appPath] = std::move(report);
+}
+
+void SimDesktop::setHomeDirectory(std::string home) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->home = std::move(home);
+}
+
+void SimDesktop::addDirectory(std::string path) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->directories.insert(std::move(path));
+}
+
+// ---- accessibility, layouts, monitor
+
+void SimDesktop::setApplicationElement(int32_t pid, std::shared_ptr<SimAccessibleElement> app) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->appElements[pid] = std::move(app);
+}
+
+void SimDesktop::setAccessibilityTrusted(bool trusted) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->axTrusted = trusted;
+}
+
+void SimDesktop::setLayouts(std::optional<KeyLayoutData> current, std::optional<KeyLayoutData> asciiCapable) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->layout = std::move(current);
+    m_state->asciiLayout = std::move(asciiCapable);
+}
+
+void SimDesktop::userInput(const MonitoredEvent& event) {
+    std::function<void(const MonitoredEvent&)> monitor;
+    {
+        std::lock_guard lock(m_state->mutex);
+        monitor = m_state->monitor;
+    }
+    if (monitor) monitor(event);
+}
+
+void SimDesktop::setOwnEventTag(std::optional<int64_t> tag) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->ownEventTag = tag;
+}
+
+bool SimDesktop::monitorRunning() const {
+    std::lock_guard lock(m_state->mutex);
+    return static_cast<bool>(m_state->monitor);
+}
+
+// ---- framebuffer and streams
+
+void SimDesktop::setFramebuffer(int64_t width, int64_t height, uint32_t bgra) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->fbWidth = std::max<int64_t>(width, 0);
+    m_state->fbHeight = std::max<int64_t>(height, 0);
+    m_state->framebuffer.assign(static_cast<size_t>(m_state->fbWidth * m_state->fbHeight * 4), 0);
+    for (size_t i = 0; i < m_state->framebuffer.size(); i += 4) {
+        for (size_t b = 0; b < 4; ++b) m_state->framebuffer[i + b] = static_cast<uint8_t>(bgra >> (8 * b));
+    }
+}
+
+void SimDesktop::fill(Rect pixels, uint32_t bgra) {
+    std::lock_guard lock(m_state->mutex);
+    auto& s = *m_state;
+    int64_t x0 = std::clamp<int64_t>(static_cast<int64_t>(pixels.minX()), 0, s.fbWidth);
+    int64_t x1 = std::clamp<int64_t>(static_cast<int64_t>(pixels.maxX()), 0, s.fbWidth);
+    int64_t y0 = std::clamp<int64_t>(static_cast<int64_t>(pixels.minY()), 0, s.fbHeight);
+    int64_t y1 = std::clamp<int64_t>(static_cast<int64_t>(pixels.maxY()), 0, s.fbHeight);
+    for (int64_t y = y0; y < y1; ++y) {
+        for (int64_t x = x0; x < x1; ++x) {
+            size_t i = static_cast<size_t>((y * s.fbWidth + x) * 4);
+            for (size_t b = 0; b < 4; ++b) s.framebuffer[i + b] = static_cast<uint8_t>(bgra >> (8 * b));
+        }
+    }
+}
+
+size_t SimDesktop::deliverFrame(ScreenSample::Status status, std::optional<uint64_t> displayTime) {
+    std::vector<std::pair<std::shared_ptr<SimStream>, ScreenSample>> out;
+    {
+        std::lock_guard lock(m_state->mutex);
+        auto& s = *m_state;
+        // Points map to framebuffer pixels through the main display's size.
+        double pxPerPt = 1;
+        for (const auto& d : s.displays) {
+            if (d.id == s.mainDisplay && d.bounds.width() > 0)
+                pxPerPt = static_cast<double>(s.fbWidth) / d.bounds.width();
+        }
+        for (const auto& stream : s.streams) {
+            if (!stream->running) continue;
+            const StreamConfig& c = stream->config;
+            ScreenSample sample;
+            sample.status = status;
+            sample.displayTime = displayTime;
+            sample.width = std::max<int64_t>(c.width, 1);
+            sample.height = std::max<int64_t>(c.height, 1);
+            sample.bytesPerRow = sample.width * 4;
+            Rect src = c.sourceRect.value_or(Rect(0, 0, static_cast<double>(s.fbWidth) / pxPerPt,
+                                                  static_cast<double>(s.fbHeight) / pxPerPt));
+            auto pixels = std::make_shared<std::vector<uint8_t>>(
+                static_cast<size_t>(sample.bytesPerRow * sample.height));
+            for (int64_t y = 0; y < sample.height; ++y) {
+                for (int64_t x = 0; x < sample.width; ++x) {
+                    double ptX = src.minX() + (x + 0.5) * src.width() / static_cast<double>(sample.width);
+                    double ptY = src.minY() + (y + 0.5) * src.height() / static_cast<double>(sample.height);
+                    int64_t fx = static_cast<int64_t>(std::floor(ptX * pxPerPt));
+                    int64_t fy = static_cast<int64_t>(std::floor(ptY * pxPerPt));
+                    if (fx < 0 || fy < 0 || fx >= s.fbWidth || fy >= s.fbHeight) continue;
+                    size_t from = static_cast<size_t>((fy * s.fbWidth + fx) * 4);
+                    size_t to = static_cast<size_t>((y * sample.width + x) * 4);
+                    std::copy_n(s.framebuffer.begin() + static_cast<std::ptrdiff_t>(from), 4,
+                                pixels->begin() + static_cast<std::ptrdiff_t>(to));
+                }
+            }
+            sample.pixels = std::move(pixels);
+            out.emplace_back(stream, std::move(sample));
+        }
+    }
+    for (auto& [stream, sample] : out) stream->onSample(sample);
+    return out.size();
+}
+
+void SimDesktop::deliverSample(const ScreenSample& sample) {
+    std::vector<std::shared_ptr<SimStream>> streams;
+    {
+        std::lock_guard lock(m_state->mutex);
+        for (const auto& s : m_state->streams) {
+            if (s->running) streams.push_back(s);
+        }
+    }
+    for (auto& s : streams) s->onSample(sample);
+}
+
+void SimDesktop::stopStreamsWithError(PlatformError error) {
+    std::vector<std::shared_ptr<SimStream>> streams;
+    {
+        std::lock_guard lock(m_state->mutex);
+        for (const auto& s : m_state->streams) {
+            if (s->running) streams.push_back(s);
+            s->running = false;
+        }
+    }
+    for (auto& s : streams) {
+        if (s->onStopped) s->onStopped(error);
+    }
+}
+
+void SimDesktop::setHostTime(uint64_t t) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->hostTime = t;
+}
+
+void SimDesktop::setScreenPermission(bool granted) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->screenPermission = granted;
+}
+
+void SimDesktop::setShareableContent(std::optional<ShareableContent> content) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->content = std::move(content);
+}
+
+std::optional<StreamConfig> SimDesktop::lastStreamConfig() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->lastConfig;
+}
+
+// ---- audio and speech
+
+void SimDesktop::setMicrophonePermission(MicrophonePermission p) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->micPermission = p;
+}
+
+void SimDesktop::feedMicrophone(const AudioInputBuffer& buffer) {
+    std::function<void(const AudioInputBuffer&)> mic;
+    {
+        std::lock_guard lock(m_state->mutex);
+        mic = m_state->mic;
+    }
+    if (mic) mic(buffer);
+}
+
+std::vector<std::vector<float>> SimDesktop::scheduledAudio() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->scheduled;
+}
+
+void SimDesktop::setSpeechLocales(std::vector<SpeechLocale> locales,
+                                  std::vector<SimRecognizerSpec> recognizers,
+                                  std::optional<std::string> defaultLocale,
+                                  std::vector<std::string> preferred) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->speechLocales = std::move(locales);
+    m_state->recognizers = std::move(recognizers);
+    m_state->defaultLocale = std::move(defaultLocale);
+    m_state->preferredLanguages = std::move(preferred);
+}
+
+void SimDesktop::setSpeechAuthorization(SpeechAuthorization a) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->speechAuth = a;
+}
+
+std::shared_ptr<SimRecognitionTask> SimDesktop::lastRecognitionTask() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->lastTask;
+}
+
+// ---- failures and logs
+
+void SimDesktop::failCall(const std::string& call, std::optional<PlatformError> error) {
+    std::lock_guard lock(m_state->mutex);
+    if (error) {
+        m_state->failures[call] = *error;
+    } else {
+        m_state->failures.erase(call);
+    }
+}
+
+std::vector<std::string> SimDesktop::calls() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->calls;
+}
+
+std::vector<std::pair<InjectedEvent, PostTarget>> SimDesktop::injected() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->injected;
+}
+
+void SimDesktop::clearLogs() {
+    std::lock_guard lock(m_state->mutex);
+    m_state->calls.clear();
+    m_state->injected.clear();
+}
+
+}  // namespace taluvar::sim

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/platform/AccessibilityTree.h"
+#include "client/platform/AudioInput.h"
+#include "client/platform/AudioOutput.h"
+#include "client/platform/DisplaySource.h"
+#include "client/platform/InputInjector.h"
+#include "client/platform/InputMonitor.h"
+#include "client/platform/JpegEncoder.h"
+#include "client/platform/KeyboardLayoutSource.h"
+#include "client/platform/PlatformResult.h"
+#include "client/platform/ProcessTable.h"
+#include "client/platform/ScreenSource.h"
+#include "client/platform/SpeechService.h"
+#include "client/platform/WindowList.h"
+#include "client/platform/Workspace.h"
+
+namespace taluvar {
+
+// What the session's environment says about the desktop it runs in.
+struct PlatformEnvironment {
+    std::optional<std::string> requested;       // TALUVAR_PLATFORM
+    std::optional<std::string> display;         // DISPLAY
+    std::optional<std::string> waylandDisplay;  // WAYLAND_DISPLAY
+    std::optional<std::string> sessionType;     // XDG_SESSION_TYPE
+
+    [[nodiscard]] static PlatformEnvironment fromProcess();
+};
+
+// Every platform job, behind its interface. A platform that could not start
+// carries the reason in `unavailable`, and each of its calls fails with it.
+struct Platform {
+    std::string name;  // "sim", "x11", or "unavailable"
+    std::optional<PlatformError> unavailable;
+
+    std::shared_ptr<InputInjector> input;
+    std::shared_ptr<WindowList> windows;
+    std::shared_ptr<DisplaySource> displays;
+    std::shared_ptr<ProcessTable> processes;
+    std::shared_ptr<AccessibilityTree> accessibility;
+    std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<InputMonitor> inputMonitor;
+    std::shared_ptr<KeyboardLayoutSource> keyboardLayouts;
+    std::shared_ptr<ScreenSource> screen;
+    std::shared_ptr<JpegEncoder> jpeg;
+    std::shared_ptr<AudioInput> audioIn;
+    std::shared_ptr<AudioOutput> audioOut;
+    std::shared_ptr<SpeechService> speech;
+
+    using Maker = std::function<PlatformResult<Platform>(const PlatformEnvironment&)>;
+
+    // Backends register themselves by name ("sim", "x11") before make() is
+    // called; a static library cannot be relied on to do that by itself, so
+    // the program calls each backend's registration function at start.
+    static void registerBackend(const std::string& name, Maker maker);
+    [[nodiscard]] static bool hasBackend(const std::string& name);
+
+    // Chooses by TALUVAR_PLATFORM (sim or x11; x11 when unset).
+    [[nodiscard]] static Platform make();
+    [[nodiscard]] static Platform make(const PlatformEnvironment& env);
+    [[nodiscard]] static Platform make(const PlatformEnvironment& env,
+                                       const std::map<std::string, Maker>& makers);
+
+    // A platform whose every call fails with the reason.
+    [[nodiscard]] static Platform unavailablePlatform(PlatformError reason);
+};
+
+}  // namespace taluvar

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "client/platform/InputInjector.h"
+#include "client/platform/PlatformResult.h"
+
+namespace taluvar {
+
+// One input event of any source as the listen-only monitor sees it.
+struct MonitoredEvent {
+    enum class Kind {
+        keyDown,
+        keyUp,
+        flagsChanged,
+        mouseDown,
+        mouseUp,
+        mouseMove,
+        mouseDrag,
+        scroll,
+        // The monitor was switched off by the system and must be re-enabled.
+        disabledByTimeout,
+        disabledByUserInput,
+    };
+    Kind kind = Kind::mouseMove;
+    PointerButton button = PointerButton::left;  // mouse events
+    std::optional<uint16_t> keyCode;             // key events, portable virtual code
+    // The event-source tag: the agent's own tag on events it injected itself.
+    int64_t userData = 0;
+    friend bool operator==(const MonitoredEvent&, const MonitoredEvent&) = default;
+};
+
+// Watches every keyboard and pointer event without blocking or changing any.
+// Events are delivered on the main thread.
+class InputMonitor {
+  public:
+    virtual ~InputMonitor() = default;
+    virtual PlatformStatus start(std::function<void(const MonitoredEvent&)> onEvent) = 0;
+    virtual void reenable() = 0;
+    // Harmless when not started, and when called twice.
+    virtual void stop() = 0;
+};
+
+}  // namespace taluvar
