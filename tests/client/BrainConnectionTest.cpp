@@ -17,9 +17,8 @@ QCoreApplication& app() {
     static int argc = 1;
     static char name[] = "taluvar_client_tests";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* instance =
-        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-    return *static_cast<QCoreApplication*>(instance);
+    if (QCoreApplication::instance() == nullptr) static QCoreApplication instance(argc, argv);
+    return *QCoreApplication::instance();
 }
 
 // Runs the event loop until the condition holds; false when it never does.
@@ -36,6 +35,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
 struct FakeBrain {
     QWebSocketServer server{QStringLiteral("fake brain"), QWebSocketServer::NonSecureMode};
     QWebSocket* peer = nullptr;
+    std::vector<std::unique_ptr<QWebSocket>> peers;
     std::vector<QString> texts;
     std::vector<QByteArray> binaries;
 
@@ -44,6 +44,7 @@ struct FakeBrain {
         EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         QObject::connect(&server, &QWebSocketServer::newConnection, &server, [this] {
             peer = server.nextPendingConnection();
+            peers.emplace_back(peer);
             QObject::connect(peer, &QWebSocket::textMessageReceived, peer,
                              [this](const QString& text) { texts.push_back(text); });
             QObject::connect(peer, &QWebSocket::binaryMessageReceived, peer,
