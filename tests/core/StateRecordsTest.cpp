@@ -100,9 +100,13 @@ TEST(LiveRecords, GoldenTextsAndDecodes) {
                                                {R"({"who":"user","active":true,"interrupted":1})", 2}};
     for (const auto& [json, kind] : bad) {
         JSONValue value = JSONValue::parse(json);
-        if (kind == 0) EXPECT_THROW((void)value.decode<LiveState>(), JSONError) << json;
-        if (kind == 1) EXPECT_THROW((void)value.decode<LiveTranscript>(), JSONError) << json;
-        if (kind == 2) EXPECT_THROW((void)value.decode<LiveActivity>(), JSONError) << json;
+        if (kind == 0) {
+            EXPECT_THROW((void)value.decode<LiveState>(), JSONError) << json;
+        } else if (kind == 1) {
+            EXPECT_THROW((void)value.decode<LiveTranscript>(), JSONError) << json;
+        } else {
+            EXPECT_THROW((void)value.decode<LiveActivity>(), JSONError) << json;
+        }
     }
 }
 
