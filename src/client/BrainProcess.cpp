@@ -1,6 +1,7 @@
 #include "client/BrainProcess.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -29,6 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto pollInterval = std::chrono::milliseconds(200);
 constexpr auto stopCheckInterval = std::chrono::milliseconds(50);
+constexpr auto killSettleTime = std::chrono::milliseconds(500);
 constexpr size_t logTailBytes = 4000;
 
 std::string homeFolder() {
@@ -233,11 +235,36 @@ bool BrainProcess::childRunning() const {
     return !m_child->reaped;
 }
 
-// Whether anything of the brain's process group is left, such as a runner's child.
+// Whether anything of the brain's process group is left, such as a runner's
+// child. Exited members that nobody has reaped yet do not count: they hold no
+// port, and where the init process does not reap they would never go.
 bool BrainProcess::groupAlive() const {
     std::optional<pid_t> leader = process();
     if (!leader) return false;
-    return kill(-*leader, 0) == 0 || errno == EPERM;
+    if (kill(-*leader, 0) != 0 && errno != EPERM) return false;
+    DIR* proc = opendir("/proc");
+    if (!proc) return true;
+    bool alive = false;
+    while (const dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // After the command in parentheses: state, parent, process group.
+        size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(line.substr(close + 1));
+        char state = 0;
+        long parent = 0;
+        long group = 0;
+        if (!(fields >> state >> parent >> group)) continue;
+        if (group == *leader && state != 'Z' && state != 'X') {
+            alive = true;
+            break;
+        }
+    }
+    closedir(proc);
+    return alive;
 }
 
 void BrainProcess::ensure(const std::string& brainURL, const std::string& providerSpec,
@@ -317,7 +344,14 @@ void BrainProcess::stopNow() {
             Clock::now() + std::chrono::duration_cast<Clock::duration>(m_settings.stopGrace);
         while (Clock::now() < deadline && (childRunning() || groupAlive()))
             std::this_thread::sleep_for(stopCheckInterval);
-        if (childRunning() || groupAlive()) (void)kill(-*leader, SIGKILL);
+        if (childRunning() || groupAlive()) {
+            (void)kill(-*leader, SIGKILL);
+            // A killed process lets go of its port only once it is gone; a next
+            // start on the same port must not race it.
+            const auto killDeadline = Clock::now() + killSettleTime;
+            while (Clock::now() < killDeadline && (childRunning() || groupAlive()))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         // Reap the leader so no zombie keeps its group id taken.
         while (childRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
