@@ -1,10 +1,15 @@
 #include "backends/x11/X11Platform.h"
 
+#include "backends/linux/PocketSphinxSpeech.h"
+#include "backends/linux/PulseAudioInput.h"
+#include "backends/linux/PulseAudioOutput.h"
+#include "backends/x11/TurboJpegEncoder.h"
 #include "backends/x11/X11Connection.h"
 #include "backends/x11/X11DisplaySource.h"
 #include "backends/x11/X11InputInjector.h"
 #include "backends/x11/X11InputMonitor.h"
 #include "backends/x11/X11KeyboardLayoutSource.h"
+#include "backends/x11/X11ScreenSource.h"
 #include "backends/x11/X11WindowList.h"
 #include "client/Platform.h"
 
@@ -30,6 +35,11 @@ void registerX11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
                                   p.displays = std::make_shared<X11DisplaySource>(queries.value());
                                   p.inputMonitor = std::make_shared<X11InputMonitor>(dispatcher);
                                   p.keyboardLayouts = layouts.value();
+                                  p.screen = std::make_shared<X11ScreenSource>(queries.value());
+                                  p.jpeg = std::make_shared<TurboJpegEncoder>();
+                                  p.audioIn = std::make_shared<PulseAudioInput>();
+                                  p.audioOut = std::make_shared<PulseAudioOutput>();
+                                  p.speech = std::make_shared<PocketSphinxSpeech>(dispatcher);
                                   return p;
                               });
 }
