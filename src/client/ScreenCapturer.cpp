@@ -112,7 +112,7 @@ StreamConfig ScreenCapturer::configuration(const DisplayGeometry& region) const 
     fps = std::min(fps, 1000.0);
     c.minFrameIntervalSeconds = 1 / fps;
     c.showsCursor = true;
-    c.queueDepth = 3;
+    c.queueDepth = queueDepth;
     return c;
 }
 
@@ -194,8 +194,17 @@ std::optional<CaptureError> ScreenCapturer::start() {
         [weak](const ScreenSample& sample) {
             auto self = weak.lock();
             if (!self) return;
+            // Like the stream's queue depth: a capturer that falls behind drops samples
+            // rather than piling them up.
+            if (self->m_inFlight.fetch_add(1) >= queueDepth) {
+                --self->m_inFlight;
+                return;
+            }
             self->m_services.queue->async([weak, sample] {
-                if (auto me = weak.lock()) me->handle(sample);
+                if (auto me = weak.lock()) {
+                    me->handle(sample);
+                    --me->m_inFlight;
+                }
             });
         },
         [weak](const PlatformError& error) {

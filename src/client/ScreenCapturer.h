@@ -56,6 +56,7 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
 
     static constexpr int64_t gateThreshold = 6;
     static constexpr double regionPad = 8;
+    static constexpr int queueDepth = 3;
     static constexpr std::chrono::milliseconds targetPoll{250};
 
     [[nodiscard]] static std::shared_ptr<ScreenCapturer> make(
@@ -111,6 +112,7 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
     double m_lastSent = -1;
     DisplayGeometry m_display;
     DisplayGeometry m_fullDisplay;
+    std::atomic<int> m_inFlight{0};  // samples handed to the queue and not yet handled
     std::atomic<int64_t> m_framesSeen{0};
     std::atomic<int64_t> m_framesSent{0};
     std::optional<int32_t> m_targetPID;
