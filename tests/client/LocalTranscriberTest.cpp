@@ -28,6 +28,11 @@ struct TranscriberFixture : ::testing::Test {
                                   {{"en-US", true, true}, {"de-DE", false, true}, {"fr-FR", false, false}},
                                   "en-US", {"de-DE", "en-US"});
     }
+    // A pending timeout holds its transcriber until it has run.
+    void TearDown() override {
+        clock->advance(5s);
+        main->runPending();
+    }
 
     std::shared_ptr<LocalTranscriber> make(std::optional<std::string> locale, bool offlineOnly = false) {
         auto t = LocalTranscriber::make({platform.speech, main, clock}, std::move(locale), offlineOnly);
