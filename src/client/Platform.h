@@ -40,6 +40,10 @@ struct Platform {
     std::optional<PlatformError> unavailable;
 
     std::shared_ptr<InputInjector> input;
+    // A second injector on a connection of its own, for letting go of held
+    // input from the signal thread while `input` may be mid-command; absent
+    // where `input` can serve both.
+    std::shared_ptr<InputInjector> releaseInput;
     std::shared_ptr<WindowList> windows;
     std::shared_ptr<DisplaySource> displays;
     std::shared_ptr<ProcessTable> processes;

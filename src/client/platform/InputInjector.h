@@ -40,6 +40,9 @@ class InputInjector {
     // Whether this process may inject input at all.
     [[nodiscard]] virtual bool canInject() const = 0;
     virtual PlatformStatus inject(const InjectedEvent& event, const PostTarget& target) = 0;
+    // Waits until the system has taken every event injected so far; a
+    // rejection of any of them comes back here.
+    virtual PlatformStatus sync() { return {}; }
 };
 
 }  // namespace taluvar

@@ -1,0 +1,374 @@
+#include "backends/x11/X11InputInjector.h"
+
+#include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "backends/x11/X11KeyCodes.h"
+#include "backends/x11/X11WindowList.h"
+#include "core/Keys.h"
+
+namespace taluvar {
+
+namespace {
+
+uint8_t xButton(PointerButton b) {
+    switch (b) {
+        case PointerButton::left:
+            return 1;
+        case PointerButton::middle:
+            return 2;
+        case PointerButton::right:
+            return 3;
+    }
+    return 1;
+}
+
+uint16_t buttonMask(uint8_t button) {
+    return static_cast<uint16_t>(XCB_BUTTON_MASK_1 << (button - 1));
+}
+
+// The X modifier state for the key tables' flag masks: cmd is Super (Mod4),
+// option is Alt (Mod1).
+uint16_t stateMask(uint64_t flags) {
+    uint16_t mask = 0;
+    if (flags & Keys::shiftMask) mask |= XCB_MOD_MASK_SHIFT;
+    if (flags & Keys::controlMask) mask |= XCB_MOD_MASK_CONTROL;
+    if (flags & Keys::optionMask) mask |= XCB_MOD_MASK_1;
+    if (flags & Keys::commandMask) mask |= XCB_MOD_MASK_4;
+    return mask;
+}
+
+int16_t coord(double v) {
+    return static_cast<int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
+}
+
+std::vector<uint8_t> findSpareKeycodes(X11Connection& conn) {
+    const xcb_setup_t* setup = xcb_get_setup(conn.get());
+    uint8_t lo = setup->min_keycode, hi = setup->max_keycode;
+    auto cookie = xcb_get_keyboard_mapping(conn.get(), lo, static_cast<uint8_t>(hi - lo + 1));
+    XcbReply<xcb_get_keyboard_mapping_reply_t> reply(
+        xcb_get_keyboard_mapping_reply(conn.get(), cookie, nullptr));
+    std::vector<uint8_t> spare;
+    if (!reply) return spare;
+    int per = reply->keysyms_per_keycode;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+    // From the top: the highest keycodes are the least likely to be wanted back.
+    for (int kc = hi; kc >= lo; --kc) {
+        const xcb_keysym_t* s = syms + (kc - lo) * per;
+        bool empty = true;
+        for (int i = 0; i < per; ++i) empty = empty && s[i] == 0;
+        if (empty) spare.push_back(static_cast<uint8_t>(kc));
+        if (spare.size() == 8) break;
+    }
+    return spare;
+}
+
+char32_t nextCodePoint(const std::u16string& s, size_t& i) {
+    char16_t u = s[i++];
+    if (u >= 0xD800 && u < 0xDC00 && i < s.size() && s[i] >= 0xDC00 && s[i] < 0xE000) {
+        return 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (s[i++] - 0xDC00);
+    }
+    return u;
+}
+
+}  // namespace
+
+// Where key and button events of one inject go: XTest, or sent events.
+struct X11InputInjector::Sink {
+    virtual ~Sink() = default;
+    virtual void key(bool press, uint8_t keycode, uint16_t state) = 0;
+};
+
+PlatformResult<std::shared_ptr<X11InputInjector>> X11InputInjector::create() {
+    auto conn = X11Connection::open();
+    if (!conn) return conn.error();
+    return create(std::move(conn).value());
+}
+
+PlatformResult<std::shared_ptr<X11InputInjector>> X11InputInjector::create(
+    std::shared_ptr<X11Connection> conn) {
+    bool hasXTest = false;
+    if (const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn->get(), &xcb_test_id);
+        ext != nullptr && ext->present) {
+        XcbReply<xcb_test_get_version_reply_t> version(
+            xcb_test_get_version_reply(conn->get(), xcb_test_get_version(conn->get(), 2, 2), nullptr));
+        hasXTest = version != nullptr;
+    }
+    auto keymap = x11::X11Keymap::create(*conn);
+    if (!keymap) return keymap.error();
+    std::vector<uint8_t> spare = findSpareKeycodes(*conn);
+    return std::shared_ptr<X11InputInjector>(
+        new X11InputInjector(std::move(conn), std::move(keymap).value(), hasXTest, std::move(spare)));
+}
+
+X11InputInjector::X11InputInjector(std::shared_ptr<X11Connection> conn,
+                                   std::unique_ptr<x11::X11Keymap> keymap, bool hasXTest,
+                                   std::vector<uint8_t> spare)
+    : m_conn(std::move(conn)), m_keymap(std::move(keymap)), m_hasXTest(hasXTest), m_spare(std::move(spare)) {}
+
+bool X11InputInjector::canInject() const {
+    std::lock_guard lock(m_lock);
+    return m_hasXTest && m_conn->alive();
+}
+
+PlatformStatus X11InputInjector::pollEvents() {
+    std::optional<PlatformError> error;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_conn->get())) {
+        if (event->response_type == 0) {
+            if (!error)
+                error = X11Connection::describe(*reinterpret_cast<xcb_generic_error_t*>(event), "Input");
+        } else {
+            m_keymap->noteEvent(*event);
+        }
+        std::free(event);
+    }
+    if (auto broken = m_conn->brokenError()) return *broken;
+    if (error) return *error;
+    return {};
+}
+
+PlatformStatus X11InputInjector::inject(const InjectedEvent& event, const PostTarget& target) {
+    std::lock_guard lock(m_lock);
+    if (auto status = pollEvents(); !status) return status;
+    PlatformStatus status = target.isSystem() ? injectSystem(event) : injectProcess(event, target.pid);
+    xcb_flush(m_conn->get());
+    if (status) {
+        if (auto broken = m_conn->brokenError()) return *broken;
+    }
+    return status;
+}
+
+PlatformStatus X11InputInjector::sync() {
+    std::lock_guard lock(m_lock);
+    XcbReply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(m_conn->get(), xcb_get_input_focus(m_conn->get()), nullptr));
+    return pollEvents();
+}
+
+void X11InputInjector::fakeMotion(Point p) {
+    xcb_test_fake_input(m_conn->get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_conn->root(), coord(p.x),
+                        coord(p.y), 0);
+}
+
+void X11InputInjector::fakeButton(bool press, uint8_t button) {
+    xcb_test_fake_input(m_conn->get(), press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, button,
+                        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+}
+
+void X11InputInjector::fakeKey(bool press, uint8_t keycode) {
+    xcb_test_fake_input(m_conn->get(), press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
+                        XCB_NONE, 0, 0, 0);
+}
+
+PlatformStatus X11InputInjector::injectSystem(const InjectedEvent& e) {
+    if (!m_hasXTest) {
+        return PlatformError{"The X display \"" + m_conn->displayName() + "\" has no XTEST extension."};
+    }
+    using K = InjectedEvent::Kind;
+    switch (e.kind) {
+        case K::mouseMove:
+        case K::mouseDrag:
+            fakeMotion(e.point);
+            return {};
+        case K::mouseDown:
+        case K::mouseUp:
+            fakeMotion(e.point);
+            fakeButton(e.kind == K::mouseDown, xButton(e.button));
+            return {};
+        case K::scroll: {
+            fakeMotion(e.point);
+            auto clicks = [&](int32_t lines, uint8_t positive, uint8_t negative) {
+                uint8_t button = lines > 0 ? positive : negative;
+                int32_t n = std::min(std::abs(lines), maxScrollLines);
+                for (int32_t i = 0; i < n; ++i) {
+                    fakeButton(true, button);
+                    fakeButton(false, button);
+                }
+            };
+            clicks(e.scrollLinesY, 4, 5);
+            clicks(e.scrollLinesX, 7, 6);
+            return {};
+        }
+        case K::keyDown:
+        case K::keyUp: {
+            auto keycode = x11::xKeycode(e.keyCode);
+            if (!keycode) return PlatformError{"No X key at key code " + std::to_string(e.keyCode) + "."};
+            fakeKey(e.kind == K::keyDown, *keycode);
+            return {};
+        }
+        case K::text: {
+            struct XTestSink final : Sink {
+                X11InputInjector& self;
+                explicit XTestSink(X11InputInjector& s) : self(s) {}
+                void key(bool press, uint8_t keycode, uint16_t) override { self.fakeKey(press, keycode); }
+            } sink(*this);
+            return typeText(e.text, sink);
+        }
+    }
+    return {};
+}
+
+PlatformStatus X11InputInjector::injectProcess(const InjectedEvent& e, int32_t pid) {
+    xcb_connection_t* c = m_conn->get();
+    xcb_window_t window = XCB_NONE;
+    if (e.window) {
+        window = static_cast<xcb_window_t>(*e.window);
+    } else if (auto found = X11WindowList::windowOf(*m_conn, pid)) {
+        window = *found;
+    } else {
+        return PlatformError{"Process " + std::to_string(pid) + " has no window on screen."};
+    }
+    const xcb_window_t root = m_conn->root();
+    int16_t localX = 0, localY = 0;
+    {
+        XcbReply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, root, window, coord(e.point.x), coord(e.point.y)), nullptr));
+        if (!t) return PlatformError{"Window " + std::to_string(window) + " is gone."};
+        localX = t->dst_x;
+        localY = t->dst_y;
+    }
+    const uint16_t mods = stateMask(e.flags);
+    auto send = [&](uint8_t type, uint8_t detail, uint16_t state, uint32_t eventMask) {
+        // Key, button and motion events share one layout.
+        xcb_key_press_event_t ev{};
+        ev.response_type = type;
+        ev.detail = detail;
+        ev.time = XCB_CURRENT_TIME;
+        ev.root = root;
+        ev.event = window;
+        ev.child = XCB_NONE;
+        ev.root_x = coord(e.point.x);
+        ev.root_y = coord(e.point.y);
+        ev.event_x = localX;
+        ev.event_y = localY;
+        ev.state = state;
+        ev.same_screen = 1;
+        char buffer[32] = {};
+        std::memcpy(buffer, &ev, sizeof ev);
+        xcb_send_event(c, 0, window, eventMask, buffer);
+    };
+    using K = InjectedEvent::Kind;
+    switch (e.kind) {
+        case K::mouseMove:
+        case K::mouseDrag:
+            send(XCB_MOTION_NOTIFY, 0, mods | m_processButtons,
+                 XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_MOTION);
+            return {};
+        case K::mouseDown: {
+            uint8_t b = xButton(e.button);
+            send(XCB_BUTTON_PRESS, b, mods | m_processButtons, XCB_EVENT_MASK_BUTTON_PRESS);
+            m_processButtons |= buttonMask(b);
+            return {};
+        }
+        case K::mouseUp: {
+            uint8_t b = xButton(e.button);
+            send(XCB_BUTTON_RELEASE, b, mods | m_processButtons, XCB_EVENT_MASK_BUTTON_RELEASE);
+            m_processButtons &= static_cast<uint16_t>(~buttonMask(b));
+            return {};
+        }
+        case K::scroll: {
+            auto clicks = [&](int32_t lines, uint8_t positive, uint8_t negative) {
+                uint8_t b = lines > 0 ? positive : negative;
+                int32_t n = std::min(std::abs(lines), maxScrollLines);
+                for (int32_t i = 0; i < n; ++i) {
+                    send(XCB_BUTTON_PRESS, b, mods, XCB_EVENT_MASK_BUTTON_PRESS);
+                    send(XCB_BUTTON_RELEASE, b, mods | buttonMask(b), XCB_EVENT_MASK_BUTTON_RELEASE);
+                }
+            };
+            clicks(e.scrollLinesY, 4, 5);
+            clicks(e.scrollLinesX, 7, 6);
+            return {};
+        }
+        case K::keyDown:
+        case K::keyUp: {
+            auto keycode = x11::xKeycode(e.keyCode);
+            if (!keycode) return PlatformError{"No X key at key code " + std::to_string(e.keyCode) + "."};
+            bool press = e.kind == K::keyDown;
+            send(press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, *keycode, mods,
+                 press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE);
+            return {};
+        }
+        case K::text: {
+            struct SendSink final : Sink {
+                decltype(send)& out;
+                uint16_t base;
+                SendSink(decltype(send)& s, uint16_t b) : out(s), base(b) {}
+                void key(bool press, uint8_t keycode, uint16_t state) override {
+                    out(press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, base | state,
+                        press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE);
+                }
+            } sink(send, mods);
+            return typeText(e.text, sink);
+        }
+    }
+    return {};
+}
+
+PlatformStatus X11InputInjector::typeText(const std::u16string& text, Sink& sink) {
+    if (auto status = m_keymap->refresh(); !status) return status;
+    const auto shiftPlace = m_keymap->find(XKB_KEY_Shift_L);
+
+    // Characters without a key are typed in batches on the spare keycodes.
+    std::vector<std::pair<xkb_keysym_t, uint8_t>> remapped;
+    auto restore = [&] {
+        if (remapped.empty()) return;
+        xcb_flush(m_conn->get());
+        std::this_thread::sleep_for(m_remapSettle);
+        for (auto& [sym, kc] : remapped) {
+            xcb_keysym_t none[2] = {0, 0};
+            xcb_change_keyboard_mapping(m_conn->get(), 1, kc, 2, none);
+        }
+        remapped.clear();
+        m_keymap->markStale();
+    };
+
+    size_t i = 0;
+    while (i < text.size()) {
+        char32_t cp = nextCodePoint(text, i);
+        xkb_keysym_t sym;
+        if (cp == U'\r' || cp == U'\n') {
+            // A carriage return has no character keysym, and CR LF is one line break.
+            if (cp == U'\r' && i < text.size() && text[i] == u'\n') ++i;
+            sym = XKB_KEY_Return;
+        } else if (cp == U'\t') {
+            sym = XKB_KEY_Tab;
+        } else {
+            sym = xkb_utf32_to_keysym(static_cast<uint32_t>(cp));
+        }
+        if (sym == XKB_KEY_NoSymbol) {
+            return PlatformError{"No keysym for U+" + std::to_string(static_cast<uint32_t>(cp)) + "."};
+        }
+        std::optional<x11::KeyPlace> place = m_keymap->find(sym);
+        if (place && place->shift && !shiftPlace) place.reset();
+        if (!place) {
+            uint8_t kc = 0;
+            for (auto& [s, k] : remapped) {
+                if (s == sym) kc = k;
+            }
+            if (kc == 0) {
+                if (m_spare.empty()) return PlatformError{"The keyboard map has no spare key to type with."};
+                if (remapped.size() == m_spare.size()) restore();
+                kc = m_spare[remapped.size()];
+                xcb_keysym_t both[2] = {sym, sym};
+                xcb_change_keyboard_mapping(m_conn->get(), 1, kc, 2, both);
+                remapped.emplace_back(sym, kc);
+            }
+            place = x11::KeyPlace{kc, false};
+        }
+        if (place->shift) sink.key(true, shiftPlace->keycode, 0);
+        uint16_t state = place->shift ? XCB_MOD_MASK_SHIFT : 0;
+        sink.key(true, place->keycode, state);
+        sink.key(false, place->keycode, state);
+        if (place->shift) sink.key(false, shiftPlace->keycode, XCB_MOD_MASK_SHIFT);
+    }
+    restore();
+    return {};
+}
+
+}  // namespace taluvar

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "backends/x11/X11Connection.h"
+#include "client/MainThreadDispatcher.h"
+#include "client/platform/InputMonitor.h"
+
+namespace taluvar {
+
+// Listens to XInput2 raw events on the root window, on a connection of its
+// own read by a thread of its own, and hands each event to the main thread.
+// An event whose source device is an XTEST device was injected, and carries
+// the agent's own tag.
+class X11InputMonitor final : public InputMonitor {
+  public:
+    explicit X11InputMonitor(std::shared_ptr<MainThreadDispatcher> dispatcher);
+    ~X11InputMonitor() override;
+
+    PlatformStatus start(std::function<void(const MonitoredEvent&)> onEvent) override;
+    void reenable() override;
+    void stop() override;
+
+  private:
+    struct Shared;
+    void run(std::shared_ptr<Shared> shared);
+    void refreshXTestDevices();
+    PlatformStatus selectEvents();
+
+    std::shared_ptr<MainThreadDispatcher> m_dispatcher;
+    std::shared_ptr<X11Connection> m_conn;
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
+    int m_wake[2] = {-1, -1};
+    std::set<uint16_t> m_xtestDevices;  // read by the thread only, after start
+    uint8_t m_xinputOpcode = 0;
+    int m_buttonsDown = 0;
+    std::mutex m_lock;
+};
+
+}  // namespace taluvar

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace taluvar::x11 {
+
+// The portable virtual key codes are positions on a US keyboard; X servers
+// with the evdev rules number the same positions as the kernel does, plus 8.
+// Both directions of that fixed positional map.
+[[nodiscard]] std::optional<uint8_t> xKeycode(uint16_t portableCode);
+[[nodiscard]] std::optional<uint16_t> portableCode(uint8_t xKeycode);
+
+}  // namespace taluvar::x11

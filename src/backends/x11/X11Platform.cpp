@@ -1,0 +1,37 @@
+#include "backends/x11/X11Platform.h"
+
+#include "backends/x11/X11Connection.h"
+#include "backends/x11/X11DisplaySource.h"
+#include "backends/x11/X11InputInjector.h"
+#include "backends/x11/X11InputMonitor.h"
+#include "backends/x11/X11KeyboardLayoutSource.h"
+#include "backends/x11/X11WindowList.h"
+#include "client/Platform.h"
+
+namespace taluvar {
+
+void registerX11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
+    Platform::registerBackend("x11",
+                              [dispatcher](const PlatformEnvironment& env) -> PlatformResult<Platform> {
+                                  auto queries = X11Connection::open(env.display);
+                                  if (!queries) return queries.error();
+                                  auto input = X11InputInjector::create();
+                                  if (!input) return input.error();
+                                  auto releaseInput = X11InputInjector::create();
+                                  if (!releaseInput) return releaseInput.error();
+                                  auto layouts = X11KeyboardLayoutSource::create();
+                                  if (!layouts) return layouts.error();
+
+                                  Platform p;
+                                  p.name = "x11";
+                                  p.input = input.value();
+                                  p.releaseInput = releaseInput.value();
+                                  p.windows = std::make_shared<X11WindowList>(queries.value());
+                                  p.displays = std::make_shared<X11DisplaySource>(queries.value());
+                                  p.inputMonitor = std::make_shared<X11InputMonitor>(dispatcher);
+                                  p.keyboardLayouts = layouts.value();
+                                  return p;
+                              });
+}
+
+}  // namespace taluvar

@@ -1,0 +1,227 @@
+#include "backends/x11/X11WindowList.h"
+
+#include <xcb/res.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace taluvar {
+
+namespace x11 {
+
+namespace {
+
+struct PendingWindow {
+    xcb_window_t id;
+    xcb_get_window_attributes_cookie_t attrs;
+    xcb_get_geometry_cookie_t geometry;
+    xcb_translate_coordinates_cookie_t origin;
+    xcb_get_property_cookie_t pid;
+    xcb_get_property_cookie_t type;
+    xcb_get_property_cookie_t state;
+    xcb_get_property_cookie_t wmClass;
+    xcb_get_property_cookie_t opacity;
+    xcb_get_property_cookie_t extents;
+    xcb_res_query_client_ids_cookie_t clientPid;
+};
+
+std::optional<std::vector<xcb_window_t>> windowProperty(X11Connection& conn, xcb_window_t window,
+                                                        xcb_atom_t atom) {
+    auto cookie = xcb_get_property(conn.get(), 0, window, atom, XCB_ATOM_WINDOW, 0, 1u << 20);
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(conn.get(), cookie, nullptr));
+    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32) return std::nullopt;
+    auto* data = static_cast<xcb_window_t*>(xcb_get_property_value(reply.get()));
+    int n = xcb_get_property_value_length(reply.get()) / 4;
+    return std::vector<xcb_window_t>(data, data + n);
+}
+
+// Client windows bottom-to-top, as the window manager stacks them.
+std::optional<std::vector<xcb_window_t>> managedStack(X11Connection& conn) {
+    // Only a live window manager's list counts; a stale one outlives its manager.
+    auto check = windowProperty(conn, conn.root(), conn.atom("_NET_SUPPORTING_WM_CHECK"));
+    if (!check || check->empty()) return std::nullopt;
+    auto self = windowProperty(conn, check->front(), conn.atom("_NET_SUPPORTING_WM_CHECK"));
+    if (!self || self->empty() || self->front() != check->front()) return std::nullopt;
+    return windowProperty(conn, conn.root(), conn.atom("_NET_CLIENT_LIST_STACKING"));
+}
+
+std::vector<uint32_t> cardinals(xcb_get_property_reply_t* reply) {
+    if (reply == nullptr || reply->format != 32) return {};
+    auto* data = static_cast<uint32_t*>(xcb_get_property_value(reply));
+    return std::vector<uint32_t>(data, data + xcb_get_property_value_length(reply) / 4);
+}
+
+}  // namespace
+
+PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool onScreenOnly) {
+    xcb_connection_t* c = conn.get();
+    std::vector<xcb_window_t> order;
+    bool managed = false;
+    if (auto stack = managedStack(conn)) {
+        order = std::move(*stack);
+        managed = true;
+    } else {
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, conn.root()), nullptr));
+        if (!tree) {
+            if (auto broken = conn.brokenError()) return *broken;
+            return PlatformError{"Cannot read the window tree of the X display \"" + conn.displayName() +
+                                 "\"."};
+        }
+        xcb_window_t* children = xcb_query_tree_children(tree.get());
+        order.assign(children, children + xcb_query_tree_children_length(tree.get()));
+    }
+    std::reverse(order.begin(), order.end());
+
+    const xcb_atom_t pidAtom = conn.atom("_NET_WM_PID");
+    const xcb_atom_t typeAtom = conn.atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t stateAtom = conn.atom("_NET_WM_STATE");
+    const xcb_atom_t opacityAtom = conn.atom("_NET_WM_WINDOW_OPACITY");
+    const xcb_atom_t extentsAtom = conn.atom("_NET_FRAME_EXTENTS");
+    const bool hasRes = xcb_get_extension_data(c, &xcb_res_id)->present;
+
+    // Ask for everything at once, then collect, so the list costs one round trip.
+    std::vector<PendingWindow> pending;
+    pending.reserve(order.size());
+    for (xcb_window_t w : order) {
+        PendingWindow p{};
+        p.id = w;
+        p.attrs = xcb_get_window_attributes(c, w);
+        p.geometry = xcb_get_geometry(c, w);
+        p.origin = xcb_translate_coordinates(c, w, conn.root(), 0, 0);
+        p.pid = xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1);
+        p.type = xcb_get_property(c, 0, w, typeAtom, XCB_ATOM_ATOM, 0, 32);
+        p.state = xcb_get_property(c, 0, w, stateAtom, XCB_ATOM_ATOM, 0, 32);
+        p.wmClass = xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+        p.opacity = xcb_get_property(c, 0, w, opacityAtom, XCB_ATOM_CARDINAL, 0, 1);
+        p.extents = xcb_get_property(c, 0, w, extentsAtom, XCB_ATOM_CARDINAL, 0, 4);
+        if (hasRes) {
+            xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            p.clientPid = xcb_res_query_client_ids(c, 1, &spec);
+        }
+        pending.push_back(p);
+    }
+
+    const xcb_atom_t desktop = conn.atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    const xcb_atom_t dock = conn.atom("_NET_WM_WINDOW_TYPE_DOCK");
+    const xcb_atom_t utility = conn.atom("_NET_WM_WINDOW_TYPE_UTILITY");
+    const xcb_atom_t toolbar = conn.atom("_NET_WM_WINDOW_TYPE_TOOLBAR");
+    const xcb_atom_t notification = conn.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION");
+    const xcb_atom_t menus[] = {
+        conn.atom("_NET_WM_WINDOW_TYPE_MENU"),       conn.atom("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"),
+        conn.atom("_NET_WM_WINDOW_TYPE_POPUP_MENU"), conn.atom("_NET_WM_WINDOW_TYPE_TOOLTIP"),
+        conn.atom("_NET_WM_WINDOW_TYPE_COMBO"),      conn.atom("_NET_WM_WINDOW_TYPE_DND")};
+    const xcb_atom_t hidden = conn.atom("_NET_WM_STATE_HIDDEN");
+    const xcb_atom_t above = conn.atom("_NET_WM_STATE_ABOVE");
+
+    std::vector<WindowInfo> windows;
+    for (PendingWindow& p : pending) {
+        XcbReply<xcb_get_window_attributes_reply_t> attrs(
+            xcb_get_window_attributes_reply(c, p.attrs, nullptr));
+        XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, nullptr));
+        XcbReply<xcb_translate_coordinates_reply_t> origin(
+            xcb_translate_coordinates_reply(c, p.origin, nullptr));
+        XcbReply<xcb_get_property_reply_t> pid(xcb_get_property_reply(c, p.pid, nullptr));
+        XcbReply<xcb_get_property_reply_t> type(xcb_get_property_reply(c, p.type, nullptr));
+        XcbReply<xcb_get_property_reply_t> state(xcb_get_property_reply(c, p.state, nullptr));
+        XcbReply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(c, p.wmClass, nullptr));
+        XcbReply<xcb_get_property_reply_t> opacity(xcb_get_property_reply(c, p.opacity, nullptr));
+        XcbReply<xcb_get_property_reply_t> extents(xcb_get_property_reply(c, p.extents, nullptr));
+        XcbReply<xcb_res_query_client_ids_reply_t> clientPid(
+            hasRes ? xcb_res_query_client_ids_reply(c, p.clientPid, nullptr) : nullptr);
+        if (!attrs) continue;  // gone in the meantime
+        // Without a window manager the root's children include unmanaged helpers;
+        // only input-output windows can show anything.
+        if (attrs->_class == XCB_WINDOW_CLASS_INPUT_ONLY) continue;
+
+        std::vector<uint32_t> types = cardinals(type.get());
+        std::vector<uint32_t> states = cardinals(state.get());
+        if (std::find(types.begin(), types.end(), desktop) != types.end()) continue;
+        bool viewable = attrs->map_state == XCB_MAP_STATE_VIEWABLE &&
+                        std::find(states.begin(), states.end(), hidden) == states.end();
+        if (onScreenOnly && !viewable) continue;
+
+        WindowInfo info;
+        info.number = p.id;
+        info.onScreen = viewable;
+        if (geometry && origin) {
+            double x = origin->dst_x, y = origin->dst_y, w = geometry->width, h = geometry->height;
+            // The frame the window manager draws around the window belongs to it.
+            if (auto e = cardinals(extents.get()); e.size() == 4) {
+                x -= e[0];
+                y -= e[2];
+                w += e[0] + e[1];
+                h += e[2] + e[3];
+            }
+            info.bounds = Rect{x, y, w, h};
+        }
+        if (clientPid) {
+            auto it = xcb_res_query_client_ids_ids_iterator(clientPid.get());
+            for (; it.rem > 0; xcb_res_client_id_value_next(&it)) {
+                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+                    xcb_res_client_id_value_value_length(it.data) == 1) {
+                    info.ownerPid = static_cast<int32_t>(*xcb_res_client_id_value_value(it.data));
+                }
+            }
+        }
+        if (!info.ownerPid) {
+            if (auto v = cardinals(pid.get()); !v.empty()) info.ownerPid = static_cast<int32_t>(v[0]);
+        }
+        if (wmClass && xcb_get_property_value_length(wmClass.get()) > 0) {
+            const char* data = static_cast<const char*>(xcb_get_property_value(wmClass.get()));
+            std::string both(data, static_cast<size_t>(xcb_get_property_value_length(wmClass.get())));
+            // WM_CLASS holds the instance, NUL, the class: the class names the application.
+            size_t nul = both.find('\0');
+            std::string cls = nul == std::string::npos ? both : both.substr(nul + 1);
+            if (auto end = cls.find('\0'); end != std::string::npos) cls.resize(end);
+            if (!cls.empty()) info.ownerName = cls;
+        }
+        int64_t layer = 0;
+        auto has = [&](xcb_atom_t a) { return std::find(types.begin(), types.end(), a) != types.end(); };
+        if (has(dock)) {
+            layer = 20;
+        } else if (has(notification)) {
+            layer = 25;
+        } else if (std::any_of(std::begin(menus), std::end(menus), has)) {
+            layer = 101;
+        } else if (has(utility) || has(toolbar) ||
+                   std::find(states.begin(), states.end(), above) != states.end()) {
+            layer = 3;
+        } else if (!managed && attrs->override_redirect) {
+            layer = 101;
+        }
+        info.layer = layer;
+        if (auto v = cardinals(opacity.get()); !v.empty()) {
+            info.alpha = static_cast<double>(v[0]) / 4294967295.0;
+        } else {
+            info.alpha = 1.0;
+        }
+        windows.push_back(std::move(info));
+    }
+    if (auto broken = conn.brokenError()) return *broken;
+    return windows;
+}
+
+}  // namespace x11
+
+X11WindowList::X11WindowList(std::shared_ptr<X11Connection> conn) : m_conn(std::move(conn)) {}
+
+PlatformResult<std::vector<WindowInfo>> X11WindowList::onScreenWindows() {
+    return x11::listWindows(*m_conn, true);
+}
+
+PlatformResult<std::vector<WindowInfo>> X11WindowList::allWindows() {
+    return x11::listWindows(*m_conn, false);
+}
+
+std::optional<xcb_window_t> X11WindowList::windowOf(X11Connection& conn, int32_t pid) {
+    auto windows = x11::listWindows(conn, true);
+    if (!windows) return std::nullopt;
+    for (const WindowInfo& w : windows.value()) {
+        if (w.ownerPid == pid && w.layer == 0 && w.number) return static_cast<xcb_window_t>(*w.number);
+    }
+    return std::nullopt;
+}
+
+}  // namespace taluvar

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "backends/x11/X11Connection.h"
+#include "client/platform/WindowList.h"
+
+namespace taluvar {
+
+// Top-level windows front-most first: the window manager's client stacking
+// list when there is one, else the root's children. Owners come from
+// _NET_WM_PID, overruled by the server's own record of the client's pid
+// (X-Resource) where it has one; the layer from the window type.
+class X11WindowList final : public WindowList {
+  public:
+    explicit X11WindowList(std::shared_ptr<X11Connection> conn);
+
+    PlatformResult<std::vector<WindowInfo>> onScreenWindows() override;
+    PlatformResult<std::vector<WindowInfo>> allWindows() override;
+
+    // The front-most shown top-level window of the process, if any.
+    [[nodiscard]] static std::optional<xcb_window_t> windowOf(X11Connection& conn, int32_t pid);
+
+  private:
+    std::shared_ptr<X11Connection> m_conn;
+};
+
+namespace x11 {
+// Every top-level window, front-most first, with the entries it could read.
+[[nodiscard]] PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool onScreenOnly);
+}  // namespace x11
+
+}  // namespace taluvar
