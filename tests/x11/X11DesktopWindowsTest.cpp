@@ -22,12 +22,13 @@ TEST(X11DesktopWindows, FindsActivatesAndClosesAProcesssWindow) {
     TestApp app(TALUVAR_AX_TEST_APP);
     int32_t pid = app.pid();
     ASSERT_TRUE(app.waitForLine("ready"));
+    // Other tests' windows may come up meanwhile: ask for ours first.
+    EXPECT_TRUE(eventually([&] { return desktop.value()->activate(pid).ok(); }));
     EXPECT_TRUE(eventually([&] { return desktop.value()->activeWindowPid() == pid; }));
     EXPECT_TRUE(eventually([&] {
         std::lock_guard lock(m);
         return std::find(changes.begin(), changes.end(), pid) != changes.end();
     }));
-    EXPECT_TRUE(desktop.value()->activate(pid).ok());
     EXPECT_FALSE(desktop.value()->activate(999999).ok());
 
     // A polite close: the window manager asks the window, and Qt quits with its last window.
