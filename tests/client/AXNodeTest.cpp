@@ -166,7 +166,8 @@ TEST(AXNode, ElementOrDeepestPrefersTheLaterOfEqualRectangles) {
     outer->addChild(inner);
     window->addChild(outer);
     app->setAttr("AXWindows", std::vector<AccessibleElementPtr>{window});
-    app->setHitTest(app);  // the application itself: search from its windows
+    // The hit test gives an application element: the search starts from the windows.
+    app->setHitTest(make("AXApplication"));
     EXPECT_EQ(AXNode(app).elementOrDeepest({15, 15}), AXNode(inner));
 }
 

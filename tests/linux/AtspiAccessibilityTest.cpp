@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "backends/linux/AtspiAccessibility.h"
+#include "backends/sim/SimDesktop.h"
 #include "client/AXNode.h"
+#include "client/AXSearch.h"
 #include "linux/TestApp.h"
 
 namespace taluvar {
@@ -127,6 +129,44 @@ TEST_F(AtspiAccessibilityTest, AnApplicationThatQuitReadsAsEmpty) {
     EXPECT_TRUE(eventually([&] { return button->role().empty(); }));
     EXPECT_FALSE(button->frame());
     EXPECT_TRUE(button->children().empty());
+}
+
+TEST_F(AtspiAccessibilityTest, AnswersAnAccessibilityQueryWithTheWindowsElements) {
+    // The session's own lookups come from the simulated desktop; the tree is real.
+    auto desktop = sim::SimDesktop::create();
+    auto platform = desktop->platform();
+    RunningApp running;
+    running.pid = app->pid();
+    running.localizedName = "AX Test";
+    desktop->addRunningApp(running);
+    Apps apps(*platform.workspace, *platform.windows, 1);
+    AXSearch search(*tree, apps, *platform.workspace, *platform.windows, *platform.processes);
+    Mapping wholeScreen(1280, 800, DisplayGeometry{1, 0, 0, 1280, 800, 1});
+
+    auto target = search.app(std::to_string(app->pid()), std::nullopt);
+    ASSERT_TRUE(target);
+    auto [name, rows] = search.elements(target, wholeScreen, 300, 4000);
+    EXPECT_EQ(name, "AX Test");
+    auto button = find("AXButton", "Press Me");
+    ASSERT_TRUE(button);
+    auto bf = *button->frame();
+    bool sawButton = false, sawField = false, sawCheck = false;
+    for (const auto& r : rows) {
+        EXPECT_NE(r.role, "AXSecureTextField");
+        EXPECT_NE(r.title, "Password");
+        EXPECT_NE(r.value, "hunter2");
+        if (r.role == "AXButton" && r.title == "Press Me") {
+            sawButton = true;
+            EXPECT_EQ(r.x, static_cast<int64_t>(bf.origin.x));
+            EXPECT_EQ(r.y, static_cast<int64_t>(bf.origin.y));
+            EXPECT_EQ(r.w, static_cast<int64_t>(bf.size.width));
+        }
+        sawField = sawField || (r.role == "AXTextField" && r.title == "Name");
+        sawCheck = sawCheck || (r.role == "AXCheckBox" && r.value == "1");
+    }
+    EXPECT_TRUE(sawButton);
+    EXPECT_TRUE(sawField);
+    EXPECT_TRUE(sawCheck);
 }
 
 }  // namespace

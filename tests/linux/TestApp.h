@@ -64,6 +64,15 @@ class TestApp {
         }
     }
 
+    // Whether it has ended (reaping it then).
+    bool exited() {
+        if (m_pid <= 0) return true;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
+        m_pid = 0;
+        return true;
+    }
+
     void stop() {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
