@@ -61,7 +61,11 @@ SimAccessibleElement& SimAccessibleElement::setSettable(const std::string& name,
 
 SimAccessibleElement& SimAccessibleElement::setHitTest(std::optional<AccessibleElementPtr> hit) {
     std::lock_guard lock(m_mutex);
-    m_hit = std::move(hit);
+    if (hit) {
+        m_hit = std::weak_ptr<AccessibleElement>(*hit);
+    } else {
+        m_hit.reset();
+    }
     return *this;
 }
 
@@ -145,8 +149,9 @@ PlatformStatus SimAccessibleElement::set(std::string_view name, const AXAttribut
 PlatformResult<AccessibleElementPtr> SimAccessibleElement::elementAt(Point) {
     std::lock_guard lock(m_mutex);
     if (auto e = goneError()) return *e;
-    if (!m_hit || !*m_hit) return PlatformError{"no element at that point"};
-    return *m_hit;
+    AccessibleElementPtr hit = m_hit ? m_hit->lock() : nullptr;
+    if (!hit) return PlatformError{"no element at that point"};
+    return hit;
 }
 
 int32_t SimAccessibleElement::pid() {

@@ -59,7 +59,8 @@ class SimAccessibleElement final : public AccessibleElement,
     std::vector<std::string> m_actions;
     bool m_performSucceeds = true;
     std::map<std::string, SetBehaviour, std::less<>> m_settable;
-    std::optional<AccessibleElementPtr> m_hit;
+    // Weak: a hit result lives in the scripted tree, and may be the element itself.
+    std::optional<std::weak_ptr<AccessibleElement>> m_hit;
     std::vector<std::string> m_performed;
     std::vector<std::string> m_setCalls;
 };
