@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/JSONError.h"
+#include "core/JSONValue.h"
+
 namespace taluvar {
 namespace {
 
@@ -30,6 +33,25 @@ TEST(DisplayGeometryTest, EqualityOverAllFields) {
     b = a;
     b.id = 2;
     EXPECT_NE(a, b);
+}
+
+TEST(DisplayGeometryTest, JSONKeysAreLowerCamelCaseAndAllRequired) {
+    DisplayGeometry d{7, -1920, 0, 1920, 1080, 1.5};
+    JSONValue json = JSONValue::from(d);
+    EXPECT_EQ(json,
+              JSONValue::parse(R"({"id":7,"x":-1920,"y":0,"widthPt":1920,"heightPt":1080,"scale":1.5})"));
+    EXPECT_EQ(json.decode<DisplayGeometry>(), d);
+    const char* missingOne[] = {
+        R"({"x":-1920,"y":0,"widthPt":1920,"heightPt":1080,"scale":1.5})",
+        R"({"id":7,"y":0,"widthPt":1920,"heightPt":1080,"scale":1.5})",
+        R"({"id":7,"x":-1920,"widthPt":1920,"heightPt":1080,"scale":1.5})",
+        R"({"id":7,"x":-1920,"y":0,"heightPt":1080,"scale":1.5})",
+        R"({"id":7,"x":-1920,"y":0,"widthPt":1920,"scale":1.5})",
+        R"({"id":7,"x":-1920,"y":0,"widthPt":1920,"heightPt":1080})",
+        R"({"id":7,"x":-1920,"y":0,"width_pt":1920,"heightPt":1080,"scale":1.5})",
+    };
+    for (const char* text : missingOne)
+        EXPECT_THROW((void)JSONValue::parse(text).decode<DisplayGeometry>(), JSONError) << text;
 }
 
 TEST(MappingTest, SizesBelowOneBecomeOne) {

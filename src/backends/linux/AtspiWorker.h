@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "client/platform/PlatformResult.h"
+
+namespace taluvar::linux_backend {
+
+// The one thread that talks to the accessibility bus. libatspi is not
+// thread-safe, so every call into it runs here, on a GLib main context of its
+// own (never the one a Qt main loop iterates). Callers wait at most
+// callTimeout; a late answer is dropped.
+class AtspiWorker {
+  public:
+    struct Options {
+        std::chrono::milliseconds busTimeout{2000};   // one D-Bus round trip
+        std::chrono::milliseconds callTimeout{5000};  // one request from a caller
+    };
+
+    // The process-wide worker, started on first use.
+    [[nodiscard]] static AtspiWorker& shared();
+
+    AtspiWorker(const AtspiWorker&) = delete;
+    AtspiWorker& operator=(const AtspiWorker&) = delete;
+
+    // Why the bus cannot be used, when it cannot.
+    [[nodiscard]] std::optional<PlatformError> unavailable();
+
+    // Runs work on the worker and gives its result, or a timeout error.
+    template <class T>
+    PlatformResult<T> call(std::function<PlatformResult<T>()> work) {
+        if (isWorkerThread()) return work();
+        if (auto e = unavailable()) return *e;
+        struct Slot {
+            std::mutex m;
+            std::condition_variable cv;
+            std::optional<PlatformResult<T>> result;
+        };
+        auto slot = std::make_shared<Slot>();
+        post([slot, work = std::move(work)] {
+            auto r = work();
+            std::lock_guard lock(slot->m);
+            slot->result.emplace(std::move(r));
+            slot->cv.notify_all();
+        });
+        std::unique_lock lock(slot->m);
+        if (!slot->cv.wait_for(lock, m_options.callTimeout, [&] { return slot->result.has_value(); })) {
+            return timeoutError();
+        }
+        return std::move(*slot->result);
+    }
+
+    // Runs work on the worker without waiting (releasing references).
+    void post(std::function<void()> work);
+    [[nodiscard]] bool isWorkerThread() const { return std::this_thread::get_id() == m_threadId; }
+
+  private:
+    explicit AtspiWorker(Options options);
+    void run();
+    [[nodiscard]] PlatformError timeoutError() const;
+
+    Options m_options;
+    std::thread m_thread;
+    std::thread::id m_threadId;
+    std::mutex m_mutex;
+    std::condition_variable m_started;
+    bool m_ready = false;
+    std::optional<PlatformError> m_unavailable;
+    void* m_context = nullptr;  // GMainContext
+};
+
+}  // namespace taluvar::linux_backend

@@ -1,0 +1,285 @@
+#include "backends/x11/X11ScreenSource.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <map>
+#include <thread>
+
+#include "backends/x11/X11DisplaySource.h"
+#include "backends/x11/X11WindowList.h"
+#include "client/FrameScaler.h"
+
+namespace taluvar {
+
+namespace {
+
+uint64_t steadyNanos() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+// One shared memory segment the server writes root images into, reused for
+// every grab.
+class ShmImage {
+  public:
+    ShmImage() = default;
+    ~ShmImage() { release(); }
+    ShmImage(const ShmImage&) = delete;
+    ShmImage& operator=(const ShmImage&) = delete;
+
+    PlatformStatus attach(X11Connection& conn, size_t bytes) {
+        m_conn = conn.get();
+        int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (id < 0) return PlatformError{"cannot make shared memory for the screen image"};
+        void* addr = shmat(id, nullptr, 0);
+        if (addr == reinterpret_cast<void*>(-1)) {
+            shmctl(id, IPC_RMID, nullptr);
+            return PlatformError{"cannot map shared memory for the screen image"};
+        }
+        m_seg = xcb_generate_id(m_conn);
+        auto err = conn.check(xcb_shm_attach_checked(m_conn, m_seg, static_cast<uint32_t>(id), 0),
+                              "attaching the screen image memory");
+        // Marked for removal now: it goes away once both sides have let go.
+        shmctl(id, IPC_RMID, nullptr);
+        m_addr = static_cast<uint8_t*>(addr);
+        if (err) {
+            shmdt(addr);
+            m_addr = nullptr;
+            return *err;
+        }
+        m_bytes = bytes;
+        return {};
+    }
+    void release() {
+        if (m_addr == nullptr) return;
+        xcb_shm_detach(m_conn, m_seg);
+        xcb_flush(m_conn);
+        shmdt(m_addr);
+        m_addr = nullptr;
+    }
+    [[nodiscard]] uint8_t* data() const { return m_addr; }
+    [[nodiscard]] xcb_shm_seg_t seg() const { return m_seg; }
+    [[nodiscard]] size_t size() const { return m_bytes; }
+
+  private:
+    xcb_connection_t* m_conn = nullptr;
+    xcb_shm_seg_t m_seg = 0;
+    uint8_t* m_addr = nullptr;
+    size_t m_bytes = 0;
+};
+
+// Draws the XFixes cursor image (premultiplied ARGB) into BGRX rows whose
+// top-left pixel is root pixel (originX, originY).
+void drawCursor(X11Connection& conn, uint8_t* rows, int64_t width, int64_t height, int64_t originX,
+                int64_t originY) {
+    XcbReply<xcb_xfixes_get_cursor_image_reply_t> cursor(
+        xcb_xfixes_get_cursor_image_reply(conn.get(), xcb_xfixes_get_cursor_image(conn.get()), nullptr));
+    if (!cursor) return;
+    const uint32_t* argb = xcb_xfixes_get_cursor_image_cursor_image(cursor.get());
+    int64_t left = cursor->x - cursor->xhot - originX;
+    int64_t top = cursor->y - cursor->yhot - originY;
+    for (int64_t cy = 0; cy < cursor->height; ++cy) {
+        int64_t y = top + cy;
+        if (y < 0 || y >= height) continue;
+        for (int64_t cx = 0; cx < cursor->width; ++cx) {
+            int64_t x = left + cx;
+            if (x < 0 || x >= width) continue;
+            uint32_t p = argb[cy * cursor->width + cx];
+            uint32_t a = p >> 24;
+            if (a == 0) continue;
+            uint8_t* d = rows + (y * width + x) * 4;
+            for (int k = 0; k < 3; ++k) {
+                uint32_t s = (p >> (8 * k)) & 0xFF;
+                d[k] = static_cast<uint8_t>(std::min<uint32_t>(255, s + d[k] * (255 - a) / 255));
+            }
+        }
+    }
+}
+
+class X11ScreenStream final : public ScreenStream {
+  public:
+    X11ScreenStream(std::shared_ptr<X11Connection> conn, Rect display, StreamConfig config,
+                    std::function<void(const ScreenSample&)> onSample,
+                    std::function<void(const PlatformError&)> onStopped)
+        : m_conn(std::move(conn)),
+          m_display(display),
+          m_config(std::move(config)),
+          m_onSample(std::move(onSample)),
+          m_onStopped(std::move(onStopped)) {}
+    ~X11ScreenStream() override { stop(); }
+
+    PlatformStatus begin() {
+        XcbReply<xcb_shm_query_version_reply_t> shm(
+            xcb_shm_query_version_reply(m_conn->get(), xcb_shm_query_version(m_conn->get()), nullptr));
+        if (!shm)
+            return PlatformError{"the X server on " + m_conn->displayName() + " has no shared memory images"};
+        XcbReply<xcb_xfixes_query_version_reply_t> fixes(xcb_xfixes_query_version_reply(
+            m_conn->get(), xcb_xfixes_query_version(m_conn->get(), 4, 0), nullptr));
+        m_cursor = fixes != nullptr;
+        const xcb_setup_t* setup = xcb_get_setup(m_conn->get());
+        bool thirtyTwo = false;
+        for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem > 0; xcb_format_next(&it)) {
+            if (it.data->depth == m_conn->screen()->root_depth) thirtyTwo = it.data->bits_per_pixel == 32;
+        }
+        if (!thirtyTwo) return PlatformError{"the X server's screen is not 32 bits a pixel"};
+        size_t bytes =
+            static_cast<size_t>(m_conn->screen()->width_in_pixels) * m_conn->screen()->height_in_pixels * 4;
+        if (auto s = m_image.attach(*m_conn, bytes); !s.ok()) return s;
+        m_thread = std::thread([this] { run(); });
+        return {};
+    }
+
+    void update(const StreamConfig& config, std::function<void(PlatformStatus)> done) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_config = config;
+        }
+        if (done) done({});
+    }
+
+    void stop() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+    }
+
+  private:
+    void run() {
+        auto next = std::chrono::steady_clock::now();
+        while (true) {
+            StreamConfig config;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait_until(lock, next, [&] { return m_stopping; });
+                if (m_stopping) return;
+                config = m_config;
+            }
+            next = std::chrono::steady_clock::now() +
+                   std::chrono::nanoseconds(
+                       static_cast<int64_t>(std::max(config.minFrameIntervalSeconds, 0.001) * 1e9));
+            if (auto error = grab(config)) {
+                if (!m_conn->alive()) {
+                    if (m_onStopped) m_onStopped(*error);
+                    return;
+                }
+            }
+        }
+    }
+
+    std::optional<PlatformError> grab(const StreamConfig& config) {
+        Rect src = m_display;
+        if (config.sourceRect) {
+            src = Rect(m_display.origin.x + config.sourceRect->origin.x,
+                       m_display.origin.y + config.sourceRect->origin.y, config.sourceRect->size.width,
+                       config.sourceRect->size.height);
+        }
+        const xcb_screen_t* screen = m_conn->screen();
+        auto clip = src.intersection(Rect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
+        if (!clip) return PlatformError{"the captured region lies outside the screen"};
+        auto x = static_cast<int64_t>(std::floor(clip->minX()));
+        auto y = static_cast<int64_t>(std::floor(clip->minY()));
+        int64_t w = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(clip->maxX())) - x);
+        int64_t h = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(clip->maxY())) - y);
+
+        uint64_t at = steadyNanos();
+        auto cookie =
+            xcb_shm_get_image(m_conn->get(), m_conn->root(), static_cast<int16_t>(x), static_cast<int16_t>(y),
+                              static_cast<uint16_t>(w), static_cast<uint16_t>(h), ~0u,
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, m_image.seg(), 0);
+        xcb_generic_error_t* error = nullptr;
+        XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(m_conn->get(), cookie, &error));
+        if (!reply) {
+            PlatformError e = error
+                                  ? X11Connection::describe(*error, "grabbing the screen")
+                                  : PlatformError{"the X server on " + m_conn->displayName() + " went away"};
+            std::free(error);
+            return e;
+        }
+        // The next grab overwrites the segment, so the pointer is drawn into it in place.
+        uint8_t* rows = m_image.data();
+        if (m_cursor && config.showsCursor) drawCursor(*m_conn, rows, w, h, x, y);
+
+        ScreenSample sample;
+        sample.status = ScreenSample::Status::complete;
+        sample.displayTime = at;
+        sample.width = std::max<int64_t>(config.width, 1);
+        sample.height = std::max<int64_t>(config.height, 1);
+        sample.bytesPerRow = sample.width * 4;
+        sample.pixels = std::make_shared<std::vector<uint8_t>>(
+            m_scaler.scale(rows, w * 4, {0, 0, w, h}, sample.width, sample.height));
+        if (m_onSample) m_onSample(sample);
+        return std::nullopt;
+    }
+
+    std::shared_ptr<X11Connection> m_conn;
+    Rect m_display;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    StreamConfig m_config;
+    bool m_stopping = false;
+    std::function<void(const ScreenSample&)> m_onSample;
+    std::function<void(const PlatformError&)> m_onStopped;
+    ShmImage m_image;
+    FrameScaler m_scaler;
+    bool m_cursor = false;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+X11ScreenSource::X11ScreenSource(std::shared_ptr<X11Connection> conn) : m_conn(std::move(conn)) {}
+
+uint64_t X11ScreenSource::hostTimeNow() {
+    return steadyNanos();
+}
+
+PlatformResult<ShareableContent> X11ScreenSource::shareableContent() {
+    ShareableContent content;
+    X11DisplaySource displays(m_conn);
+    auto ids = displays.activeDisplays();
+    if (!ids.ok()) return ids.error();
+    for (uint32_t id : ids.value()) {
+        auto b = displays.bounds(id);
+        if (b.ok()) content.displays.push_back({id, b.value()});
+    }
+    auto windows = x11::listWindows(*m_conn, false);
+    if (!windows.ok()) return windows.error();
+    std::map<int32_t, std::string> apps;
+    for (const WindowInfo& w : windows.value()) {
+        content.windows.push_back(
+            {w.number.value_or(0), w.ownerPid, w.onScreen, w.layer.value_or(0), w.bounds.value_or(Rect())});
+        if (w.ownerPid && !apps.count(*w.ownerPid)) apps[*w.ownerPid] = w.ownerName.value_or("");
+    }
+    for (auto& [pid, name] : apps) content.apps.push_back({pid, name});
+    return content;
+}
+
+PlatformResult<std::shared_ptr<ScreenStream>> X11ScreenSource::startStream(
+    const CaptureFilter& filter, const StreamConfig& config,
+    std::function<void(const ScreenSample&)> onSample, std::function<void(const PlatformError&)> onStopped) {
+    auto conn = X11Connection::open(m_conn->displayName());
+    if (!conn) return conn.error();
+    X11DisplaySource displays(conn.value());
+    auto bounds = displays.bounds(filter.displayId);
+    Rect display = bounds.ok() ? bounds.value()
+                               : Rect(0, 0, conn.value()->screen()->width_in_pixels,
+                                      conn.value()->screen()->height_in_pixels);
+    auto stream = std::make_shared<X11ScreenStream>(conn.value(), display, config, std::move(onSample),
+                                                    std::move(onStopped));
+    if (auto s = stream->begin(); !s.ok()) return s.error();
+    return std::shared_ptr<ScreenStream>(stream);
+}
+
+}  // namespace taluvar

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace taluvar {
+
+// Tells cheaply whether a frame differs from the previous one, on a fixed grid
+// of luminance samples, and which rectangle of the frame changed.
+class FrameGate {
+  public:
+    static constexpr int64_t cols = 256;
+    static constexpr int64_t rows = 160;
+
+    explicit FrameGate(int64_t threshold) : m_threshold(threshold) {}
+
+    [[nodiscard]] int64_t threshold() const { return m_threshold; }
+    [[nodiscard]] const std::optional<std::vector<uint8_t>>& last() const { return m_last; }
+
+    void reset() { m_last.reset(); }
+
+    // Samples a 32-bit BGRA image. An image without a pixel, or whose rows are
+    // shorter than its width, gives an empty grid, which the gate always
+    // reports as wholly changed.
+    [[nodiscard]] static std::vector<uint8_t> grid(const uint8_t* bytes, int64_t width, int64_t height,
+                                                   int64_t bytesPerRow);
+
+    // [x, y, w, h] in frame pixels of what changed since the previous grid, or
+    // absent when nothing did. Keeps the new grid.
+    std::optional<std::array<int64_t, 4>> feed(std::vector<uint8_t> grid, int64_t width, int64_t height);
+
+  private:
+    int64_t m_threshold;
+    std::optional<std::vector<uint8_t>> m_last;
+};
+
+}  // namespace taluvar

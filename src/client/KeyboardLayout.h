@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "client/platform/KeyboardLayoutSource.h"
+
+namespace taluvar {
+
+// Maps a one-character key name to the key that types it, unshifted, in the
+// user's current layout; other names, and characters the layout lacks, fall
+// back to the fixed key codes. Safe from any thread.
+class KeyboardLayout {
+  public:
+    explicit KeyboardLayout(std::shared_ptr<KeyboardLayoutSource> source = nullptr)
+        : m_source(std::move(source)) {}
+
+    // The process-wide instance; it answers from the fixed codes until a source is set.
+    [[nodiscard]] static KeyboardLayout& shared();
+    void setSource(std::shared_ptr<KeyboardLayoutSource> source);
+
+    [[nodiscard]] std::optional<uint16_t> resolve(std::string_view name);
+    // The current layout's key for one character, with no fallback.
+    [[nodiscard]] std::optional<uint16_t> keyCode(std::string_view character);
+    [[nodiscard]] std::string currentLayoutID();
+    // How many times the table was built, for tests of the cache.
+    [[nodiscard]] int builds() const;
+
+    // Text typed to code; the lowest code typing a character wins, control
+    // characters are left out.
+    [[nodiscard]] static std::unordered_map<std::string, uint16_t> table(const KeyLayoutData& layout);
+
+  private:
+    void refreshLocked();
+
+    mutable std::mutex m_lock;
+    std::shared_ptr<KeyboardLayoutSource> m_source;
+    std::unordered_map<std::string, uint16_t> m_cache;
+    std::string m_layoutID;
+    int m_builds = 0;
+};
+
+}  // namespace taluvar

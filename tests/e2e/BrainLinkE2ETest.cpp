@@ -1,0 +1,186 @@
+// The stand-in brain found through brain.json, started by BrainProcess, and
+// talked to over BrainConnection.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "client/BrainConnection.h"
+#include "client/BrainProcess.h"
+#include "client/QtMainThreadDispatcher.h"
+#include "core/InputMode.h"
+#include "core/SessionCreate.h"
+#include "core/Taluvar.h"
+
+#ifndef TALUVAR_SOURCE_DIR
+#error "TALUVAR_SOURCE_DIR names the source tree"
+#endif
+
+using namespace taluvar;
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+QCoreApplication& app() {
+    static int argc = 1;
+    static char name[] = "taluvar_e2e_tests";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr) static QCoreApplication instance(argc, argv);
+    return *QCoreApplication::instance();
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+int run(std::vector<std::string> argv) {
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int freePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t size = sizeof(address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+Envelope envelope(std::string type, JSONValue data, std::optional<std::string> session = std::nullopt) {
+    return Envelope{std::move(type), Envelope::newID(), std::move(session), 0.0, std::move(data)};
+}
+
+// An installation as `make app` makes it, inside a private XDG tree: a virtual
+// environment of Debian's interpreter pointed at brain/, named by brain.json.
+class BrainLinkE2E : public ::testing::Test {
+  protected:
+    static inline fs::path root;
+
+    static void SetUpTestSuite() {
+        std::string pattern = (fs::temp_directory_path() / "brainlinkXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        const fs::path venv = root / "venv";
+        ASSERT_EQ(
+            run({"/usr/bin/python3", "-m", "venv", "--system-site-packages", "--without-pip", venv.string()}),
+            0);
+        fs::path sitePackages;
+        for (const auto& entry : fs::directory_iterator(venv / "lib"))
+            sitePackages = entry.path() / "site-packages";
+        std::ofstream(sitePackages / "taluvar-brain.pth") << TALUVAR_SOURCE_DIR "/brain\n";
+        fs::create_directories(root / "data" / "Noravel");
+        std::ofstream(root / "data" / "Noravel" / "brain.json")
+            << R"({"python":")" << (venv / "bin" / "python").string() << R"(","root":")" TALUVAR_SOURCE_DIR
+            << R"(/brain"})";
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+    }
+    static void TearDownTestSuite() { fs::remove_all(root); }
+
+    void SetUp() override { app(); }
+
+    BrainProcess::Outcome ensure(BrainProcess& brain, const std::string& url, const std::string& spec) {
+        std::optional<BrainProcess::Outcome> outcome;
+        brain.ensure(url, spec, {}, [&](BrainProcess::Outcome o) { outcome = o; });
+        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+        return outcome.value_or(BrainProcess::Outcome::failed("<none>"));
+    }
+};
+
+}  // namespace
+
+TEST_F(BrainLinkE2E, EnsureStartsTheBrainAndTheSessionOpens) {
+    QtMainThreadDispatcher mainThread;
+    BrainProcess brain(mainThread);
+    ASSERT_TRUE(brain.settings().install);
+    const int port = freePort();
+    const std::string url = "ws://localhost:" + std::to_string(port) + "/v1/session";
+    ASSERT_EQ(ensure(brain, url, "fake:demo"), BrainProcess::Outcome::started());
+
+    BrainConnection connection(QUrl(QString::fromStdString(url)));
+    std::vector<Envelope> events;
+    std::vector<std::string> closes;
+    connection.onEvent = [&](const Envelope& e) { events.push_back(e); };
+    connection.onClose = [&](const std::string& reason) { closes.push_back(reason); };
+    connection.onOpen = [&] {
+        SessionCreate create(std::string(Taluvar::clientName), {DisplayInfo(1, 1280, 800, 1, 0, 0)},
+                             InputMode::dryRun, "none");
+        JSONValue data = JSONValue::from(create);
+        data.set("drive_consent", false);
+        connection.send(envelope("session.create", data));
+    };
+    connection.connect();
+    ASSERT_TRUE(waitUntil([&] { return !events.empty() || !closes.empty(); }));
+    ASSERT_TRUE(closes.empty()) << closes[0];
+    ASSERT_EQ(events[0].type, "session.created");
+    const SessionCreated created = events[0].payload<SessionCreated>();
+    EXPECT_FALSE(created.session.empty());
+    EXPECT_EQ(created.provider, "fake:demo");
+
+    // One request plays the scripted task; every command gets its result.
+    connection.send(envelope("input.text.append", JSONValue::Object{{"text", "show me"}}, created.session));
+    size_t seen = 1;
+    bool done = false;
+    ASSERT_TRUE(waitUntil([&] {
+        for (; seen < events.size(); ++seen) {
+            const Envelope& e = events[seen];
+            if (e.type == "computer.commands") {
+                for (const JSONValue& cmd : *(*e.data["cmds"]).asArray()) {
+                    JSONValue result = JSONValue::Object{{"cmd_id", *cmd["cmd_id"]},
+                                                         {"ok", true},
+                                                         {"at", 1.0},
+                                                         {"observed", JSONValue::Object{}}};
+                    connection.send(envelope("computer.command.results",
+                                             JSONValue::Object{{"results", JSONValue::Array{result}}},
+                                             created.session));
+                }
+            }
+            if (e.type == "task.updated" && e.data["state"]->asString() == "done") done = true;
+        }
+        return done || !closes.empty();
+    }));
+    EXPECT_TRUE(closes.empty());
+    int clockReports = 0;
+    for (const Envelope& e : events) clockReports += e.type == "clock.report";
+    EXPECT_GE(clockReports, 3);
+
+    connection.close();
+    ASSERT_TRUE(waitUntil([&] { return !closes.empty(); }));
+    brain.stop();
+    EXPECT_FALSE(BrainProcess::listening("127.0.0.1", port));
+}
+
+TEST_F(BrainLinkE2E, OtherProvidersAreRefusedWithTheBrainsOwnLine) {
+    QtMainThreadDispatcher mainThread;
+    BrainProcess brain(mainThread);
+    EXPECT_EQ(ensure(brain, "ws://127.0.0.1:" + std::to_string(freePort()) + "/v1/session",
+                     "anthropic:claude-haiku-5-5"),
+              BrainProcess::Outcome::failed("The brain stopped: This brain plays only the Demo provider; it "
+                                            "cannot run anthropic:claude-haiku-5-5"));
+    EXPECT_FALSE(brain.process());
+}

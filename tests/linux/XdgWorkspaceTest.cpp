@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "backends/linux/XdgWorkspace.h"
+#include "backends/sim/ManualDispatcher.h"
+#include "backends/sim/SimDesktop.h"
+#include "linux/TestApp.h"
+
+namespace taluvar::linux_backend {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::eventually;
+
+class RecordingDesktopWindows final : public DesktopWindows {
+  public:
+    std::optional<int32_t> active;
+    std::vector<std::string> calls;
+    std::function<void(int32_t)> watcher;
+    std::optional<int32_t> activeWindowPid() override { return active; }
+    PlatformStatus activate(int32_t pid) override {
+        calls.push_back("activate " + std::to_string(pid));
+        return {};
+    }
+    PlatformStatus close(int32_t pid) override {
+        calls.push_back("close " + std::to_string(pid));
+        return {};
+    }
+    void watchActiveWindow(std::function<void(int32_t)> onChange) override { watcher = std::move(onChange); }
+};
+
+void writeFile(const fs::path& p, const std::string& text, bool executable = false) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+    if (executable) chmod(p.c_str(), 0755);
+}
+
+// Temporary XDG folders with a few entries, and stub openers first on PATH
+// that record their arguments one per line.
+class XdgWorkspaceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/noravel-xdg.XXXXXX";
+        root = mkdtemp(tmpl);
+        bin = root / "bin";
+        for (const char* name : {"xdg-open", "gnome-control-center"}) {
+            writeFile(bin / name,
+                      "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" +
+                          (root / name).string() + ".log\"\nexit ${STUB_EXIT:-0}\n",
+                      true);
+        }
+        writeFile(bin / "stub-app",
+                  "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (root / "stub-app.log").string() +
+                      "\"\nwhile true; do sleep 1; done\n",
+                  true);
+        oldPath = std::getenv("PATH");
+        setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+        unsetenv("STUB_EXIT");
+
+        paths.home = (root / "home").string();
+        paths.dataHome = (root / "data").string();
+        paths.dataDirs = {(root / "sys").string()};
+        paths.configHome = (root / "config").string();
+        fs::create_directories(paths.home);
+        writeFile(
+            root / "data/applications/stub.desktop",
+            "[Desktop Entry]\nType=Application\nName=Stub Editor\nExec=stub-app --flag %U\nIcon=stub\n");
+        writeFile(root / "sys/applications/stub.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Hidden By User Copy\nExec=other\n");
+        writeFile(root / "sys/applications/quiet.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Quiet\nExec=quiet\nNoDisplay=true\n");
+        writeFile(root / "sys/applications/gone.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Gone\nExec=gone\nHidden=true\n");
+        writeFile(root / "sys/applications/missing.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Missing\nExec=x\nTryExec=no-such-program-here\n");
+        writeFile(root / "sys/applications/link.desktop", "[Desktop Entry]\nType=Link\nName=Link\nURL=x\n");
+        writeFile(root / "sys/applications/org.gnome.Settings.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Settings\nExec=gnome-control-center\n"
+                  "MimeType=x-scheme-handler/settings;\n");
+        writeFile(root / "sys/applications/browser.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %u\n"
+                  "MimeType=x-scheme-handler/https;x-scheme-handler/http;\n");
+        writeFile(
+            root / "sys/applications/files.desktop",
+            "[Desktop Entry]\nType=Application\nName=Files\nExec=files %F\nMimeType=inode/directory;\n");
+        writeFile(root / "config/mimeapps.list",
+                  "[Default Applications]\nx-scheme-handler/https=nowhere.desktop;"
+                  "browser.desktop\n");
+
+        desktop = sim::SimDesktop::create();
+        windows = std::make_shared<RecordingDesktopWindows>();
+        main = std::make_shared<sim::ManualDispatcher>();
+        workspace = makeXdgWorkspace(paths, desktop->platform().windows, windows, main);
+    }
+    void TearDown() override {
+        setenv("PATH", oldPath.c_str(), 1);
+        fs::remove_all(root);
+    }
+
+    std::vector<std::string> logLines(const char* name) {
+        std::vector<std::string> out;
+        std::ifstream f(root / (std::string(name) + ".log"));
+        std::string line;
+        while (std::getline(f, line)) out.push_back(line);
+        return out;
+    }
+
+    fs::path root, bin;
+    std::string oldPath;
+    XdgPaths paths;
+    std::shared_ptr<sim::SimDesktop> desktop;
+    std::shared_ptr<RecordingDesktopWindows> windows;
+    std::shared_ptr<sim::ManualDispatcher> main;
+    std::shared_ptr<Workspace> workspace;
+};
+
+TEST_F(XdgWorkspaceTest, ListsInstalledEntriesFolderByFolder) {
+    auto folders = workspace->applicationFolders();
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0].path, (root / "data/applications").string());
+    EXPECT_EQ(folders[1].path, (root / "sys/applications").string());
+
+    auto sys = workspace->listFolder(folders[1].path);
+    ASSERT_TRUE(sys.ok());
+    std::vector<std::string> ids;
+    for (const auto& e : sys.value()) {
+        EXPECT_EQ(e.extension, "desktop");
+        ids.push_back(e.baseName);
+    }
+    // Hidden, links and entries whose TryExec is missing are not applications.
+    EXPECT_EQ(ids, (std::vector<std::string>{"browser", "files", "org.gnome.Settings", "quiet", "stub"}));
+    EXPECT_FALSE(workspace->listFolder((root / "nowhere").string()).ok());
+
+    auto user = workspace->listFolder(folders[0].path).value();
+    ASSERT_EQ(user.size(), 1u);
+    EXPECT_EQ(user[0].displayName, "Stub Editor");
+    EXPECT_EQ(workspace->appPathForBundleId("stub"), (root / "data/applications/stub.desktop").string());
+    EXPECT_FALSE(workspace->appPathForBundleId("../sys/applications/stub"));
+
+    auto quiet = workspace->appInfo((root / "sys/applications/quiet.desktop").string());
+    ASSERT_TRUE(quiet);
+    EXPECT_EQ(quiet->at("LSUIElement"), AppInfoValue(true));
+    EXPECT_EQ(workspace->appInfo((root / "data/applications/stub.desktop").string())->at("LSUIElement"),
+              AppInfoValue(false));
+}
+
+TEST_F(XdgWorkspaceTest, DefaultHandlersFollowMimeappsThenEntries) {
+    EXPECT_EQ(workspace->defaultHandler("https"), (root / "sys/applications/browser.desktop").string());
+    EXPECT_EQ(workspace->defaultHandler("HTTP"), (root / "sys/applications/browser.desktop").string());
+    EXPECT_FALSE(workspace->defaultHandler("mailto"));
+    EXPECT_EQ(workspace->handlers("https"),
+              std::vector<std::string>{(root / "sys/applications/browser.desktop").string()});
+    EXPECT_EQ(workspace->fileManagerBundleId(), "files");
+    EXPECT_EQ(workspace->settingsBundleId(), "org.gnome.Settings");
+}
+
+TEST_F(XdgWorkspaceTest, OpensAddressesThroughXdgOpenAsOneArgument) {
+    EXPECT_TRUE(workspace->openURL("https://example.com/a b;$(touch x)").ok());
+    EXPECT_EQ(logLines("xdg-open"), std::vector<std::string>{"https://example.com/a%20b;$(touch%20x)"});
+    EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
+    // Not an address: never handed to the opener, where it could read as an option.
+    EXPECT_FALSE(workspace->openURL("--help").ok());
+    EXPECT_EQ(logLines("xdg-open").size(), 1u);
+
+    setenv("STUB_EXIT", "4", 1);
+    auto failed = workspace->openURL("https://example.com");
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().message, "xdg-open could not open https://example.com (exit status 4)");
+}
+
+TEST_F(XdgWorkspaceTest, OpensFoldersAndTheDesktopsOwnPlaceNames) {
+    fs::create_directories(paths.home + "/Téléchargements");
+    writeFile(root / "config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+    EXPECT_TRUE(workspace->openFolder(paths.home + "/Downloads").ok());
+    fs::create_directories(paths.home + "/Documents");
+    EXPECT_TRUE(workspace->openFolder(paths.home + "/Documents").ok());
+    EXPECT_EQ(logLines("xdg-open"),
+              (std::vector<std::string>{"file://" + paths.home + "/T%C3%A9l%C3%A9chargements",
+                                        "file://" + paths.home + "/Documents"}));
+    EXPECT_FALSE(workspace->openFolder(paths.home + "/Nothing").ok());
+    EXPECT_FALSE(workspace->openFolder("relative/path").ok());
+}
+
+TEST_F(XdgWorkspaceTest, OpensSettingsPanelsFromTheFixedTableOnly) {
+    EXPECT_TRUE(workspace->openSettingsPane("com.apple.BluetoothSettings").ok());
+    EXPECT_EQ(logLines("gnome-control-center"), std::vector<std::string>{"bluetooth"});
+    auto unknown = workspace->openSettingsPane("--exec=evil");
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error().message, "no settings application with a panel for --exec=evil is installed");
+    EXPECT_EQ(logLines("gnome-control-center").size(), 1u);
+
+    fs::remove(root / "sys/applications/org.gnome.Settings.desktop");
+    EXPECT_FALSE(workspace->openSettingsPane("com.apple.BluetoothSettings").ok());
+    EXPECT_FALSE(workspace->settingsBundleId());
+}
+
+TEST_F(XdgWorkspaceTest, LaunchesAnEntryByItsExecLineAndMatchesItsWindow) {
+    std::mutex m;
+    std::optional<LaunchReport> report;
+    workspace->launch((root / "data/applications/stub.desktop").string(), [&](LaunchReport r) {
+        std::lock_guard lock(m);
+        report = std::move(r);
+    });
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(m);
+        return report.has_value();
+    }));
+    ASSERT_FALSE(report->error) << report->error->message;
+    ASSERT_TRUE(report->app);
+    int32_t pid = report->app->pid;
+    EXPECT_EQ(report->app->localizedName, "Stub Editor");
+    ASSERT_TRUE(eventually([&] { return fs::exists(root / "stub-app.log"); }));
+    EXPECT_EQ(logLines("stub-app"), std::vector<std::string>{"--flag"});
+
+    // Once it owns a window it is a running application matched to its entry.
+    EXPECT_TRUE(workspace->runningApps().empty());
+    WindowInfo w;
+    w.number = 7;
+    w.ownerPid = pid;
+    w.layer = 0;
+    w.bounds = Rect(0, 0, 10, 10);
+    desktop->addWindowFront(w);
+    auto apps = workspace->runningApps();
+    ASSERT_TRUE(eventually([&] {
+        apps = workspace->runningApps();
+        return apps.size() == 1 && apps[0].bundleId == "stub";
+    }));
+    EXPECT_EQ(apps[0].localizedName, "Stub Editor");
+    EXPECT_EQ(apps[0].bundlePath, (root / "data/applications/stub.desktop").string());
+    EXPECT_EQ(apps[0].activationPolicy, ActivationPolicy::regular);
+
+    windows->active = pid;
+    EXPECT_EQ(workspace->frontmostApp()->pid, pid);
+    std::vector<int32_t> seen;
+    workspace->observeActivations([&](const RunningApp& a) { seen.push_back(a.pid); });
+    windows->watcher(pid);
+    EXPECT_TRUE(seen.empty());  // delivered on the main thread
+    main->runPending();
+    EXPECT_EQ(seen, std::vector<int32_t>{pid});
+
+    EXPECT_TRUE(workspace->activate(pid).ok());
+    EXPECT_TRUE(workspace->terminate(pid));
+    EXPECT_EQ(windows->calls,
+              (std::vector<std::string>{"activate " + std::to_string(pid), "close " + std::to_string(pid)}));
+    kill(pid, SIGKILL);
+    EXPECT_TRUE(eventually([&] { return !workspace->runningApp(pid); }));
+}
+
+TEST_F(XdgWorkspaceTest, ALaunchThatCannotStartReportsAnError) {
+    writeFile(root / "data/applications/broken.desktop",
+              "[Desktop Entry]\nType=Application\nName=Broken\nExec=\"unterminated\n");
+    std::mutex m;
+    std::optional<LaunchReport> report;
+    workspace->launch((root / "data/applications/broken.desktop").string(), [&](LaunchReport r) {
+        std::lock_guard lock(m);
+        report = std::move(r);
+    });
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(m);
+        return report.has_value();
+    }));
+    ASSERT_TRUE(report->error);
+    EXPECT_EQ(report->error->message, "the Exec line \"\"unterminated\" has an unterminated quote");
+}
+
+}  // namespace
+}  // namespace taluvar::linux_backend
