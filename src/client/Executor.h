@@ -76,6 +76,7 @@ class Executor {
     [[nodiscard]] const std::optional<std::string>& targetApp() const { return m_targetApp; }
     void setTargetApp(std::optional<std::string> app) { m_targetApp = std::move(app); }
     [[nodiscard]] EventPoster& poster() { return *m_poster; }
+    [[nodiscard]] const SessionClock& clock() const { return m_clock; }
     [[nodiscard]] const HeldState& held() const { return m_held; }
     [[nodiscard]] int32_t ownPID() const { return m_ownPID; }
     void setOwnPID(int32_t pid) { m_ownPID = pid; }
