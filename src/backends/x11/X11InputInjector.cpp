@@ -44,8 +44,9 @@ uint16_t stateMask(uint64_t flags) {
     return mask;
 }
 
+// A point lies in the pixel whose square holds it; pixel centres are at .5.
 int16_t coord(double v) {
-    return static_cast<int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
+    return static_cast<int16_t>(std::floor(std::clamp(v, -32768.0, 32767.0)));
 }
 
 std::vector<uint8_t> findSpareKeycodes(X11Connection& conn) {
