@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "backends/linux/AtspiAccessibility.h"
+#include "backends/linux/XdgWorkspace.h"
+#include "backends/x11/X11DesktopWindows.h"
+#include "backends/x11/X11DisplaySource.h"
+#include "backends/x11/X11InputInjector.h"
+#include "backends/x11/X11KeyboardLayoutSource.h"
+#include "backends/x11/X11WindowList.h"
+#include "client/AXNode.h"
+#include "client/Apps.h"
+#include "client/BackgroundExecutor.h"
+#include "client/Executor.h"
+#include "client/KeyboardLayout.h"
+#include "client/NativeEventPoster.h"
+#include "linux/TestApp.h"
+
+namespace taluvar {
+namespace {
+
+using testing::eventually;
+using testing::TestApp;
+
+// An executor in background mode over the real display, the accessibility
+// bus and the XDG workspace, bound to the Qt test application.
+struct BackgroundDesktop {
+    std::shared_ptr<X11Connection> conn = X11Connection::open().value();
+    std::shared_ptr<X11InputInjector> injector = X11InputInjector::create().value();
+    std::shared_ptr<X11KeyboardLayoutSource> layouts = X11KeyboardLayoutSource::create().value();
+    std::shared_ptr<X11DisplaySource> displays = std::make_shared<X11DisplaySource>(conn);
+    std::shared_ptr<X11WindowList> windows = std::make_shared<X11WindowList>(conn);
+    std::shared_ptr<AccessibilityTree> tree = linux_backend::makeAtspiAccessibility();
+    std::shared_ptr<Workspace> workspace = linux_backend::makeXdgWorkspace(
+        linux_backend::XdgPaths::fromEnvironment(), windows, X11DesktopWindows::create().value(), nullptr);
+    std::shared_ptr<Apps> apps =
+        std::make_shared<Apps>(*workspace, *windows, static_cast<int32_t>(::getpid()));
+    KeyboardLayout layout{layouts};
+    SessionClock clock;
+    std::shared_ptr<NativeEventPoster> poster = std::make_shared<NativeEventPoster>(
+        injector, windows, [this]() -> std::optional<Point> { return pointer(); },
+        [this](std::string_view name) { return layout.resolve(name); });
+    Executor ex{InputMode::background, "taluvar_ax_test_app", poster, clock};
+    DesktopPaths paths = attachDesktop(ex, {apps, workspace, tree, {}});
+    Mapping screen{conn->screen()->width_in_pixels, conn->screen()->height_in_pixels,
+                   DisplayGeometry{1, 0, 0, double(conn->screen()->width_in_pixels),
+                                   double(conn->screen()->height_in_pixels), 1}};
+
+    std::optional<Point> pointer() {
+        auto p = displays->pointerLocation();
+        return p ? std::optional<Point>(p.value()) : std::nullopt;
+    }
+};
+
+class X11Background : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(d.tree->isTrusted(false)) << "no accessibility bus: run inside scripts/with-session";
+        ASSERT_TRUE(app.waitForLine("ready"));
+        ASSERT_TRUE(eventually([&] {
+            root = AXNode::application(*d.tree, app.pid());
+            return root && find("AXButton", "Press Me") && d.apps->find("taluvar_ax_test_app");
+        })) << "the test application never showed up on the accessibility bus and in the window list";
+    }
+
+    std::optional<AXNode> find(const std::string& role, const std::string& title) {
+        for (const auto& w : root->allWindows()) {
+            auto n = w.first(500, [&](const AXNode& e) { return e.role() == role && e.title() == title; });
+            if (n) return n;
+        }
+        return std::nullopt;
+    }
+
+    // The screenshot pixel over the middle of an element.
+    std::pair<int64_t, int64_t> middle(const AXNode& n) {
+        auto f = n.frame();
+        EXPECT_TRUE(f);
+        if (!f) return {0, 0};
+        return {int64_t(f->origin.x + f->size.width / 2), int64_t(f->origin.y + f->size.height / 2)};
+    }
+
+    BackgroundDesktop d;
+    TestApp app{TALUVAR_AX_TEST_APP};
+    std::optional<AXNode> root;
+};
+
+TEST_F(X11Background, AClickPressesTheButtonThroughAccessibilityAndLeavesThePointerAlone) {
+    auto before = d.pointer();
+    ASSERT_TRUE(before);
+    auto [x, y] = middle(*find("AXButton", "Press Me"));
+    ExecOutcome out = d.ex.execute(Command::Click{x, y}, d.screen);
+    ASSERT_TRUE(out.ok) << out.error.value_or("");
+    EXPECT_EQ(out.via, "ax-press");
+    EXPECT_EQ(out.observed.at("title"), "Press Me");
+    EXPECT_TRUE(app.waitForLine("pressed 1"));
+    EXPECT_EQ(d.pointer(), before);
+    EXPECT_EQ(d.ex.lastPID(), app.pid());
+}
+
+TEST_F(X11Background, TypingFillsTheFocusedFieldThroughAccessibility) {
+    auto field = find("AXTextField", "Name");
+    ASSERT_TRUE(field);
+    auto before = d.pointer();
+    auto [x, y] = middle(*field);
+    ExecOutcome click = d.ex.execute(Command::Click{x, y}, d.screen);
+    ASSERT_TRUE(click.ok) << click.error.value_or("");
+    EXPECT_EQ(click.via, "ax-focus");
+    ExecOutcome out = d.ex.execute(Command::Type{"Ada Lovelace"}, std::nullopt);
+    ASSERT_TRUE(out.ok) << out.error.value_or("");
+    EXPECT_TRUE(out.via == "ax-insert" || out.via == "ax-value") << out.via;
+    EXPECT_EQ(out.observed.at("value"), "Ada Lovelace");
+    EXPECT_TRUE(app.waitForLine("name Ada Lovelace"));
+    EXPECT_EQ(field->value(), "Ada Lovelace");
+    EXPECT_EQ(d.pointer(), before);
+}
+
+TEST_F(X11Background, ThePasswordFieldIsNotWrittenThroughAccessibility) {
+    std::optional<AXNode> secure;
+    for (const auto& w : root->allWindows()) {
+        if (!secure) secure = w.first(500, [](const AXNode& e) { return e.isSecure(); });
+    }
+    ASSERT_TRUE(secure);
+    auto [x, y] = middle(*secure);
+    ExecOutcome click = d.ex.execute(Command::Click{x, y}, d.screen);
+    ASSERT_TRUE(click.ok) << click.error.value_or("");
+    ExecOutcome out = d.ex.execute(Command::Type{"x"}, std::nullopt);
+    ASSERT_TRUE(out.ok) << out.error.value_or("");
+    EXPECT_NE(out.via, "ax-insert");
+    EXPECT_NE(out.via, "ax-value");
+    EXPECT_EQ(out.observed.count("value"), 0u);
+}
+
+}  // namespace
+}  // namespace taluvar
