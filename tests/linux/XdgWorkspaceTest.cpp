@@ -9,6 +9,10 @@
 #include "backends/linux/XdgWorkspace.h"
 #include "backends/sim/ManualDispatcher.h"
 #include "backends/sim/SimDesktop.h"
+#include "client/Apps.h"
+#include "client/Executor.h"
+#include "client/RecordingPoster.h"
+#include "client/WorkspaceActions.h"
 #include "linux/TestApp.h"
 
 namespace taluvar::linux_backend {
@@ -266,6 +270,39 @@ TEST_F(XdgWorkspaceTest, ALaunchThatCannotStartReportsAnError) {
     }));
     ASSERT_TRUE(report->error);
     EXPECT_EQ(report->error->message, "the Exec line \"\"unterminated\" has an unterminated quote");
+}
+
+TEST_F(XdgWorkspaceTest, TheExecutorOpensThroughTheOpenersWithBrainTextAsOneEncodedArgument) {
+    SessionClock clock;
+    Executor exec(InputMode::drive, std::nullopt, std::make_shared<RecordingPoster>(), clock);
+    auto apps = std::make_shared<Apps>(*workspace, *desktop->platform().windows, 1000);
+    WorkspaceActions actions(exec, apps, workspace);
+    fs::create_directories(paths.home + "/My Projects");
+
+    for (const char* target : {"https://example.com/a b;$(id)", "Example.ORG/x'y", "~/My Projects"}) {
+        auto out = actions.openTarget(target, {});
+        EXPECT_TRUE(out.ok) << target << ": " << out.error.value_or("");
+    }
+    EXPECT_EQ(logLines("xdg-open"),
+              (std::vector<std::string>{"https://example.com/a%20b;$(id)", "https://example.org/x'y",
+                                        "file://" + paths.home + "/My%20Projects"}));
+    auto pane = actions.openTarget("bluetooth", {});
+    EXPECT_EQ(pane.observed.at("place"), "x-apple.systempreferences:com.apple.BluetoothSettings");
+    EXPECT_EQ(logLines("gnome-control-center"), std::vector<std::string>{"bluetooth"});
+
+    // The entry's own Exec line runs; the target never becomes part of it.
+    auto launched = actions.openTarget("Stub Editor", {});
+    ASSERT_TRUE(launched.ok) << launched.error.value_or("");
+    EXPECT_EQ(launched.via, "workspace-open");
+    EXPECT_EQ(launched.observed.at("app"), "Stub Editor");
+    ASSERT_TRUE(exec.lastPID());
+    EXPECT_TRUE(eventually([&] { return logLines("stub-app") == std::vector<std::string>{"--flag"}; }));
+    ::kill(*exec.lastPID(), SIGKILL);
+
+    // Installed, and with no window it is not running.
+    auto quit = actions.quitTarget("Stub Editor", {});
+    EXPECT_EQ(quit.via, "already-closed");
+    EXPECT_EQ(quit.observed.at("app"), "stub");
 }
 
 }  // namespace
