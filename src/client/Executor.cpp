@@ -252,7 +252,7 @@ std::vector<std::string> Executor::releaseAll() {
     m_buttonTarget.reset();
     m_buttonPoint.reset();
     std::vector<OSEvent> events = EventPlanner::releaseAll(m_held);
-    (void)m_board->take();
+    m_board->publish({});
     if (m_mode == InputMode::dryRun) return names;
     // Each key and the button go back where they went down; input held with
     // no known destination goes where this mode posts by default.
