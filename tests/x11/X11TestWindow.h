@@ -177,7 +177,7 @@ class X11TestWindow {
                     if (xkb_keymap_key_get_syms_by_level(m_keymap->keymap(), k->detail, m_keymap->group(),
                                                          level, &syms) > 0) {
                         if (syms[0] == XKB_KEY_Return) {
-                            a.text = std::u32string(1, U'\n');  // GCC 12 -O2 misreads assigning the literal
+                            a.text.push_back(U'\n');
                         } else if (uint32_t cp = xkb_keysym_to_utf32(syms[0]); cp >= 0x20) {
                             a.text = std::u32string(1, static_cast<char32_t>(cp));
                         }
