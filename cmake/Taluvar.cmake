@@ -11,10 +11,11 @@ function(taluvar_library target)
   target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE taluvar_warnings ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# taluvar_tests(<target> LABEL <label> [LIBS <libs...>] [WRAPPER <cmd...>]): one GoogleTest
+# taluvar_tests(<target> LABEL <label> [LIBS <libs...>] [LOCK <resource>]): one GoogleTest
 # executable of every .cpp in the calling folder, each test registered with the label.
+# Tests sharing a LOCK resource (one X display, say) never run at the same time.
 function(taluvar_tests target)
-  cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;LOCK" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -25,5 +26,9 @@ function(taluvar_tests target)
   if(NOT ARG_LIBS MATCHES "taluvar_test_main")
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
-  gtest_discover_tests(${target} PROPERTIES LABELS ${ARG_LABEL} DISCOVERY_TIMEOUT 60)
+  set(props LABELS ${ARG_LABEL})
+  if(ARG_LOCK)
+    list(APPEND props RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  gtest_discover_tests(${target} PROPERTIES ${props} DISCOVERY_TIMEOUT 60)
 endfunction()

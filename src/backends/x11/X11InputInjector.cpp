@@ -44,8 +44,9 @@ uint16_t stateMask(uint64_t flags) {
     return mask;
 }
 
+// A point lies in the pixel whose square holds it; pixel centres are at .5.
 int16_t coord(double v) {
-    return static_cast<int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
+    return static_cast<int16_t>(std::floor(std::clamp(v, -32768.0, 32767.0)));
 }
 
 std::vector<uint8_t> findSpareKeycodes(X11Connection& conn) {
@@ -136,6 +137,10 @@ PlatformStatus X11InputInjector::pollEvents() {
 PlatformStatus X11InputInjector::inject(const InjectedEvent& event, const PostTarget& target) {
     std::lock_guard lock(m_lock);
     if (auto status = pollEvents(); !status) return status;
+    // Only consecutive events of one batch share a pointer position; the user
+    // may have moved the pointer since the last batch.
+    if (!m_inBatch) m_lastMotion.reset();
+    m_inBatch = true;
     PlatformStatus status = target.isSystem() ? injectSystem(event) : injectProcess(event, target.pid);
     xcb_flush(m_conn->get());
     if (status) {
@@ -146,14 +151,18 @@ PlatformStatus X11InputInjector::inject(const InjectedEvent& event, const PostTa
 
 PlatformStatus X11InputInjector::sync() {
     std::lock_guard lock(m_lock);
+    m_inBatch = false;
     XcbReply<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(m_conn->get(), xcb_get_input_focus(m_conn->get()), nullptr));
     return pollEvents();
 }
 
 void X11InputInjector::fakeMotion(Point p) {
-    xcb_test_fake_input(m_conn->get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_conn->root(), coord(p.x),
-                        coord(p.y), 0);
+    int16_t x = coord(p.x), y = coord(p.y);
+    // A press right after a move to the same pixel needs no second move.
+    if (m_lastMotion && m_lastMotion->first == x && m_lastMotion->second == y) return;
+    xcb_test_fake_input(m_conn->get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_conn->root(), x, y, 0);
+    m_lastMotion = std::pair{x, y};
 }
 
 void X11InputInjector::fakeButton(bool press, uint8_t button) {

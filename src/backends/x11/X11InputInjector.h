@@ -55,6 +55,8 @@ class X11InputInjector final : public InputInjector {
     std::vector<uint8_t> m_spare;
     std::chrono::milliseconds m_remapSettle{40};
     uint16_t m_processButtons = 0;  // button masks held in sent events
+    std::optional<std::pair<int16_t, int16_t>> m_lastMotion;
+    bool m_inBatch = false;
     mutable std::mutex m_lock;
 };
 

@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+#include <xcb/xinput.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <deque>
+
+#include "backends/x11/X11DisplaySource.h"
+#include "backends/x11/X11InputInjector.h"
+#include "backends/x11/X11InputMonitor.h"
+#include "backends/x11/X11KeyboardLayoutSource.h"
+#include "backends/x11/X11WindowList.h"
+#include "core/Keys.h"
+#include "core/Taluvar.h"
+#include "x11/X11TestWindow.h"
+
+namespace taluvar {
+namespace {
+
+using testing::ArrivedEvent;
+using testing::X11TestWindow;
+
+std::shared_ptr<X11InputInjector> makeInjector() {
+    auto injector = X11InputInjector::create();
+    if (!injector) throw std::runtime_error(injector.error().message);
+    return injector.value();
+}
+
+InjectedEvent mouse(InjectedEvent::Kind kind, double x, double y, PointerButton b = PointerButton::left) {
+    InjectedEvent e;
+    e.kind = kind;
+    e.point = {x, y};
+    e.button = b;
+    return e;
+}
+
+InjectedEvent key(InjectedEvent::Kind kind, uint16_t code, uint64_t flags = 0) {
+    InjectedEvent e;
+    e.kind = kind;
+    e.keyCode = code;
+    e.flags = flags;
+    return e;
+}
+
+InjectedEvent text(std::u16string t) {
+    InjectedEvent e;
+    e.kind = InjectedEvent::Kind::text;
+    e.text = std::move(t);
+    return e;
+}
+
+auto isType(uint8_t type) {
+    return [type](const ArrivedEvent& e) { return e.type == type; };
+}
+
+TEST(X11InputInjector, ClickLandsAtTheRootPointAndReleasesTheButton) {
+    X11TestWindow window(200, 150, 300, 200);
+    auto [ox, oy] = window.rootOrigin();
+    auto injector = makeInjector();
+    ASSERT_TRUE(injector->canInject());
+    const PostTarget sys = PostTarget::system();
+    ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseDown, ox + 40, oy + 30), sys));
+    ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseUp, ox + 40, oy + 30), sys));
+    ASSERT_TRUE(injector->sync());
+    auto events = window.waitFor(isType(XCB_BUTTON_RELEASE));
+    std::vector<ArrivedEvent> buttons;
+    for (auto& e : events) {
+        if (e.type == XCB_BUTTON_PRESS || e.type == XCB_BUTTON_RELEASE) buttons.push_back(e);
+    }
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0].type, XCB_BUTTON_PRESS);
+    EXPECT_EQ(buttons[0].detail, 1);
+    EXPECT_EQ(buttons[0].rootX, ox + 40);
+    EXPECT_EQ(buttons[0].rootY, oy + 30);
+    EXPECT_EQ(buttons[0].eventX, 40);
+    EXPECT_EQ(buttons[0].eventY, 30);
+    EXPECT_FALSE(buttons[0].sent);
+    EXPECT_EQ(testing::serverInputState(window.connection()).buttonMask, 0);
+}
+
+TEST(X11InputInjector, TypesTextIncludingCharactersOutsideTheKeymap) {
+    X11TestWindow window(100, 100, 200, 100);
+    window.focus();
+    auto injector = makeInjector();
+    ASSERT_FALSE(injector->spareKeycodes().empty());
+    // é, € and ✓ are on no key of the US layout; CR LF and a lone CR are one line break each.
+    std::u16string sent = u"Hi, W\u00e9rld! 5\u20ac \u2713\r\nx\ry";
+    ASSERT_TRUE(injector->inject(text(sent), PostTarget::system()));
+    ASSERT_TRUE(injector->sync());
+    std::u32string expected = U"Hi, W\u00e9rld! 5\u20ac \u2713\nx\ny";
+    window.waitForTyped(expected.size());
+    EXPECT_EQ(window.typed(), expected);
+    EXPECT_TRUE(testing::serverInputState(window.connection()).keysDown.empty());
+    // The spare keys are empty again.
+    xcb_connection_t* c = window.connection().get();
+    for (uint8_t kc : injector->spareKeycodes()) {
+        XcbReply<xcb_get_keyboard_mapping_reply_t> map(
+            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, kc, 1), nullptr));
+        ASSERT_TRUE(map);
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        for (int i = 0; i < map->keysyms_per_keycode; ++i) EXPECT_EQ(syms[i], 0u) << int(kc);
+    }
+}
+
+TEST(X11InputInjector, KeysUseTheirPositionsAndFnHasNone) {
+    X11TestWindow window(100, 100, 200, 100);
+    window.focus();
+    auto injector = makeInjector();
+    const PostTarget sys = PostTarget::system();
+    // Portable 0 is the A position, 12 the Q position.
+    for (uint16_t code : {uint16_t{0}, uint16_t{12}}) {
+        ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyDown, code), sys));
+        ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyUp, code), sys));
+    }
+    ASSERT_TRUE(injector->sync());
+    window.waitForTyped(2);
+    EXPECT_EQ(window.typed(), U"aq");
+    auto fn = injector->inject(key(InjectedEvent::Kind::keyDown, *Keys::code("fn")), sys);
+    ASSERT_FALSE(fn.ok());
+    EXPECT_EQ(fn.error().message, "No X key at key code 63.");
+}
+
+TEST(X11InputInjector, ProcessTargetGetsSentEventsWithTheModifierState) {
+    X11TestWindow window(300, 300, 200, 100);
+    auto [ox, oy] = window.rootOrigin();
+    auto injector = makeInjector();
+    const PostTarget proc = PostTarget::process(::getpid());
+    ASSERT_TRUE(
+        injector->inject(key(InjectedEvent::Kind::keyDown, 17, Keys::commandMask | Keys::shiftMask), proc));
+    InjectedEvent down = mouse(InjectedEvent::Kind::mouseDown, ox + 5, oy + 6, PointerButton::right);
+    down.flags = Keys::controlMask | Keys::optionMask;
+    ASSERT_TRUE(injector->inject(down, proc));
+    ASSERT_TRUE(
+        injector->inject(mouse(InjectedEvent::Kind::mouseUp, ox + 5, oy + 6, PointerButton::right), proc));
+    ASSERT_TRUE(injector->sync());
+    auto events = window.waitFor(isType(XCB_BUTTON_RELEASE));
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_TRUE(events[0].sent);
+    EXPECT_EQ(events[0].type, XCB_KEY_PRESS);
+    EXPECT_EQ(events[0].detail, 28);  // the T position
+    EXPECT_EQ(events[0].state, XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT);
+    EXPECT_EQ(events[1].type, XCB_BUTTON_PRESS);
+    EXPECT_EQ(events[1].detail, 3);
+    EXPECT_EQ(events[1].state, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+    EXPECT_EQ(events[1].eventX, 5);
+    EXPECT_EQ(events[1].eventY, 6);
+    EXPECT_EQ(events[2].state, XCB_BUTTON_MASK_3);
+    // Nothing reached the server's real input state.
+    EXPECT_EQ(testing::serverInputState(window.connection()).buttonMask, 0);
+}
+
+TEST(X11InputInjector, ScrollIsOneClickPerLineAndCapped) {
+    X11TestWindow window(100, 100, 200, 200);
+    auto [ox, oy] = window.rootOrigin();
+    auto injector = makeInjector();
+    InjectedEvent scroll = mouse(InjectedEvent::Kind::scroll, ox + 20, oy + 20);
+    scroll.scrollLinesY = -3;
+    scroll.scrollLinesX = 2;
+    ASSERT_TRUE(injector->inject(scroll, PostTarget::system()));
+    ASSERT_TRUE(injector->sync());
+    auto count = [](const std::vector<ArrivedEvent>& all, uint8_t button) {
+        size_t n = 0;
+        for (auto& e : all) n += e.type == XCB_BUTTON_PRESS && e.detail == button;
+        return n;
+    };
+    auto events = window.waitFor(
+        [&](const std::vector<ArrivedEvent>& all) { return count(all, 5) == 3 && count(all, 7) == 2; });
+    EXPECT_EQ(count(events, 5), 3u);  // down
+    EXPECT_EQ(count(events, 7), 2u);  // right
+    EXPECT_EQ(count(events, 4), 0u);
+
+    window.clear();
+    scroll.scrollLinesY = 2'000'000'000;
+    scroll.scrollLinesX = 0;
+    ASSERT_TRUE(injector->inject(scroll, PostTarget::system()));
+    ASSERT_TRUE(injector->sync());
+    events = window.waitFor([&](const std::vector<ArrivedEvent>& all) { return count(all, 4) >= 1000; });
+    EXPECT_EQ(count(events, 4), 1000u);
+}
+
+TEST(X11InputInjector, ABrokenConnectionMeansNoInjection) {
+    auto conn = X11Connection::open();
+    ASSERT_TRUE(conn.ok());
+    auto injector = X11InputInjector::create(conn.value());
+    ASSERT_TRUE(injector.ok());
+    ASSERT_TRUE(injector.value()->canInject());
+    // Another client has the server close the injector's connection.
+    xcb_pixmap_t marker = xcb_generate_id(conn.value()->get());
+    xcb_create_pixmap(conn.value()->get(), conn.value()->screen()->root_depth, marker, conn.value()->root(),
+                      1, 1);
+    ASSERT_TRUE(conn.value()->sync("marker"));
+    auto killer = X11Connection::open();
+    ASSERT_TRUE(killer.ok());
+    xcb_kill_client(killer.value()->get(), marker);
+    ASSERT_TRUE(killer.value()->sync("kill"));
+    auto status = injector.value()->sync();
+    EXPECT_FALSE(status.ok());
+    EXPECT_FALSE(injector.value()->canInject());
+    auto posted = injector.value()->inject(mouse(InjectedEvent::Kind::mouseMove, 1, 1), PostTarget::system());
+    ASSERT_FALSE(posted.ok());
+    EXPECT_NE(posted.error().message.find("is gone"), std::string::npos) << posted.error().message;
+}
+
+TEST(X11WindowList, ListsTheTestWindowsFrontFirstWithOwnerLayerAndBounds) {
+    X11TestWindow back(50, 50, 300, 200, "BackApp");
+    X11TestWindow front(100, 80, 200, 150, "FrontApp");
+    X11TestWindow dock(0, 700, 1280, 40, "Panel", {"_NET_WM_WINDOW_TYPE_DOCK"});
+    front.focus();
+    auto conn = X11Connection::open();
+    ASSERT_TRUE(conn.ok());
+    X11WindowList list(conn.value());
+    auto windows = list.onScreenWindows();
+    ASSERT_TRUE(windows.ok()) << windows.error().message;
+    auto find = [&](xcb_window_t id) -> std::optional<std::pair<size_t, WindowInfo>> {
+        for (size_t i = 0; i < windows.value().size(); ++i) {
+            if (windows.value()[i].number == int64_t(id)) return std::pair{i, windows.value()[i]};
+        }
+        return std::nullopt;
+    };
+    auto b = find(back.id()), f = find(front.id()), d = find(dock.id());
+    ASSERT_TRUE(b && f && d);
+    EXPECT_LT(f->first, b->first);
+    EXPECT_EQ(f->second.ownerPid, ::getpid());
+    EXPECT_EQ(f->second.ownerName, "FrontApp");
+    EXPECT_EQ(f->second.layer, 0);
+    EXPECT_EQ(d->second.layer, 20);
+    EXPECT_EQ(f->second.alpha, 1.0);
+    auto [fx, fy] = front.rootOrigin();
+    ASSERT_TRUE(f->second.bounds);
+    // The bounds hold the client area, and the frame drawn around it.
+    Rect r = *f->second.bounds;
+    EXPECT_LE(r.minX(), fx);
+    EXPECT_LE(r.minY(), fy);
+    EXPECT_GE(r.maxX(), fx + 200);
+    EXPECT_GE(r.maxY(), fy + 150);
+
+    xcb_unmap_window(back.connection().get(), back.id());
+    ASSERT_TRUE(back.connection().sync("unmap"));
+    auto after = list.onScreenWindows();
+    ASSERT_TRUE(after.ok());
+    for (auto& w : after.value()) EXPECT_NE(w.number, int64_t(back.id()));
+    EXPECT_EQ(X11WindowList::windowOf(*conn.value(), ::getpid()), front.id());
+}
+
+TEST(X11DisplaySource, OneMonitorCoveringTheScreenAndThePointer) {
+    auto conn = X11Connection::open();
+    ASSERT_TRUE(conn.ok());
+    X11DisplaySource displays(conn.value());
+    auto ids = displays.activeDisplays();
+    ASSERT_TRUE(ids.ok());
+    ASSERT_EQ(ids.value().size(), 1u);
+    auto main = displays.mainDisplay();
+    ASSERT_TRUE(main.ok());
+    EXPECT_EQ(main.value(), ids.value()[0]);
+    auto bounds = displays.bounds(main.value());
+    ASSERT_TRUE(bounds.ok());
+    const xcb_screen_t* s = conn.value()->screen();
+    EXPECT_EQ(bounds.value(), Rect(0, 0, s->width_in_pixels, s->height_in_pixels));
+    EXPECT_EQ(displays.currentMode(main.value()),
+              (DisplayMode{double(s->width_in_pixels), double(s->width_in_pixels)}));
+    EXPECT_FALSE(displays.bounds(main.value() + 1000).ok());
+
+    auto injector = makeInjector();
+    ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseMove, 321, 234), PostTarget::system()));
+    ASSERT_TRUE(injector->sync());
+    auto p = displays.pointerLocation();
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.value(), (Point{321, 234}));
+}
+
+// Runs posted work when the test pumps it.
+class QueueDispatcher final : public MainThreadDispatcher {
+  public:
+    void post(std::function<void()> work) override {
+        std::lock_guard lock(m_lock);
+        m_work.push_back(std::move(work));
+        m_cv.notify_all();
+    }
+    // Runs queued work until `done` holds or the time is up.
+    bool pumpUntil(const std::function<bool()>& done,
+                   std::chrono::seconds timeout = std::chrono::seconds(5)) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(m_lock);
+                if (!m_cv.wait_until(lock, deadline, [&] { return !m_work.empty(); })) return done();
+                work = std::move(m_work.front());
+                m_work.pop_front();
+            }
+            work();
+        }
+        return true;
+    }
+
+  private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    std::deque<std::function<void()>> m_work;
+};
+
+TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
+    auto dispatcher = std::make_shared<QueueDispatcher>();
+    X11InputMonitor monitor(dispatcher);
+    std::vector<MonitoredEvent> seen;
+    ASSERT_TRUE(monitor.start([&](const MonitoredEvent& e) { seen.push_back(e); }));
+    auto keyEvents = [&] {
+        std::vector<MonitoredEvent> keys;
+        for (auto& e : seen) {
+            if (e.kind == MonitoredEvent::Kind::keyDown || e.kind == MonitoredEvent::Kind::keyUp)
+                keys.push_back(e);
+        }
+        return keys;
+    };
+
+    // The agent's own Esc, through XTest.
+    auto injector = makeInjector();
+    ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyDown, 53), PostTarget::system()));
+    ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyUp, 53), PostTarget::system()));
+    ASSERT_TRUE(injector->sync());
+    ASSERT_TRUE(dispatcher->pumpUntil([&] { return keyEvents().size() >= 2; }));
+
+    // The user's Esc, from the server's own keyboard device rather than an XTEST one.
+    auto user = X11Connection::open();
+    ASSERT_TRUE(user.ok());
+    xcb_connection_t* c = user.value()->get();
+    uint8_t base = xcb_get_extension_data(c, &xcb_input_id)->first_event;
+    XcbReply<xcb_input_xi_query_device_reply_t> devices(
+        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
+    ASSERT_TRUE(devices);
+    std::optional<uint8_t> keyboard;
+    for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem > 0;
+         xcb_input_xi_device_info_next(&it)) {
+        std::string name(xcb_input_xi_device_info_name(it.data),
+                         xcb_input_xi_device_info_name_length(it.data));
+        if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD &&
+            name.find("XTEST") == std::string::npos) {
+            keyboard = static_cast<uint8_t>(it.data->deviceid);
+        }
+    }
+    ASSERT_TRUE(keyboard) << "the server has no keyboard device besides XTEST";
+    std::free(xcb_input_open_device_reply(c, xcb_input_open_device(c, *keyboard), nullptr));
+    // XI 1 device key press and release: event base + 1 and + 2.
+    xcb_test_fake_input(c, base + 1, 9, XCB_CURRENT_TIME, XCB_NONE, 0, 0, *keyboard);
+    xcb_test_fake_input(c, base + 2, 9, XCB_CURRENT_TIME, XCB_NONE, 0, 0, *keyboard);
+    ASSERT_TRUE(user.value()->sync("user keys"));
+    ASSERT_TRUE(dispatcher->pumpUntil([&] { return keyEvents().size() >= 4; }));
+
+    auto keys = keyEvents();
+    ASSERT_EQ(keys.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(keys[i].keyCode, 53) << i;
+        EXPECT_EQ(keys[i].kind, i % 2 == 0 ? MonitoredEvent::Kind::keyDown : MonitoredEvent::Kind::keyUp);
+        EXPECT_EQ(keys[i].userData, i < 2 ? Taluvar::eventTag : 0) << i;
+    }
+
+    // A modifier is a flags change; a click a button pair.
+    seen.clear();
+    ASSERT_TRUE(
+        injector->inject(key(InjectedEvent::Kind::keyDown, *Keys::code("shift")), PostTarget::system()));
+    ASSERT_TRUE(
+        injector->inject(key(InjectedEvent::Kind::keyUp, *Keys::code("shift")), PostTarget::system()));
+    // The left button: openbox opens menus on the root for the others.
+    ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseDown, 10, 10, PointerButton::left),
+                                 PostTarget::system()));
+    ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseUp, 10, 10, PointerButton::left),
+                                 PostTarget::system()));
+    ASSERT_TRUE(injector->sync());
+    ASSERT_TRUE(dispatcher->pumpUntil(
+        [&] { return !seen.empty() && seen.back().kind == MonitoredEvent::Kind::mouseUp; }));
+    std::vector<MonitoredEvent::Kind> kinds;
+    for (auto& e : seen) {
+        if (e.kind != MonitoredEvent::Kind::mouseMove && e.kind != MonitoredEvent::Kind::mouseDrag) {
+            kinds.push_back(e.kind);
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<MonitoredEvent::Kind>{
+                         MonitoredEvent::Kind::flagsChanged, MonitoredEvent::Kind::flagsChanged,
+                         MonitoredEvent::Kind::mouseDown, MonitoredEvent::Kind::mouseUp}));
+    EXPECT_EQ(seen.back().button, PointerButton::left);
+
+    monitor.stop();
+    monitor.stop();
+}
+
+// Restores the US layout whatever a test did.
+struct LayoutGuard {
+    ~LayoutGuard() { EXPECT_EQ(std::system("setxkbmap us"), 0); }
+};
+
+TEST(X11KeyboardLayoutSource, ReadsTheCurrentLayoutAndFollowsAChange) {
+    LayoutGuard guard;
+    ASSERT_EQ(std::system("setxkbmap us"), 0);
+    auto source = X11KeyboardLayoutSource::create();
+    ASSERT_TRUE(source.ok()) << source.error().message;
+    auto us = source.value()->currentLayout();
+    ASSERT_TRUE(us && us->keys);
+    EXPECT_EQ(us->id, "English (US)");
+    EXPECT_EQ((*us->keys)[0], u"a");
+    EXPECT_EQ((*us->keys)[12], u"q");
+    EXPECT_EQ((*us->keys)[18], u"1");
+    EXPECT_EQ((*us->keys)[24], u"=");
+    EXPECT_EQ((*us->keys)[36], u"\r");  // Return types a carriage return
+    EXPECT_EQ(source.value()->currentLayout(), us);
+
+    ASSERT_EQ(std::system("setxkbmap fr"), 0);
+    auto fr = source.value()->currentLayout();
+    ASSERT_TRUE(fr && fr->keys);
+    EXPECT_NE(fr->id, us->id);
+    EXPECT_EQ((*fr->keys)[12], u"a");
+    EXPECT_EQ((*fr->keys)[0], u"q");
+    EXPECT_EQ((*fr->keys)[33], u"^");  // a dead key gives its own character
+    EXPECT_EQ(source.value()->currentAsciiCapableLayout(), fr);
+
+    // And the injector types "a" on the key that types it there.
+    X11TestWindow window(100, 100, 200, 100);
+    window.focus();
+    auto injector = makeInjector();
+    ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyDown, 12), PostTarget::system()));
+    ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyUp, 12), PostTarget::system()));
+    ASSERT_TRUE(injector->inject(text(u"qa"), PostTarget::system()));
+    ASSERT_TRUE(injector->sync());
+    window.waitForTyped(3);
+    EXPECT_EQ(window.typed(), U"aqa");
+}
+
+}  // namespace
+}  // namespace taluvar

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "backends/x11/X11DisplaySource.h"
+#include "backends/x11/X11InputInjector.h"
+#include "backends/x11/X11KeyboardLayoutSource.h"
+#include "backends/x11/X11WindowList.h"
+#include "client/Executor.h"
+#include "client/KeyboardLayout.h"
+#include "client/NativeEventPoster.h"
+#include "x11/X11TestWindow.h"
+
+namespace taluvar {
+namespace {
+
+using testing::ArrivedEvent;
+using testing::X11TestWindow;
+
+// An executor in drive mode over the real display.
+struct Drive {
+    std::shared_ptr<X11Connection> conn = X11Connection::open().value();
+    std::shared_ptr<X11InputInjector> injector = X11InputInjector::create().value();
+    std::shared_ptr<X11KeyboardLayoutSource> layouts = X11KeyboardLayoutSource::create().value();
+    std::shared_ptr<X11DisplaySource> displays = std::make_shared<X11DisplaySource>(conn);
+    KeyboardLayout layout{layouts};
+    SessionClock clock;
+    std::shared_ptr<NativeEventPoster> poster = std::make_shared<NativeEventPoster>(
+        injector, std::make_shared<X11WindowList>(conn),
+        [this]() -> std::optional<Point> {
+            auto p = displays->pointerLocation();
+            return p ? std::optional<Point>(p.value()) : std::nullopt;
+        },
+        [this](std::string_view name) { return layout.resolve(name); });
+    Executor ex{InputMode::drive, std::nullopt, poster, clock};
+    Mapping screen{conn->screen()->width_in_pixels, conn->screen()->height_in_pixels,
+                   DisplayGeometry{1, 0, 0, double(conn->screen()->width_in_pixels),
+                                   double(conn->screen()->height_in_pixels), 1}};
+};
+
+TEST(X11Drive, AClickLandsAtTheRootPoint) {
+    X11TestWindow window(300, 200, 300, 200);
+    Drive d;
+    auto [ox, oy] = window.rootOrigin();
+    ExecOutcome out = d.ex.execute(Command::Click{ox + 30, oy + 40}, d.screen);
+    ASSERT_TRUE(out.ok) << out.error.value_or("");
+    auto events = window.waitFor([](const ArrivedEvent& e) { return e.type == XCB_BUTTON_RELEASE; });
+    const ArrivedEvent* press = nullptr;
+    for (auto& e : events) {
+        if (e.type == XCB_BUTTON_PRESS && !press) press = &e;
+    }
+    ASSERT_NE(press, nullptr);
+    // At scale 1 the pixel centre lands in the pixel itself.
+    EXPECT_EQ(press->rootX, ox + 30);
+    EXPECT_EQ(press->rootY, oy + 40);
+    EXPECT_EQ(press->eventX, 30);
+    EXPECT_EQ(press->eventY, 40);
+}
+
+TEST(X11Drive, TypedTextArrivesIntactAndNothingStaysDown) {
+    X11TestWindow window(100, 100, 300, 100);
+    window.focus();
+    Drive d;
+    ExecOutcome out = d.ex.execute(Command::Type{"Grüße, 10€\nok"}, std::nullopt);
+    ASSERT_TRUE(out.ok) << out.error.value_or("");
+    EXPECT_EQ(window.waitForTyped(13), U"Grüße, 10€\nok");
+    EXPECT_TRUE(testing::serverInputState(*d.conn).keysDown.empty());
+}
+
+TEST(X11Drive, NothingStaysDownAfterReleaseAllOrAFailure) {
+    X11TestWindow window(100, 100, 300, 200);
+    window.focus();
+    Drive d;
+    auto [ox, oy] = window.rootOrigin();
+    ASSERT_TRUE(d.ex.execute(Command::Hold{"shift"}, std::nullopt).ok);
+    ASSERT_TRUE(d.ex.execute(Command::Move{ox + 10, oy + 10}, d.screen).ok);
+    ASSERT_TRUE(d.ex.execute(Command::HoldMouse{MouseButton::left}, std::nullopt).ok);
+    auto held = testing::serverInputState(*d.conn);
+    EXPECT_EQ(held.keysDown, (std::vector<uint8_t>{50}));  // Shift_L
+    EXPECT_EQ(held.buttonMask, XCB_BUTTON_MASK_1);
+    EXPECT_EQ(d.ex.releaseAll(), (std::vector<std::string>{"mouse_left", "shift"}));
+    auto released = testing::serverInputState(*d.conn);
+    EXPECT_TRUE(released.keysDown.empty());
+    EXPECT_EQ(released.buttonMask, 0);
+
+    // fn cannot be posted on X11: the press fails, and the held cmd is let go.
+    ASSERT_TRUE(d.ex.execute(Command::Hold{"cmd"}, std::nullopt).ok);
+    EXPECT_EQ(testing::serverInputState(*d.conn).keysDown, (std::vector<uint8_t>{133}));  // Super_L
+    ExecOutcome out = d.ex.execute(Command::Press{{"fn"}}, std::nullopt);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.error, "could not create key_down event");
+    EXPECT_TRUE(d.ex.held().isEmpty());
+    EXPECT_TRUE(testing::serverInputState(*d.conn).keysDown.empty());
+}
+
+TEST(X11Drive, AFrenchLayoutTypesAWithTheRightKey) {
+    struct Restore {
+        ~Restore() { EXPECT_EQ(std::system("setxkbmap us"), 0); }
+    } restore;
+    ASSERT_EQ(std::system("setxkbmap fr"), 0);
+    X11TestWindow window(100, 100, 300, 100);
+    window.focus();
+    Drive d;
+    EXPECT_EQ(d.layout.resolve("a"), 12);
+    EXPECT_EQ(d.layout.resolve("q"), 0);
+    ASSERT_TRUE(d.ex.execute(Command::Press{{"a"}}, std::nullopt).ok);
+    ASSERT_TRUE(d.ex.execute(Command::Press{{"q"}}, std::nullopt).ok);
+    EXPECT_EQ(window.waitForTyped(2), U"aq");
+}
+
+}  // namespace
+}  // namespace taluvar
