@@ -64,10 +64,8 @@ std::optional<RunningApp> AXSearch::app(const std::optional<std::string>& target
     if (!target) return m_apps.bestExternalApp();
     if (!bound) return CaptureWindows::targetProcess(*target, m_workspace, m_apps);
     // The bound process must still be the one bound, not a later one with its id.
-    auto start = m_processes.startTime(bound->pid);
-    std::optional<ProcessIdentity> current;
-    if (start) current = ProcessIdentity{bound->pid, start->seconds, start->microseconds};
-    if (!ProcessIdentity::stillBound(*bound, current)) return std::nullopt;
+    if (!ProcessIdentity::stillBound(*bound, ProcessIdentity::of(bound->pid, m_processes)))
+        return std::nullopt;
     return m_workspace.runningApp(bound->pid);
 }
 

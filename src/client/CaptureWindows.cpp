@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/CaptureSource.h"
+
 namespace taluvar {
 
 namespace {
@@ -22,6 +24,28 @@ std::string shortest(double v) {
 }
 
 }  // namespace
+
+bool CaptureWindows::hasPermission(ScreenSource& screen) {
+    return screen.hasPermission();
+}
+
+std::optional<ShareableApp> CaptureWindows::capturableApp(int32_t pid, const ShareableContent& content) {
+    std::vector<CaptureSource::Window> windows;
+    windows.reserve(content.windows.size());
+    for (const ShareableWindow& w : content.windows) {
+        if (w.ownerPid) windows.push_back({*w.ownerPid, w.onScreen, w.layer});
+    }
+    if (!CaptureSource::capturable(pid, windows)) return std::nullopt;
+    for (const ShareableApp& a : content.apps) {
+        if (a.pid == pid) return a;
+    }
+    return std::nullopt;
+}
+
+std::optional<DisplayGeometry> CaptureWindows::appRegion(int32_t pid, const DisplayGeometry& display,
+                                                         double pad, WindowList& windows) {
+    return CaptureSource::cropRegion(windowBounds(pid, windows), display, pad);
+}
 
 std::optional<RunningApp> CaptureWindows::targetProcess(std::string_view target, Workspace& workspace,
                                                         Apps& apps) {

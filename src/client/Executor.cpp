@@ -1,5 +1,7 @@
 #include "client/Executor.h"
 
+#include "client/TargetWindows.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,48 +67,13 @@ const Executor::WindowStack& Executor::windowStack() {
         // Reads the target and the desktop afresh at every call.
         m_windowStack = [this]() -> std::optional<std::vector<StackedWindow>> {
             if (!m_targetApp || !m_apps) return std::nullopt;
-            auto app = m_apps->find(*m_targetApp);
-            if (!app) return std::nullopt;
-            if (!m_windows) return std::vector<StackedWindow>{};
-            auto list = m_windows->onScreenWindows();
-            if (!list) return std::vector<StackedWindow>{};
-            OwnWindows::Snapshot own = OwnWindows::snapshot();
-            return clickStack(list.value(), app->pid, m_ownPID, own.clickThrough, own.takingClicks);
+            if (!m_windows)
+                return m_apps->find(*m_targetApp) ? std::optional(std::vector<StackedWindow>{})
+                                                  : std::nullopt;
+            return TargetWindows::windowStack(m_targetApp, *m_apps, *m_windows, m_ownPID);
         };
     }
     return m_windowStack;
-}
-
-std::vector<StackedWindow> Executor::clickStack(const std::vector<WindowInfo>& windows, int32_t target,
-                                                int32_t own, const std::set<int64_t>& ownClickThrough,
-                                                const std::vector<Rect>& ownTakingClicks) {
-    std::vector<StackedWindow> stack;
-    for (const Rect& r : ownTakingClicks) {
-        stack.push_back(StackedWindow{r.minX(), r.minY(), r.size.width, r.size.height, false, "Noravel"});
-    }
-    for (const WindowInfo& w : windows) {
-        if (!w.bounds) continue;
-        if (w.alpha && *w.alpha <= 0) continue;
-        if (w.ownerPid == own && w.number && ownClickThrough.count(*w.number)) continue;
-        const Rect& b = *w.bounds;
-        bool isTarget = w.ownerPid && *w.ownerPid == target && *w.ownerPid != own;
-        stack.push_back(
-            StackedWindow{b.origin.x, b.origin.y, b.size.width, b.size.height, isTarget, w.ownerName});
-    }
-    return stack;
-}
-
-std::pair<std::string, std::optional<std::string>> Executor::offTarget(
-    const std::string& app, const std::optional<StackedWindow>& blocker) {
-    if (!blocker) {
-        return {"off_target_window: that point is not on a visible part of " + app +
-                    "'s windows (a gap or the border around them); aim inside a visible part of the app",
-                std::nullopt};
-    }
-    if (blocker->owner && !blocker->owner->empty()) {
-        return {"off_target_window: blocked by another app's window", "Blocked by " + *blocker->owner};
-    }
-    return {"off_target_window: blocked by another app's window", std::string("Blocked by another window")};
 }
 
 ExecOutcome Executor::execute(const Command& command, const std::optional<Mapping>& mapping) {
@@ -166,7 +133,7 @@ ExecOutcome Executor::execute(const Command& command, const std::optional<Mappin
         if (!stack) return ExecOutcome(false, "no_target_app", "none", std::nullopt, {}, events, cursor);
         auto hit = CaptureSource::offTarget(events, *stack, m_pointerLocation());
         if (hit) {
-            auto [error, note] = offTarget(*m_targetApp, hit->blocker);
+            auto [error, note] = TargetWindows::offTarget(*m_targetApp, hit->blocker);
             ExecOutcome out(false, error, "none", std::nullopt, {}, events, cursor);
             out.localNote = note;
             return out;

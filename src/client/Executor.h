@@ -104,14 +104,6 @@ class Executor {
     void postAll(const std::vector<OSEvent>& events, const PostTarget& target);
     std::vector<std::string> releaseAll();
 
-    // The on-screen stack for the off-target test, front to back.
-    [[nodiscard]] static std::vector<StackedWindow> clickStack(const std::vector<WindowInfo>& windows,
-                                                               int32_t target, int32_t own,
-                                                               const std::set<int64_t>& ownClickThrough,
-                                                               const std::vector<Rect>& ownTakingClicks);
-    [[nodiscard]] static std::pair<std::string, std::optional<std::string>> offTarget(
-        const std::string& app, const std::optional<StackedWindow>& blocker);
-
   private:
     void publishHeld();
     void track(const OSEvent& event, const PostTarget& target);

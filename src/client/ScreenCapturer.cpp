@@ -80,21 +80,7 @@ DisplayGeometry ScreenCapturer::geometry(uint32_t displayId) const {
 }
 
 std::optional<ProcessIdentity> ScreenCapturer::identityOf(int32_t pid) const {
-    auto start = m_services.processes->startTime(pid);
-    if (!start) return std::nullopt;
-    return ProcessIdentity{pid, start->seconds, start->microseconds};
-}
-
-std::optional<ShareableApp> ScreenCapturer::capturableApp(int32_t pid, const ShareableContent& content) {
-    std::vector<CaptureSource::Window> windows;
-    for (const auto& w : content.windows) {
-        if (w.ownerPid) windows.push_back({*w.ownerPid, w.onScreen, w.layer});
-    }
-    if (!CaptureSource::capturable(pid, windows)) return std::nullopt;
-    for (const auto& a : content.apps) {
-        if (a.pid == pid) return a;
-    }
-    return std::nullopt;
+    return ProcessIdentity::of(pid, *m_services.processes);
 }
 
 StreamConfig ScreenCapturer::configuration(const DisplayGeometry& region) const {
@@ -130,7 +116,7 @@ std::optional<CaptureError> ScreenCapturer::start() {
         while (true) {
             auto app =
                 CaptureWindows::targetProcess(*m_options.targetApp, *m_services.workspace, *m_services.apps);
-            if (app) capturable = capturableApp(app->pid, content.value());
+            if (app) capturable = CaptureWindows::capturableApp(app->pid, content.value());
             if (capturable || m_clock->now() >= deadline) break;
             m_services.sleep(targetPoll);
             if (stopped()) return stoppedError;

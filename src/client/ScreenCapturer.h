@@ -88,8 +88,6 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
     [[nodiscard]] StreamConfig configuration(const DisplayGeometry& region) const;
     [[nodiscard]] std::optional<ProcessIdentity> identityOf(int32_t pid) const;
     [[nodiscard]] DisplayGeometry geometry(uint32_t displayId) const;
-    [[nodiscard]] static std::optional<ShareableApp> capturableApp(int32_t pid,
-                                                                   const ShareableContent& content);
     void handle(const ScreenSample& sample);
     [[nodiscard]] std::optional<DisplayGeometry> sampleArea(const ScreenSample& sample) const;
     void refreshRegionIfDue();

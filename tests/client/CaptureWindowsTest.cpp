@@ -4,6 +4,7 @@
 #include "client/CaptureOptions.h"
 #include "client/CaptureWindows.h"
 #include "client/CapturedFrame.h"
+#include "core/ProcessIdentity.h"
 
 namespace taluvar {
 namespace {
@@ -81,6 +82,89 @@ TEST_F(CaptureWindowsFixture, WindowBoundsAndDescriptions) {
     desktop->failWindowList(PlatformError{"gone"});
     EXPECT_TRUE(CaptureWindows::windowBounds(42, *p.windows).empty());
     EXPECT_EQ(CaptureWindows::regionWindows(42, *p.windows), "?");
+}
+
+TEST(CaptureWindows, CapturableAppNeedsAnOrdinaryOnScreenWindowAndAListedApp) {
+    ShareableContent content;
+    content.windows = {
+        {1, 42, false, 0, Rect(0, 0, 100, 100)},  // off screen
+        {2, 42, true, 3, Rect(0, 0, 100, 100)},   // a panel above ordinary windows
+        {3, 43, true, 0, Rect(0, 0, 100, 100)},   // its application is not listed
+        {4, 44, true, 0, Rect(0, 0, 100, 100)},
+        {5, std::nullopt, true, 0, Rect(0, 0, 100, 100)},  // owned by no application
+    };
+    content.apps = {{42, "Panels"}, {44, "First"}, {44, "Second"}, {0, "Nobody"}};
+    struct Case {
+        int32_t pid;
+        std::optional<std::string> name;
+    };
+    const Case cases[] = {
+        {42, std::nullopt}, {43, std::nullopt}, {44, "First"}, {0, std::nullopt}, {99, std::nullopt}};
+    for (const Case& c : cases) {
+        auto app = CaptureWindows::capturableApp(c.pid, content);
+        EXPECT_EQ(app ? std::optional<std::string>(app->name) : std::nullopt, c.name) << c.pid;
+    }
+    EXPECT_FALSE(CaptureWindows::capturableApp(44, ShareableContent{}));
+}
+
+TEST_F(CaptureWindowsFixture, AppRegionCropsAroundTheOnScreenOrdinaryWindowsOnly) {
+    const DisplayGeometry display{3, 0, 0, 1440, 900, 2};
+    EXPECT_EQ(CaptureWindows::appRegion(42, display, 8, *p.windows), std::nullopt);  // no windows at all
+
+    desktop->addWindowBack({1, 42, "Editor", Rect(100, 50, 300, 200), 0, 1.0, true});
+    desktop->addWindowBack({2, 9, "Other", Rect(1000, 700, 300, 100), 0, 1.0, true});
+    desktop->addWindowBack({3, 42, "Editor", Rect(500.5, 80.25, 100, 100), 0, 1.0, true});
+    desktop->addWindowBack({4, 42, "Editor", Rect(10, 10, 5, 400), 0, 1.0, true});       // too thin
+    desktop->addWindowBack({5, 42, "Editor", Rect(1200, 800, 100, 50), 0, 1.0, false});  // hidden
+    desktop->addWindowBack({6, 42, "Editor", Rect(1200, 800, 100, 50), 8, 1.0, true});   // a panel
+    desktop->addWindowBack({7, 42, "Editor", Rect(1200, 800, 100, 50), std::nullopt, 1.0, true});
+    EXPECT_EQ(CaptureWindows::appRegion(42, display, 8, *p.windows),
+              (DisplayGeometry{3, 92, 42, 517, 216, 2}));
+
+    // Kept on the display it is cut against.
+    desktop->addWindowBack({8, 42, "Editor", Rect(1400, 860, 200, 200), 0, 1.0, true});
+    EXPECT_EQ(CaptureWindows::appRegion(42, display, 8, *p.windows),
+              (DisplayGeometry{3, 92, 42, 1348, 858, 2}));
+
+    desktop->failWindowList(PlatformError{"gone"});
+    EXPECT_EQ(CaptureWindows::appRegion(42, display, 8, *p.windows), std::nullopt);
+}
+
+TEST_F(CaptureWindowsFixture, PermissionIsTheScreenSourcesAnswer) {
+    desktop->setScreenPermission(false);
+    EXPECT_FALSE(CaptureWindows::hasPermission(*p.screen));
+    desktop->setScreenPermission(true);
+    EXPECT_TRUE(CaptureWindows::hasPermission(*p.screen));
+}
+
+TEST_F(CaptureWindowsFixture, ProcessIdentityTellsAReusedIdFromTheProcessThatHadIt) {
+    desktop->setCurrentPid(1);
+    desktop->addProcess(1, {900, 1});
+    desktop->addProcess(77, {1000, 250});
+    auto own = ProcessIdentity::of(p.processes->currentPid(), *p.processes);
+    EXPECT_EQ(own, (ProcessIdentity{1, 900, 1}));
+
+    auto bound = ProcessIdentity::of(77, *p.processes);
+    ASSERT_EQ(bound, (ProcessIdentity{77, 1000, 250}));
+    EXPECT_EQ(ProcessIdentity::of(77, *p.processes), bound);
+    EXPECT_TRUE(ProcessIdentity::stillBound(*bound, ProcessIdentity::of(77, *p.processes)));
+
+    desktop->endProcess(77);
+    EXPECT_EQ(ProcessIdentity::of(77, *p.processes), std::nullopt);
+    EXPECT_FALSE(ProcessIdentity::stillBound(*bound, ProcessIdentity::of(77, *p.processes)));
+
+    // A later process with the same id, started a fraction of a second later.
+    desktop->addProcess(77, {1000, 251});
+    auto later = ProcessIdentity::of(77, *p.processes);
+    ASSERT_TRUE(later);
+    EXPECT_NE(*later, *bound);
+    EXPECT_FALSE(ProcessIdentity::stillBound(*bound, later));
+
+    // Ids below 1 name no process, whatever a table says about them.
+    desktop->addProcess(0, {1, 0});
+    desktop->addProcess(-1, {1, 0});
+    EXPECT_EQ(ProcessIdentity::of(0, *p.processes), std::nullopt);
+    EXPECT_EQ(ProcessIdentity::of(-1, *p.processes), std::nullopt);
 }
 
 }  // namespace
