@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "backends/linux/ProcProcessTable.h"
+#include "support/ParkedChild.h"
 
 namespace taluvar::linux_os {
 namespace {
@@ -32,17 +33,8 @@ TEST(ProcProcessTable, ForkedChildHasItsOwnStableStartTimeUntilItExits) {
     ASSERT_TRUE(own);
     EXPECT_EQ(table.startTime(table.currentPid()), own);
 
-    int gate[2];
-    ASSERT_EQ(::pipe(gate), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        char c;
-        ::close(gate[1]);
-        (void)!::read(gate[0], &c, 1);  // parked until the parent closes its end
-        ::_exit(0);
-    }
-    ::close(gate[0]);
+    testing::ParkedChild parked;
+    pid_t child = parked.pid();
     auto first = table.startTime(child);
     ASSERT_TRUE(first);
     EXPECT_TRUE(table.isRunning(child));
@@ -51,14 +43,12 @@ TEST(ProcProcessTable, ForkedChildHasItsOwnStableStartTimeUntilItExits) {
     EXPECT_TRUE(first->seconds > own->seconds ||
                 (first->seconds == own->seconds && first->microseconds >= own->microseconds));
 
-    ::close(gate[1]);
-    int status = 0;
-    // Wait for the exit without reaping: the zombie counts as gone already.
-    siginfo_t info{};
-    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    parked.release();
+    // The zombie counts as gone already.
+    ASSERT_TRUE(parked.waitExitedUnreaped());
     EXPECT_FALSE(table.startTime(child));
     EXPECT_FALSE(table.isRunning(child));
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(parked.reap());
     EXPECT_FALSE(table.startTime(child));
     EXPECT_FALSE(table.isRunning(child));
     EXPECT_FALSE(table.startTime(-1));
