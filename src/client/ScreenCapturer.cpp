@@ -68,6 +68,11 @@ ScreenCapturer::~ScreenCapturer() {
         stream = std::move(m_stream);
     }
     if (stream) stream->stop();
+    stream.reset();
+    // The last owner can be a sample job on the capture queue itself; a queue
+    // cannot join its own thread, so another thread lets go of it.
+    if (m_services.queue && m_services.queue->isCurrent())
+        std::thread([queue = std::move(m_services.queue)]() mutable { queue.reset(); }).detach();
 }
 
 bool ScreenCapturer::stopped() const {
@@ -147,7 +152,10 @@ std::optional<CaptureError> ScreenCapturer::start() {
     }
     const ShareableDisplay* chosen = nullptr;
     for (const auto& d : c.displays) {
-        if (d.id == displayId) chosen = &d;
+        if (d.id == displayId) {
+            chosen = &d;
+            break;
+        }
     }
     if (chosen == nullptr && !c.displays.empty()) chosen = &c.displays.front();
     if (chosen == nullptr) return CaptureError{1, "no display to capture"};
@@ -174,23 +182,26 @@ std::optional<CaptureError> ScreenCapturer::start() {
     }
 
     if (stopped()) return stoppedError;
+    // Set before the first sample can reach the queue.
+    m_lastRegionCheck = m_clock->now();
     std::weak_ptr<ScreenCapturer> weak = weak_from_this();
+    // The stream's thread holds neither the capturer nor its queue, so neither
+    // is ever released there.
+    std::weak_ptr<SerialQueue> weakQueue = m_services.queue;
     auto stream = m_services.screen->startStream(
         filter, configuration(m_display),
-        [weak](const ScreenSample& sample) {
-            auto self = weak.lock();
-            if (!self) return;
+        [weak, weakQueue, inFlight = m_inFlight](const ScreenSample& sample) {
+            auto queue = weakQueue.lock();
+            if (!queue) return;
             // Like the stream's queue depth: a capturer that falls behind drops samples
             // rather than piling them up.
-            if (self->m_inFlight.fetch_add(1) >= queueDepth) {
-                --self->m_inFlight;
+            if (inFlight->fetch_add(1) >= queueDepth) {
+                --*inFlight;
                 return;
             }
-            self->m_services.queue->async([weak, sample] {
-                if (auto me = weak.lock()) {
-                    me->handle(sample);
-                    --me->m_inFlight;
-                }
+            queue->async([weak, inFlight, sample] {
+                if (auto me = weak.lock()) me->handle(sample);
+                --*inFlight;
             });
         },
         [weak](const PlatformError& error) {
@@ -204,7 +215,6 @@ std::optional<CaptureError> ScreenCapturer::start() {
         m_stream = stream.value();
         stopArrived = m_stopped;
     }
-    m_lastRegionCheck = m_clock->now();
     // A stop while the stream was starting: stop the stream just started.
     if (stopArrived) stop();
     return std::nullopt;

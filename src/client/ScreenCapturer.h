@@ -110,7 +110,8 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
     double m_lastSent = -1;
     DisplayGeometry m_display;
     DisplayGeometry m_fullDisplay;
-    std::atomic<int> m_inFlight{0};  // samples handed to the queue and not yet handled
+    // Samples handed to the queue and not yet handled.
+    std::shared_ptr<std::atomic<int>> m_inFlight = std::make_shared<std::atomic<int>>(0);
     std::atomic<int64_t> m_framesSeen{0};
     std::atomic<int64_t> m_framesSent{0};
     std::optional<int32_t> m_targetPID;

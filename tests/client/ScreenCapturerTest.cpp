@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "backends/sim/SimDesktop.h"
@@ -84,6 +86,7 @@ struct CaptureFixture : ::testing::Test {
     std::vector<std::string> errors, logs;
     std::shared_ptr<ScreenCapturer> capturer;
     std::function<void()> onSleep;
+    std::function<void()> onFrameHook;
 
     void SetUp() override {
         // 1440 x 900 points shown on a 1440 x 900 framebuffer, scale 1.
@@ -118,8 +121,11 @@ struct CaptureFixture : ::testing::Test {
                                        if (onSleep) onSleep();
                                    },
                                    nullptr};
-        capturer = ScreenCapturer::make(std::move(s), std::move(options), clock,
-                                        [this](const CapturedFrame& f) { frames.push_back(f); });
+        capturer =
+            ScreenCapturer::make(std::move(s), std::move(options), clock, [this](const CapturedFrame& f) {
+                frames.push_back(f);
+                if (onFrameHook) onFrameHook();
+            });
         capturer->onError = [this](const std::string& e) { errors.push_back(e); };
         capturer->onLog = [this](const std::string& l) { logs.push_back(l); };
         return capturer;
@@ -373,6 +379,26 @@ TEST_F(CaptureFixture, AStreamEndingByItselfIsReported) {
     ASSERT_FALSE(make({})->start());
     desktop->stopStreamsWithError(PlatformError{"the display went away"});
     EXPECT_EQ(errors, std::vector<std::string>{"capture stopped: the display went away"});
+}
+
+TEST_F(CaptureFixture, ACapturerReleasedWhileItHandlesASampleWindsDownOnItsQueue) {
+    ASSERT_FALSE(make({})->start());
+    std::promise<void> inFrame, released;
+    auto releasedSeen = released.get_future().share();
+    onFrameHook = [&inFrame, releasedSeen] {
+        inFrame.set_value();
+        releasedSeen.wait();
+    };
+    std::weak_ptr<ScreenCapturer> weak = capturer;
+    desktop->deliverFrame(ScreenSample::Status::complete, std::nullopt);
+    inFrame.get_future().wait();
+    capturer.reset();  // the sample job now holds the last reference
+    released.set_value();
+    // Until the capturer has let go of its services, the queue among them.
+    while (!weak.expired() || encoder.use_count() > 1) std::this_thread::yield();
+    EXPECT_EQ(frames.size(), 1u);
+    // Later samples find no capturer and are let go.
+    desktop->deliverFrame(ScreenSample::Status::complete, std::nullopt);
 }
 
 }  // namespace

@@ -115,7 +115,12 @@ class X11ScreenStream final : public ScreenStream {
           m_config(std::move(config)),
           m_onSample(std::move(onSample)),
           m_onStopped(std::move(onStopped)) {}
-    ~X11ScreenStream() override { stop(); }
+    ~X11ScreenStream() override {
+        stop();
+        // Released from its own thread (the last owner let go in onStopped):
+        // run() touches nothing more, so the thread may finish on its own.
+        if (m_thread.joinable()) m_thread.detach();
+    }
 
     PlatformStatus begin() {
         XcbReply<xcb_shm_query_version_reply_t> shm(
@@ -171,7 +176,9 @@ class X11ScreenStream final : public ScreenStream {
                        static_cast<int64_t>(std::max(config.minFrameIntervalSeconds, 0.001) * 1e9));
             if (auto error = grab(config)) {
                 if (!m_conn->alive()) {
-                    if (m_onStopped) m_onStopped(*error);
+                    // A copy: the receiver may release this stream while it runs.
+                    auto onStopped = m_onStopped;
+                    if (onStopped) onStopped(*error);
                     return;
                 }
             }
