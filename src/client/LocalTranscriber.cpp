@@ -14,10 +14,10 @@ std::vector<uint32_t> sortKey(const SpeechLocale& locale) {
     return {ucs4.begin(), ucs4.end()};
 }
 
+// Any Unicode white space counts: a recogniser may give a no-break or an
+// ideographic space for silence.
 bool blankText(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    });
+    return QString::fromStdString(text).trimmed().isEmpty();
 }
 
 }  // namespace

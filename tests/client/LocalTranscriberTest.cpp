@@ -141,6 +141,10 @@ TEST_F(TranscriberFixture, BlankOrMissingTextIsNothingHeard) {
     };
     std::vector<Case> cases = {
         {"only spaces", [](auto task) { answer(task, " \n ", true); }, Failure::nothingHeard()},
+        {"no-break and ideographic spaces", [](auto task) { answer(task, "\u00A0\u3000", true); },
+         Failure::nothingHeard()},
+        {"text in spaces kept as it is", [](auto task) { answer(task, "\u3000hi ", true); },
+         std::string("\u3000hi ")},
         {"error after text",
          [](auto task) { answer(task, "half", false), answer(task, std::nullopt, false, "x"); },
          std::string("half")},
