@@ -1,5 +1,6 @@
 #include "client/BrainConnection.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QWebSocket>
 
@@ -118,7 +119,9 @@ void BrainConnection::opened() {
     std::vector<std::function<void()>> pending;
     pending.swap(m_pendingSends);
     for (auto& sendNow : pending) sendNow();
-    if (onOpen) onOpen();
+    deliver([](BrainConnection& self) {
+        if (self.onOpen) self.onOpen();
+    });
 }
 
 void BrainConnection::closed(const std::string& reason) {
@@ -126,7 +129,24 @@ void BrainConnection::closed(const std::string& reason) {
     m_isOpen = false;
     m_hasTask = false;
     m_pendingSends.clear();
-    if (onClose) onClose(reason);
+    deliver([reason](BrainConnection& self) {
+        if (self.onClose) self.onClose(reason);
+    });
+}
+
+void BrainConnection::deliver(std::function<void(BrainConnection&)> report) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        report(*this);
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    QMetaObject::invokeMethod(
+        app,
+        [this, alive, report = std::move(report)] {
+            if (alive.lock()) report(*this);
+        },
+        Qt::QueuedConnection);
 }
 
 void BrainConnection::received(const QString& text) {
@@ -137,7 +157,9 @@ void BrainConnection::received(const QString& text) {
     } catch (const std::exception&) {  // JSONError, or anything the reader throws
         return;
     }
-    if (onEvent) onEvent(envelope);
+    deliver([envelope = std::move(envelope)](BrainConnection& self) {
+        if (self.onEvent) self.onEvent(envelope);
+    });
 }
 
 void BrainConnection::received(const QByteArray& bytes) {
@@ -149,7 +171,9 @@ void BrainConnection::received(const QByteArray& bytes) {
     } catch (const MediaFrame::DecodeError&) {
         return;
     }
-    if (onMedia) onMedia(frame);
+    deliver([frame = std::move(frame)](BrainConnection& self) {
+        if (self.onMedia) self.onMedia(frame);
+    });
 }
 
 }  // namespace taluvar

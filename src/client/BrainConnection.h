@@ -58,6 +58,9 @@ class BrainConnection {
     void closed(const std::string& reason);
     void received(const QString& text);
     void received(const QByteArray& bytes);
+    // Runs a report later from the event loop, never from inside the socket's
+    // own code, so that the owner may drop the connection in any callback.
+    void deliver(std::function<void(BrainConnection&)> report);
 
     QUrl m_url;
     std::unique_ptr<QWebSocket> m_socket;
@@ -69,6 +72,8 @@ class BrainConnection {
     bool m_wasOpened = false;
     // What was sent before the handshake finished goes out once it has.
     std::vector<std::function<void()>> m_pendingSends;
+    // Reports still queued when the connection goes are dropped.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace taluvar

@@ -1,5 +1,7 @@
 #include "client/NativeEventPoster.h"
 
+#include <algorithm>
+#include <climits>
 #include <thread>
 
 #include "client/KeyboardLayout.h"
@@ -22,8 +24,9 @@ PointerButton pointerButton(MouseButton b) {
     return PointerButton::left;
 }
 
+// Symmetric, so that the count can be negated and its size taken safely.
 int32_t clampLines(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    return static_cast<int32_t>(std::clamp<int64_t>(v, -INT32_MAX, INT32_MAX));
 }
 
 }  // namespace
@@ -148,8 +151,10 @@ void NativeEventPoster::post(const OSEvent& event, const PostTarget& target) {
             InjectedEvent e;
             e.kind = InjectedEvent::Kind::scroll;
             e.point = resolvePoint();
+            // Planned lines count positive upwards and leftwards, as wheel deltas
+            // do; the injector counts its horizontal lines to the right.
             e.scrollLinesY = clampLines(event.dy);
-            e.scrollLinesX = clampLines(event.dx);
+            e.scrollLinesX = -clampLines(event.dx);
             e.flags = event.flags;
             inject(e, target, what);
             return;
@@ -157,8 +162,11 @@ void NativeEventPoster::post(const OSEvent& event, const PostTarget& target) {
         case K::unicode: {
             std::u16string text = unicode::toUtf16(event.text.value_or(""));
             std::u16string run;
-            for (char16_t u : text) {
-                if (u == u'\n' || u == u'\t') {
+            for (size_t i = 0; i < text.size(); ++i) {
+                char16_t u = text[i];
+                // CR LF is one character and stays in the run, so it is typed as one line break.
+                bool afterCR = i > 0 && text[i - 1] == u'\r';
+                if ((u == u'\n' && !afterCR) || u == u'\t') {
                     typeText(run, event.flags, target);
                     run.clear();
                     typeControl(*Keys::code(u == u'\n' ? "return" : "tab"), event.flags, target);

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "client/Apps.h"
+#include "core/TextScan.h"
 #include "core/Unicode.h"
 
 namespace taluvar {
@@ -18,11 +19,7 @@ constexpr std::string_view settingsPrefix = "x-apple.systempreferences:";
 constexpr std::string_view finderId = "com.apple.finder";
 
 std::string trimmed(std::string_view s) {
-    std::u32string cps = unicode::toCodePoints(s);
-    size_t b = 0, e = cps.size();
-    while (b < e && u_isUWhiteSpace(static_cast<UChar32>(cps[b]))) ++b;
-    while (e > b && u_isUWhiteSpace(static_cast<UChar32>(cps[e - 1]))) --e;
-    return unicode::fromCodePoints(cps.substr(b, e - b));
+    return std::string(text::trimSpacesAndLines(s));
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {

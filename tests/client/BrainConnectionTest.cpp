@@ -258,3 +258,36 @@ TEST_F(BrainConnectionTest, MediaFromAnotherThreadGoesOut) {
         EXPECT_EQ(got.seq, seq);
     }
 }
+
+// The session lets go of its connection when the link ends; that must be safe
+// from inside onClose, whichever way the link ended.
+TEST_F(BrainConnectionTest, TheOwnerMayDropTheConnectionFromOnClose) {
+    enum class End { brainCloses, brainDrops, refused };
+    for (End end : {End::brainCloses, End::brainDrops, End::refused}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        std::unique_ptr<BrainConnection> connection;
+        if (end == End::refused) {
+            QWebSocketServer closed(QStringLiteral("gone"), QWebSocketServer::NonSecureMode);
+            ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+            QUrl url(QStringLiteral("ws://127.0.0.1:%1/v1/session").arg(closed.serverPort()));
+            closed.close();
+            connection = std::make_unique<BrainConnection>(url);
+        } else {
+            brain.peer = nullptr;
+            recorder = Recorder{};
+            connection = openConnection();
+        }
+        int closes = 0;
+        connection->onClose = [&](const std::string&) {
+            ++closes;
+            connection.reset();
+        };
+        if (end == End::refused) connection->connect();
+        if (end == End::brainCloses) brain.peer->close();
+        if (end == End::brainDrops) brain.peer->abort();
+        ASSERT_TRUE(waitUntil([&] { return closes > 0; }));
+        waitUntil([] { return false; }, 100);
+        EXPECT_EQ(closes, 1);
+        EXPECT_FALSE(connection);
+    }
+}

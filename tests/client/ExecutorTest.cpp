@@ -368,20 +368,31 @@ TEST_F(DriveFixture, TextIsTypedInRunsSplitAtLineFeedsAndTabs) {
                          std::nullopt, 0, std::string("ab\ncd\r\ne\tf")),
                  PostTarget::system());
     auto events = injected();
-    ASSERT_EQ(events.size(), 10u);
+    ASSERT_EQ(events.size(), 7u);
     EXPECT_EQ(events[0].kind, InjectedEvent::Kind::text);
     EXPECT_EQ(events[0].text, u"ab");
     EXPECT_EQ(events[1].kind, InjectedEvent::Kind::keyDown);
     EXPECT_EQ(events[1].keyCode, 36);
     EXPECT_EQ(events[2].kind, InjectedEvent::Kind::keyUp);
-    // A carriage return stays in the run; the injector types CR LF as one Return.
-    EXPECT_EQ(events[3].text, u"cd\r");
-    EXPECT_EQ(events[4].keyCode, 36);
-    EXPECT_EQ(events[6].text, u"e");
-    EXPECT_EQ(events[7].keyCode, 48);
-    EXPECT_EQ(events[9].text, u"f");
+    // CR LF is one character: it stays in the run whole, so the injector types
+    // it as one Return rather than a Return for the CR and another for the LF.
+    EXPECT_EQ(events[3].text, u"cd\r\ne");
+    EXPECT_EQ(events[4].keyCode, 48);
+    EXPECT_EQ(events[6].text, u"f");
     // A pause after each run and each control key.
-    EXPECT_EQ(sleeps, std::vector<std::chrono::milliseconds>(7, NativeEventPoster::typingPause));
+    EXPECT_EQ(sleeps, std::vector<std::chrono::milliseconds>(5, NativeEventPoster::typingPause));
+
+    // A lone CR stays in the run too; an LF after it in a later text is its own Return.
+    desktop->clearLogs();
+    poster->post(OSEvent(OSEvent::Kind::unicode, std::nullopt, std::nullopt, MouseButton::left, 1,
+                         std::nullopt, 0, std::string("x\r\n\ny")),
+                 PostTarget::system());
+    events = injected();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].text, u"x\r\n");
+    EXPECT_EQ(events[1].keyCode, 36);
+    EXPECT_EQ(events[3].text, u"y");
+    sleeps.clear();
 
     desktop->clearLogs();
     sleeps.clear();
@@ -390,6 +401,35 @@ TEST_F(DriveFixture, TextIsTypedInRunsSplitAtLineFeedsAndTabs) {
                  PostTarget::system());
     EXPECT_TRUE(injected().empty());
     EXPECT_TRUE(sleeps.empty());
+}
+
+TEST_F(DriveFixture, AScrollGoesOutInLinesAtTheResolvedPoint) {
+    // A planned dy of -3 scrolls three lines down, a dx of -2 two lines right.
+    poster->post(OSEvent(OSEvent::Kind::scroll, 30.0, 40.0, MouseButton::left, 1, std::nullopt, 0,
+                         std::nullopt, -2, -3),
+                 PostTarget::system());
+    poster->post(OSEvent(OSEvent::Kind::scroll, 30.0, 40.0, MouseButton::left, 1, std::nullopt, 0,
+                         std::nullopt, 0, -3),
+                 PostTarget::system());
+    auto events = injected();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, InjectedEvent::Kind::scroll);
+    EXPECT_EQ(events[0].point, (Point{30, 40}));
+    EXPECT_EQ(events[0].scrollLinesY, -3);
+    EXPECT_EQ(events[0].scrollLinesX, 2);
+    EXPECT_EQ(events[1].scrollLinesX, 0);
+
+    // The brain's positive pixels scroll down and right; amounts beyond any
+    // wheel are cut to what the injector can count.
+    desktop->clearLogs();
+    Executor ex(InputMode::drive, std::nullopt, poster, clock);
+    ASSERT_TRUE(ex.execute(Command::Scroll{10, 10, 100, 100}, screenMapping()).ok);
+    ASSERT_TRUE(ex.execute(Command::Scroll{10, 10, 0, INT64_MAX}, screenMapping()).ok);
+    events = injected();
+    ASSERT_EQ(events.size(), 4u);  // a move before each scroll
+    EXPECT_LT(events[1].scrollLinesY, 0);
+    EXPECT_GT(events[1].scrollLinesX, 0);
+    EXPECT_EQ(events[3].scrollLinesY, -INT32_MAX);
 }
 
 TEST_F(DriveFixture, KeysUseTheLayoutAndKeepTheirDownCode) {

@@ -47,6 +47,13 @@ TEST(CommandParserTest, AcceptsCommands) {
         {"rightclick 5 5 left", kNone, C::Click{5, 5, MouseButton::left, 1}},
         {"doubleclick 3 4", kNone, C::Double{3, 4}},
         {"dblclick 3,4", kNone, C::Double{3, 4}},
+        {"double_click 3 4", kNone, C::Double{3, 4}},
+        {"DoubleClick 3 4", kNone, C::Double{3, 4}},
+        {"keypress tab", kShot, C::Press{{"tab"}}},
+        {"say:", kShot, C::Say{""}},
+        {"type: 'x y'", kShot, C::Type{"x y"}},
+        {"task   add  two  spaces", kShot, C::TaskAdd{"two  spaces"}},
+        {"task done -0", kShot, C::TaskDone{0}},
         {"hover 7 8 extra", kNone, C::Move{7, 8}},
         {"mouse_move\t7,\t8", kNone, C::Move{7, 8}},
         {"click 10.5 20", kNone, C::Click{10, 20}},
@@ -280,6 +287,25 @@ TEST(CommandParserTest, TypeLengthCountsCharacters) {
     std::string family;
     for (int i = 0; i < 2000; ++i) family += "\U0001F468\u200D\U0001F469\u200D\U0001F467";
     EXPECT_TRUE(parseWith("type '" + family + "'", kNone)->command().has_value());
+}
+
+TEST(CommandParserTest, OpenAndQuitTargetLimits) {
+    auto message = [](const std::string& line) {
+        auto parsed = parseWith(line, kNone);
+        if (!parsed) return std::string("prose");
+        const auto* r = std::get_if<ParsedLine::Rejected>(&parsed->result);
+        return r ? r->message : std::string("accepted");
+    };
+    // Characters, not bytes: an accented letter is two bytes.
+    std::string accented;
+    for (int i = 0; i < 300; ++i) accented += "\u00E9";
+    EXPECT_EQ(message("open '" + accented + "'"), "accepted");
+    EXPECT_EQ(message("open '" + accented + "e'"), "open needs an app name or https URL");
+    EXPECT_EQ(message("open " + std::string(301, 'a')), "open needs an app name or https URL");
+    EXPECT_EQ(message("quit " + std::string(200, 'q')), "accepted");
+    EXPECT_EQ(message("quit " + std::string(201, 'q')), "quit needs an app name");
+    // The limit applies to the target after trimming.
+    EXPECT_EQ(message("quit '  " + std::string(200, 'q') + "  '"), "accepted");
 }
 
 TEST(CommandParserTest, UnquoteWorksOnCharacters) {

@@ -16,8 +16,12 @@
 #include "client/BrainConnection.h"
 #include "client/BrainProcess.h"
 #include "client/QtMainThreadDispatcher.h"
+#include "core/CommandParser.h"
+#include "core/CommandRecords.h"
+#include "core/FrameMeta.h"
 #include "core/InputMode.h"
 #include "core/SessionCreate.h"
+#include "core/StatusRecords.h"
 #include "core/Taluvar.h"
 
 #ifndef TALUVAR_SOURCE_DIR
@@ -69,6 +73,28 @@ int freePort() {
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     close(fd);
     return ntohs(address.sin_port);
+}
+
+// Every message the stand-in brain sends must read as the record its type names.
+void expectReadsAsItsRecord(const Envelope& e) {
+    SCOPED_TRACE(e.type + " " + e.data.write());
+    if (e.type == "session.created") {
+        EXPECT_NO_THROW((void)e.payload<SessionCreated>());
+    } else if (e.type == "task.updated") {
+        EXPECT_NO_THROW((void)e.payload<TaskUpdated>());
+    } else if (e.type == "computer.label.updated") {
+        EXPECT_NO_THROW((void)e.payload<LabelUpdated>());
+    } else if (e.type == "say") {
+        EXPECT_NO_THROW((void)e.payload<SayEvent>());
+    } else if (e.type == "ink.draw") {
+        EXPECT_NO_THROW((void)e.payload<InkDraw>());
+    } else if (e.type == "clock.report") {
+        EXPECT_NO_THROW((void)e.payload<ClockReport>());
+    } else if (e.type == "computer.commands") {
+        EXPECT_NO_THROW((void)e.payload<CommandsEvent>());
+    } else {
+        ADD_FAILURE() << "unexpected message type";
+    }
 }
 
 Envelope envelope(std::string type, JSONValue data, std::optional<std::string> session = std::nullopt) {
@@ -143,13 +169,25 @@ TEST_F(BrainLinkE2E, EnsureStartsTheBrainAndTheSessionOpens) {
     EXPECT_EQ(created.provider, "fake:demo");
 
     // One request plays the scripted task; every command gets its result.
+    // The commands must be dry-run lines the parser accepts inside this frame.
+    FrameMeta meta(9, 640, 400, 1, 1, std::vector<int64_t>{0, 0, 640, 400});
+    connection.send(envelope("media.frame.meta", JSONValue::from(meta), created.session));
     connection.send(envelope("input.text.append", JSONValue::Object{{"text", "show me"}}, created.session));
     size_t seen = 1;
     bool done = false;
+    size_t commands = 0;
     ASSERT_TRUE(waitUntil([&] {
         for (; seen < events.size(); ++seen) {
             const Envelope& e = events[seen];
+            expectReadsAsItsRecord(e);
             if (e.type == "computer.commands") {
+                for (const WireCommand& command : e.payload<CommandsEvent>().commandsWithBatchFrame()) {
+                    ++commands;
+                    EXPECT_EQ(command.mode, "dry-run");
+                    EXPECT_EQ(command.frame_seq, 9u);
+                    std::optional<ParsedLine> parsed = CommandParser::parse(command.line, 640, 400, 0);
+                    EXPECT_TRUE(parsed && parsed->command()) << command.line << " is prose or refused";
+                }
                 for (const JSONValue& cmd : *(*e.data["cmds"]).asArray()) {
                     JSONValue result = JSONValue::Object{{"cmd_id", *cmd["cmd_id"]},
                                                          {"ok", true},
@@ -167,7 +205,8 @@ TEST_F(BrainLinkE2E, EnsureStartsTheBrainAndTheSessionOpens) {
     EXPECT_TRUE(closes.empty());
     int clockReports = 0;
     for (const Envelope& e : events) clockReports += e.type == "clock.report";
-    EXPECT_GE(clockReports, 3);
+    EXPECT_GE(commands, 3u);
+    EXPECT_EQ(clockReports, static_cast<int>(commands));
 
     connection.close();
     ASSERT_TRUE(waitUntil([&] { return !closes.empty(); }));

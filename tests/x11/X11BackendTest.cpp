@@ -383,6 +383,37 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     monitor.stop();
 }
 
+TEST(X11InputMonitor, ADragNamesTheButtonHeld) {
+    X11TestWindow window(100, 100, 200, 200);
+    auto [ox, oy] = window.rootOrigin();
+    auto dispatcher = std::make_shared<QueueDispatcher>();
+    X11InputMonitor monitor(dispatcher);
+    std::vector<MonitoredEvent> seen;
+    ASSERT_TRUE(monitor.start([&](const MonitoredEvent& e) { seen.push_back(e); }));
+    auto injector = makeInjector();
+    auto dragOnce = [&](PointerButton b) {
+        seen.clear();
+        auto sys = PostTarget::system();
+        ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseDown, ox + 20, oy + 20, b), sys));
+        ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseDrag, ox + 60, oy + 60, b), sys));
+        ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseUp, ox + 60, oy + 60, b), sys));
+        ASSERT_TRUE(injector->sync());
+        ASSERT_TRUE(dispatcher->pumpUntil(
+            [&] { return !seen.empty() && seen.back().kind == MonitoredEvent::Kind::mouseUp; }));
+    };
+    for (PointerButton b : {PointerButton::middle, PointerButton::right, PointerButton::left}) {
+        dragOnce(b);
+        size_t drags = 0;
+        for (auto& e : seen) {
+            if (e.kind != MonitoredEvent::Kind::mouseDrag) continue;
+            ++drags;
+            EXPECT_EQ(e.button, b) << static_cast<int>(b);
+        }
+        EXPECT_GE(drags, 1u) << static_cast<int>(b);
+    }
+    monitor.stop();
+}
+
 // Restores the US layout whatever a test did.
 struct LayoutGuard {
     ~LayoutGuard() { EXPECT_EQ(std::system("setxkbmap us"), 0); }

@@ -4,6 +4,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -194,8 +195,8 @@ PlatformStatus X11InputInjector::injectSystem(const InjectedEvent& e) {
             fakeMotion(e.point);
             auto clicks = [&](int32_t lines, uint8_t positive, uint8_t negative) {
                 uint8_t button = lines > 0 ? positive : negative;
-                int32_t n = std::min(std::abs(lines), maxScrollLines);
-                for (int32_t i = 0; i < n; ++i) {
+                int64_t n = std::min<int64_t>(std::llabs(int64_t{lines}), maxScrollLines);
+                for (int64_t i = 0; i < n; ++i) {
                     fakeButton(true, button);
                     fakeButton(false, button);
                 }
@@ -284,8 +285,8 @@ PlatformStatus X11InputInjector::injectProcess(const InjectedEvent& e, int32_t p
         case K::scroll: {
             auto clicks = [&](int32_t lines, uint8_t positive, uint8_t negative) {
                 uint8_t b = lines > 0 ? positive : negative;
-                int32_t n = std::min(std::abs(lines), maxScrollLines);
-                for (int32_t i = 0; i < n; ++i) {
+                int64_t n = std::min<int64_t>(std::llabs(int64_t{lines}), maxScrollLines);
+                for (int64_t i = 0; i < n; ++i) {
                     send(XCB_BUTTON_PRESS, b, mods, XCB_EVENT_MASK_BUTTON_PRESS);
                     send(XCB_BUTTON_RELEASE, b, mods | buttonMask(b), XCB_EVENT_MASK_BUTTON_RELEASE);
                 }
@@ -351,7 +352,9 @@ PlatformStatus X11InputInjector::typeText(const std::u16string& text, Sink& sink
             sym = xkb_utf32_to_keysym(static_cast<uint32_t>(cp));
         }
         if (sym == XKB_KEY_NoSymbol) {
-            return PlatformError{"No keysym for U+" + std::to_string(static_cast<uint32_t>(cp)) + "."};
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+            return PlatformError{"No keysym for " + std::string(code) + "."};
         }
         std::optional<x11::KeyPlace> place = m_keymap->find(sym);
         if (place && place->shift && !shiftPlace) place.reset();

@@ -163,14 +163,21 @@ void X11InputMonitor::run(std::shared_ptr<Shared> shared) {
                                                     : PointerButton::right;
                                 m.kind =
                                     press ? MonitoredEvent::Kind::mouseDown : MonitoredEvent::Kind::mouseUp;
-                                m_buttonsDown = std::max(0, m_buttonsDown + (press ? 1 : -1));
+                                const int bit = 1 << (b - 1);
+                                m_buttonsDown = press ? (m_buttonsDown | bit) : (m_buttonsDown & ~bit);
                                 out = m;
                             }
                             break;
                         }
                         case XCB_INPUT_RAW_MOTION:
-                            m.kind = m_buttonsDown > 0 ? MonitoredEvent::Kind::mouseDrag
-                                                       : MonitoredEvent::Kind::mouseMove;
+                            // A drag belongs to the button held, left before right before middle,
+                            // so that a middle-button drag can be told apart.
+                            m.kind = m_buttonsDown != 0 ? MonitoredEvent::Kind::mouseDrag
+                                                        : MonitoredEvent::Kind::mouseMove;
+                            m.button = (m_buttonsDown & 1)   ? PointerButton::left
+                                       : (m_buttonsDown & 4) ? PointerButton::right
+                                       : (m_buttonsDown & 2) ? PointerButton::middle
+                                                             : PointerButton::left;
                             out = m;
                             break;
                         case XCB_INPUT_HIERARCHY:

@@ -39,7 +39,7 @@ class X11InputMonitor final : public InputMonitor {
     int m_wake[2] = {-1, -1};
     std::set<uint16_t> m_xtestDevices;  // read by the thread only, after start
     uint8_t m_xinputOpcode = 0;
-    int m_buttonsDown = 0;
+    int m_buttonsDown = 0;  // bit n-1 for X button n
     std::mutex m_lock;
 };
 
