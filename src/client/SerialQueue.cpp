@@ -14,26 +14,32 @@ void logDropped(const std::string& label, const char* what) {
 
 }  // namespace
 
-SerialQueue::SerialQueue(std::string label) : m_label(std::move(label)) {
-    m_thread = std::thread([this] { run(); });
+SerialQueue::SerialQueue(std::string label) : m_label(std::move(label)), m_state(std::make_shared<State>()) {
+    m_state->label = m_label;
+    m_thread = std::thread([state = m_state] { run(state); });
 }
 
 SerialQueue::~SerialQueue() {
     {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
     }
-    m_wake.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    m_state->wake.notify_all();
+    if (!m_thread.joinable()) return;
+    if (isCurrent()) {
+        m_thread.detach();
+    } else {
+        m_thread.join();
+    }
 }
 
 void SerialQueue::async(std::function<void()> work) {
     if (!work) return;
     {
-        std::lock_guard lock(m_mutex);
-        m_work.push_back(std::move(work));
+        std::lock_guard lock(m_state->mutex);
+        m_state->work.push_back(std::move(work));
     }
-    m_wake.notify_one();
+    m_state->wake.notify_one();
 }
 
 void SerialQueue::sync(std::function<void()> work) {
@@ -59,22 +65,22 @@ bool SerialQueue::isCurrent() const {
     return std::this_thread::get_id() == m_thread.get_id();
 }
 
-void SerialQueue::run() {
+void SerialQueue::run(const std::shared_ptr<State>& state) {
     for (;;) {
         std::function<void()> next;
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_work.empty(); });
-            if (m_work.empty()) return;  // stopping and drained
-            next = std::move(m_work.front());
-            m_work.pop_front();
+            std::unique_lock lock(state->mutex);
+            state->wake.wait(lock, [&] { return state->stopping || !state->work.empty(); });
+            if (state->work.empty()) return;  // stopping and drained
+            next = std::move(state->work.front());
+            state->work.pop_front();
         }
         try {
             next();
         } catch (const std::exception& e) {
-            logDropped(m_label, e.what());
+            logDropped(state->label, e.what());
         } catch (...) {
-            logDropped(m_label, "unknown exception");
+            logDropped(state->label, "unknown exception");
         }
     }
 }

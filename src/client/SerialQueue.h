@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,8 +12,9 @@ namespace taluvar {
 
 // One worker thread that runs submitted work strictly in submission order.
 // Work that throws is logged and dropped by async(); sync() hands the
-// exception back to its caller. The destructor runs everything still queued,
-// then joins; it must not be called from the queue's own work.
+// exception back to its caller. The destructor lets everything still queued
+// run, then joins; called from the queue's own work it lets the worker finish
+// on its own instead of waiting for itself.
 class SerialQueue {
   public:
     explicit SerialQueue(std::string label);
@@ -30,13 +32,18 @@ class SerialQueue {
     [[nodiscard]] bool isCurrent() const;
 
   private:
-    void run();
+    // Shared with the worker, so it outlives a queue destroyed by its own work.
+    struct State {
+        std::string label;
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> work;
+        bool stopping = false;
+    };
+    static void run(const std::shared_ptr<State>& state);
 
     std::string m_label;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_work;
-    bool m_stopping = false;
+    std::shared_ptr<State> m_state;
     std::thread m_thread;
 };
 

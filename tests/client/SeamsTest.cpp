@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -65,6 +67,24 @@ TEST(SerialQueue, SyncWaitsNestsAndReturnsExceptions) {
     queue.async([] { throw std::runtime_error("dropped"); });
     queue.sync([&] { value = 7; });
     EXPECT_EQ(value, 7);
+}
+
+TEST(SerialQueue, AQueueDestroyedByItsOwnWorkStillDrainsWithoutWaitingForItself) {
+    // The owner's last reference is dropped inside work on the owner's queue.
+    struct Owner {
+        SerialQueue queue{"taluvar.capture"};
+    };
+    auto owner = std::make_shared<Owner>();
+    std::promise<void> laterRan;
+    auto done = laterRan.get_future();
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    // Everything is queued before the worker may drop the owner.
+    owner->queue.async([opened] { opened.wait(); });
+    owner->queue.async([&owner] { owner.reset(); });
+    owner->queue.async([&laterRan] { laterRan.set_value(); });
+    gate.set_value();
+    EXPECT_EQ(done.wait_for(5s), std::future_status::ready);
 }
 
 TEST(SerialQueue, DestructorDrainsQueuedWork) {
