@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/AppVocabulary.h"
+#include "core/TextScan.h"
 #include "core/Unicode.h"
 
 namespace taluvar {
@@ -12,11 +13,7 @@ namespace taluvar {
 namespace {
 
 std::string trimmed(std::string_view s) {
-    std::u32string cps = unicode::toCodePoints(s);
-    size_t b = 0, e = cps.size();
-    while (b < e && u_isUWhiteSpace(static_cast<UChar32>(cps[b]))) ++b;
-    while (e > b && u_isUWhiteSpace(static_cast<UChar32>(cps[e - 1]))) --e;
-    return unicode::fromCodePoints(cps.substr(b, e - b));
+    return std::string(text::trimSpacesAndLines(s));
 }
 
 std::string lower(std::string_view s) {
