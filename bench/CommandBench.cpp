@@ -2,6 +2,8 @@
 // split of the same lines into words measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include "support/TimingReporter.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -101,38 +103,20 @@ BENCHMARK(BM_TokeniseBaseline);
 BENCHMARK(BM_ParseAndPlan);
 BENCHMARK(BM_StreamParse);
 
-// Prints ns per line of each benchmark and its ratio to the baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            double perLine = run.GetAdjustedRealTime() / static_cast<double>(batch().size());
-            std::string name = run.benchmark_name();
-            if (name == "BM_TokeniseBaseline") m_baseline = perLine;
-            m_results.emplace_back(name, perLine);
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto& [name, perLine] : m_results) {
-            std::printf("%-22s %10.1f ns per line", name.c_str(), perLine);
-            if (m_baseline > 0) std::printf("   %8.1fx baseline", perLine / m_baseline);
-            std::printf("\n");
-        }
-    }
-
-  private:
-    double m_baseline = 0;
-    std::vector<std::pair<std::string, double>> m_results;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    taluvar::bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    auto lines = static_cast<double>(batch().size());
+    auto baseline = reporter.time("BM_TokeniseBaseline");
+    for (const std::string& name : reporter.names()) {
+        double perLine = *reporter.time(name) / lines;
+        std::printf("%-22s %10.1f ns per line", name.c_str(), perLine);
+        if (baseline && *baseline > 0) std::printf("   %8.1fx baseline", perLine / (*baseline / lines));
+        std::printf("\n");
+    }
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <turbojpeg.h>
 #include <xcb/shm.h>
 
+#include "support/TimingReporter.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -128,29 +130,14 @@ BENCHMARK(BM_CapturePath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcmpUnchanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GateUnchanged)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    taluvar::bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
     if (grabber().conn) std::printf("frame %dx%d\n", grabber().width, grabber().height);
-    if (t.count("BM_CapturePath") && t.count("BM_BareGrabEncode")) {
-        std::printf("capture path / bare grab+encode: %.2fx\n", t["BM_CapturePath"] / t["BM_BareGrabEncode"]);
-    }
-    if (t.count("BM_GateUnchanged") && t.count("BM_MemcmpUnchanged")) {
-        std::printf("gate on an unchanged frame / memcmp: %.2fx\n",
-                    t["BM_GateUnchanged"] / t["BM_MemcmpUnchanged"]);
-    }
+    reporter.printRatio("capture path / bare grab+encode", "BM_CapturePath", "BM_BareGrabEncode");
+    reporter.printRatio("gate on an unchanged frame / memcmp", "BM_GateUnchanged", "BM_MemcmpUnchanged");
     return 0;
 }

@@ -1,7 +1,9 @@
 // The cost of one "click X Y" from execute() until the server has taken the
 // events, against a bare XTest motion and button round trip in the same run.
 #include <benchmark/benchmark.h>
+
 #include <xcb/xtest.h>
+#include "support/TimingReporter.h"
 
 #include <cstdio>
 #include <map>
@@ -65,28 +67,12 @@ void BM_ExecuteClick(benchmark::State& state) {
 BENCHMARK(BM_BareXTestClick)->MinTime(1.0);
 BENCHMARK(BM_ExecuteClick)->MinTime(1.0);
 
-// Prints the usual table, then the ratio of the two.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) m_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        double bare = m_ns["BM_BareXTestClick/min_time:1.000"], exec = m_ns["BM_ExecuteClick/min_time:1.000"];
-        if (bare > 0) std::printf("execute click / bare XTest click: %.2fx\n", exec / bare);
-    }
-
-  private:
-    std::map<std::string, double> m_ns;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    taluvar::bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    reporter.printRatio("execute click / bare XTest click", "BM_ExecuteClick", "BM_BareXTestClick");
 }
