@@ -2,6 +2,7 @@
 
 #include "backends/linux/AtspiAccessibility.h"
 #include "backends/linux/PocketSphinxSpeech.h"
+#include "backends/linux/ProcProcessTable.h"
 #include "backends/linux/PulseAudioInput.h"
 #include "backends/linux/PulseAudioOutput.h"
 #include "backends/linux/XdgWorkspace.h"
@@ -36,6 +37,7 @@ void registerX11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
             p.releaseInput = releaseInput.value();
             p.windows = std::make_shared<X11WindowList>(queries.value());
             p.displays = std::make_shared<X11DisplaySource>(queries.value());
+            p.processes = std::make_shared<linux_os::ProcProcessTable>();
             p.inputMonitor = std::make_shared<X11InputMonitor>(dispatcher);
             p.keyboardLayouts = layouts.value();
             p.screen = std::make_shared<X11ScreenSource>(queries.value());
