@@ -18,6 +18,19 @@ namespace taluvar {
 
 namespace {
 
+// X has no scroll event: each line is one click of a wheel button (4 up,
+// 5 down, 6 left, 7 right), capped so a hostile count cannot flood the server.
+template <class Click>
+void forEachWheelClick(const InjectedEvent& e, Click click) {
+    auto clicks = [&](int32_t lines, uint8_t positive, uint8_t negative) {
+        uint8_t button = lines > 0 ? positive : negative;
+        int64_t n = std::min<int64_t>(std::llabs(int64_t{lines}), X11InputInjector::maxScrollLines);
+        for (int64_t i = 0; i < n; ++i) click(button);
+    };
+    clicks(e.scrollLinesY, 4, 5);
+    clicks(e.scrollLinesX, 7, 6);
+}
+
 uint8_t xButton(PointerButton b) {
     switch (b) {
         case PointerButton::left:
@@ -193,16 +206,10 @@ PlatformStatus X11InputInjector::injectSystem(const InjectedEvent& e) {
             return {};
         case K::scroll: {
             fakeMotion(e.point);
-            auto clicks = [&](int32_t lines, uint8_t positive, uint8_t negative) {
-                uint8_t button = lines > 0 ? positive : negative;
-                int64_t n = std::min<int64_t>(std::llabs(int64_t{lines}), maxScrollLines);
-                for (int64_t i = 0; i < n; ++i) {
-                    fakeButton(true, button);
-                    fakeButton(false, button);
-                }
-            };
-            clicks(e.scrollLinesY, 4, 5);
-            clicks(e.scrollLinesX, 7, 6);
+            forEachWheelClick(e, [&](uint8_t button) {
+                fakeButton(true, button);
+                fakeButton(false, button);
+            });
             return {};
         }
         case K::keyDown:
@@ -283,16 +290,10 @@ PlatformStatus X11InputInjector::injectProcess(const InjectedEvent& e, int32_t p
             return {};
         }
         case K::scroll: {
-            auto clicks = [&](int32_t lines, uint8_t positive, uint8_t negative) {
-                uint8_t b = lines > 0 ? positive : negative;
-                int64_t n = std::min<int64_t>(std::llabs(int64_t{lines}), maxScrollLines);
-                for (int64_t i = 0; i < n; ++i) {
-                    send(XCB_BUTTON_PRESS, b, mods, XCB_EVENT_MASK_BUTTON_PRESS);
-                    send(XCB_BUTTON_RELEASE, b, mods | buttonMask(b), XCB_EVENT_MASK_BUTTON_RELEASE);
-                }
-            };
-            clicks(e.scrollLinesY, 4, 5);
-            clicks(e.scrollLinesX, 7, 6);
+            forEachWheelClick(e, [&](uint8_t b) {
+                send(XCB_BUTTON_PRESS, b, mods, XCB_EVENT_MASK_BUTTON_PRESS);
+                send(XCB_BUTTON_RELEASE, b, mods | buttonMask(b), XCB_EVENT_MASK_BUTTON_RELEASE);
+            });
             return {};
         }
         case K::keyDown:
