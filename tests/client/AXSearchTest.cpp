@@ -131,6 +131,96 @@ TEST_F(AXSearchTest, LimitsBudgetAndMissingMapping) {
     EXPECT_TRUE(noMapping.second.empty());
     EXPECT_TRUE(search->windowRects(app, std::nullopt).empty());
     EXPECT_FALSE(search->elements(std::nullopt, mapping, 300, 4000).first);
+
+    // No windows at all: still the application's name.
+    root->setAttr("AXWindows", std::vector<AccessibleElementPtr>{});
+    auto noWindows = search->elements(app, mapping, 300, 4000);
+    EXPECT_EQ(noWindows.first, "Notes");
+    EXPECT_TRUE(noWindows.second.empty());
+}
+
+TEST_F(AXSearchTest, EmptyTextsAreAbsentAndAllEmptyGivesNoRow) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, AXAttributeValue>> attrs;
+        std::optional<AXElementInfo> expected;  // rectangle (10,10 40x20) is 5,5 20x10
+    };
+    std::vector<Case> cases = {
+        {"all five empty",
+         {{"AXTitle", std::string()},
+          {"AXDescription", std::string()},
+          {"AXIdentifier", std::string()},
+          {"AXPlaceholderValue", std::string()},
+          {"AXValue", std::string()}},
+         std::nullopt},
+        {"value not text", {{"AXValue", std::vector<AccessibleElementPtr>{}}}, std::nullopt},
+        {"empty title, some value",
+         {{"AXTitle", std::string()}, {"AXValue", std::string("v")}},
+         AXElementInfo("AXButton", {}, {}, {}, {}, "v", 5, 5, 20, 10)},
+        {"placeholder and description",
+         {{"AXPlaceholderValue", std::string("Search")}, {"AXDescription", std::string("find")}},
+         AXElementInfo("AXButton", {}, "find", "Search", {}, {}, 5, 5, 20, 10)},
+        {"number value", {{"AXValue", 3.0}}, AXElementInfo("AXButton", {}, {}, {}, {}, "3", 5, 5, 20, 10)},
+    };
+    for (const auto& c : cases) {
+        auto e = make("AXButton");
+        for (const auto& [name, value] : c.attrs) e->setAttr(name, value);
+        window->setAttr("AXChildren", std::vector<AccessibleElementPtr>{e});
+        auto found = rows();
+        if (!c.expected) {
+            EXPECT_TRUE(found.empty()) << c.name;
+        } else {
+            ASSERT_EQ(found.size(), 1u) << c.name;
+            EXPECT_EQ(found[0], *c.expected) << c.name;
+        }
+    }
+}
+
+TEST_F(AXSearchTest, ValueIsCutTo120Characters) {
+    std::string accented;
+    for (int i = 0; i < 300; ++i) accented += "e\xCC\x81";  // e + combining acute: one character
+    auto field = make("AXTextField");
+    field->setAttr("AXValue", accented);
+    window->addChild(field);
+    auto found = rows();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].value, accented.substr(0, 120 * 3));
+}
+
+TEST_F(AXSearchTest, OnlyListedRolesGiveRowsInDepthFirstOrder) {
+    auto group = titled("AXGroup", "a group", Rect(0, 0, 1000, 500));
+    auto button = titled("AXButton", "outer", Rect(100, 50, 80, 30));
+    button->addChild(titled("AXStaticText", "inside button"));
+    auto roleless = SimAccessibleElement::make(appPid, "");
+    roleless->removeAttr("AXRole");
+    roleless->addChild(titled("AXLink", "under roleless"));
+    group->addChild(button).addChild(roleless);
+    window->addChild(group).addChild(titled("AXCell", "after group")).addChild(titled("AXSlider", "slider"));
+    std::vector<std::string> titles;
+    for (const auto& r : rows()) titles.push_back(*r.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"outer", "inside button", "under roleless", "after group"}));
+}
+
+TEST_F(AXSearchTest, RectanglesFollowAnOffsetCapturedArea) {
+    // 800 x 600 points at (1000, 200), captured as 400 x 300 pixels.
+    mapping = Mapping(400, 300, DisplayGeometry{2, 1000, 200, 800, 600, 1});
+    window->setFrame(Rect(1000, 200, 800, 600));
+    window->addChild(titled("AXButton", "inside", Rect(1100, 300, 40, 20)))
+        .addChild(titled("AXButton", "above", Rect(1100, 190, 40, 20)))
+        .addChild(titled("AXButton", "left", Rect(990, 300, 40, 20)))
+        .addChild(titled("AXButton", "past bottom right", Rect(1700, 700, 400, 400)))
+        .addChild(titled("AXButton", "on the right edge", Rect(1800, 300, 40, 20)));
+    auto found = rows();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], AXElementInfo("AXButton", "inside", {}, {}, {}, {}, 50, 50, 20, 10));
+    EXPECT_EQ(found[1], AXElementInfo("AXButton", "past bottom right", {}, {}, {}, {}, 350, 250, 49, 49));
+}
+
+TEST_F(AXSearchTest, RowsStopAtTheLimitOf300) {
+    for (int i = 0; i < 310; ++i) window->addChild(titled("AXButton", "b" + std::to_string(i)));
+    auto found = rows(300, 4000);
+    ASSERT_EQ(found.size(), 300u);
+    EXPECT_EQ(found.back().title, "b299");
 }
 
 TEST_F(AXSearchTest, WindowsAreWalkedFromTheLastOneBack) {
