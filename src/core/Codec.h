@@ -313,7 +313,10 @@ T JSONValue::decode() const {
 
 template <class T>
 JSONValue JSONValue::from(const T& record) {
-    return codec::write(record);
+    JSONValue json = codec::write(record);
+    // Free-form members are not checked on the way in.
+    codec::requireWritable(json);
+    return json;
 }
 
 }  // namespace taluvar

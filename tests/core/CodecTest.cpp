@@ -123,6 +123,9 @@ TEST(Codec, WritingANonFiniteNumberFails) {
     Sample s;
     s.ratio = std::numeric_limits<double>::quiet_NaN();
     EXPECT_THROW((void)JSONValue::from(s), JSONError);
+    s.ratio.reset();
+    s.extra = JSONValue::object({{"deep", JSONValue::array({std::numeric_limits<double>::infinity()})}});
+    EXPECT_THROW((void)JSONValue::from(s), JSONError);
 }
 
 TEST(Codec, ReadingAValueThatCannotBeWrittenFails) {
