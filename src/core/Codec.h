@@ -181,6 +181,20 @@ JSONValue write(const T& value) {
 
 // ---- reading ----
 
+// Reading a value as a record goes through its JSON text, so a value that
+// cannot be written (a number that is not finite anywhere inside) cannot be
+// read as a record either.
+inline void requireWritable(const JSONValue& json) {
+    if (const double* number = json.numberPtr()) {
+        if (!std::isfinite(*number))
+            throw JSONError("invalid value: a number that is not finite cannot be written");
+    } else if (const JSONValue::Array* array = json.asArray()) {
+        for (const auto& element : *array) requireWritable(element);
+    } else if (const JSONValue::Object* object = json.asObject()) {
+        for (const auto& [key, member] : *object) requireWritable(member);
+    }
+}
+
 template <class T>
 void read(const JSONValue& json, T& out, const Path* path);
 
@@ -291,6 +305,7 @@ namespace taluvar {
 
 template <class T>
 T JSONValue::decode() const {
+    codec::requireWritable(*this);
     T out{};
     codec::read(*this, out, nullptr);
     return out;
@@ -298,7 +313,10 @@ T JSONValue::decode() const {
 
 template <class T>
 JSONValue JSONValue::from(const T& record) {
-    return codec::write(record);
+    JSONValue json = codec::write(record);
+    // Free-form members are not checked on the way in.
+    codec::requireWritable(json);
+    return json;
 }
 
 }  // namespace taluvar

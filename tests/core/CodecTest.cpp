@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 
 using namespace taluvar;
@@ -122,6 +123,33 @@ TEST(Codec, WritingANonFiniteNumberFails) {
     Sample s;
     s.ratio = std::numeric_limits<double>::quiet_NaN();
     EXPECT_THROW((void)JSONValue::from(s), JSONError);
+    s.ratio.reset();
+    s.extra = JSONValue::object({{"deep", JSONValue::array({std::numeric_limits<double>::infinity()})}});
+    EXPECT_THROW((void)JSONValue::from(s), JSONError);
+}
+
+TEST(Codec, ReadingAValueThatCannotBeWrittenFails) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    JSONValue good = JSONValue::parse(kGood);
+    ASSERT_NO_THROW((void)good.decode<Sample>());
+    struct Case {
+        const char* name;
+        JSONValue value;
+    };
+    auto with = [&](std::string key, JSONValue member) {
+        JSONValue v = good;
+        v.set(std::move(key), std::move(member));
+        return v;
+    };
+    const Case cases[] = {
+        {"optional number", with("ratio", nan)},
+        {"inside a JSONValue member", with("extra", JSONValue::array({1, inf}))},
+        {"under an unknown key", with("unknown", JSONValue::object({{"x", -inf}}))},
+    };
+    for (const auto& c : cases) EXPECT_THROW((void)c.value.decode<Sample>(), JSONError) << c.name;
+    EXPECT_THROW((void)JSONValue(nan).decode<JSONValue>(), JSONError);
+    EXPECT_THROW((void)JSONValue(inf).decode<double>(), JSONError);
 }
 
 }  // namespace

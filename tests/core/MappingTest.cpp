@@ -117,10 +117,16 @@ TEST(MappingTest, FrameSize) {
         PixelSize expected;
     };
     const Case cases[] = {
-        {1512, 982, 2, 1280, {1280, 831}}, {1512, 982, 2, 4000, {3024, 1964}},
+        {1512, 982, 2, 1280, {1280, 831}},
+        {1512, 982, 2, 4000, {3024, 1964}},
         {640, 480, 2, 1280, {1280, 960}},  // exactly maxEdge: not shrunk
-        {982, 1512, 2, 1280, {831, 1280}}, {1440, 900, 1, 0, {1, 1}},
-        {0, 0, 2, 1280, {1, 1}},           {5000, 10, 1, 1000, {1000, 2}},
+        {982, 1512, 2, 1280, {831, 1280}},
+        {1440, 900, 1, 0, {1, 1}},
+        {0, 0, 2, 1280, {1, 1}},
+        {5000, 10, 1, 1000, {1000, 2}},
+        // Halves round away from zero, after the shrink and without one.
+        {8, 5, 1, 4, {4, 3}},
+        {100.25, 10, 2, 1000, {201, 20}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Mapping::frameSize(c.w, c.h, c.scale, c.maxEdge), c.expected) << c.w << "x" << c.h;
