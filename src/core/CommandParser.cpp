@@ -225,7 +225,7 @@ bool startsWithCapital(std::string_view word) {
 // Every character before the first ':' is a letter, a numeral, '+', '-' or '.'.
 bool hasSchemeShape(std::string_view prefix) {
     bool shaped = true;
-    text::forEachGrapheme(prefix, [&](std::string_view cluster, size_t) {
+    unicode::forEachGrapheme(prefix, [&](std::string_view cluster, size_t) {
         size_t pos = 0;
         char32_t c = text::next(cluster, pos);
         bool ok =
@@ -242,7 +242,7 @@ Outcome parseTextVerb(const std::string& verb, std::string_view verbWord, std::s
     std::string value = unquote(args);
     if (verb == "type") {
         if (value.empty()) return reject("type needs text");
-        if (static_cast<int64_t>(text::graphemeCount(value)) > maxTypeChars)
+        if (static_cast<int64_t>(unicode::graphemeCount(value)) > maxTypeChars)
             return reject("type text longer than " + decimal(maxTypeChars) + " chars");
         return Command(Command::Type{std::move(value)});
     }
@@ -251,7 +251,7 @@ Outcome parseTextVerb(const std::string& verb, std::string_view verbWord, std::s
     if (verb == "note") return Command(Command::Note{std::move(value)});
     std::string target(text::trimSpacesAndLines(value));
     if (verb == "open") {
-        if (target.empty() || text::graphemeCount(target) > 300)
+        if (target.empty() || unicode::graphemeCount(target) > 300)
             return reject("open needs an app name or https URL");
         size_t colon = target.find(':');
         if (colon != std::string::npos) {
@@ -264,7 +264,7 @@ Outcome parseTextVerb(const std::string& verb, std::string_view verbWord, std::s
         }
         return Command(Command::Open{std::move(target)});
     }
-    if (target.empty() || text::graphemeCount(target) > 200) return reject("quit needs an app name");
+    if (target.empty() || unicode::graphemeCount(target) > 200) return reject("quit needs an app name");
     return Command(Command::Quit{std::move(target)});
 }
 
@@ -442,7 +442,7 @@ std::string unquote(std::string_view s) {
     std::string out;
     out.reserve(inner.size());
     bool escaping = false;
-    text::forEachGrapheme(inner, [&](std::string_view c, size_t) {
+    unicode::forEachGrapheme(inner, [&](std::string_view c, size_t) {
         if (escaping) {
             escaping = false;
             if (c == "n") {

@@ -6,6 +6,7 @@
 
 #include "core/Keys.h"
 #include "core/TextScan.h"
+#include "core/Unicode.h"
 
 namespace taluvar::EventPlanner {
 
@@ -62,7 +63,7 @@ void planType(std::vector<OSEvent>& out, const std::string& text, uint64_t flags
         units = 0;
     };
     // Chunks end between characters, so a character is never split.
-    text::forEachGrapheme(text, [&](std::string_view cluster, size_t clusterUnits) {
+    unicode::forEachGrapheme(text, [&](std::string_view cluster, size_t clusterUnits) {
         if (!chunk.empty() && units + clusterUnits > static_cast<size_t>(typeChunk)) emit();
         chunk += cluster;
         units += clusterUnits;

@@ -5,6 +5,7 @@
 
 #include "core/Keys.h"
 #include "core/TextScan.h"
+#include "core/Unicode.h"
 
 namespace taluvar {
 
@@ -132,7 +133,7 @@ std::string OSEvent::describe() const {
             size_t taken = 0;
             size_t end = 0;
             bool more = false;
-            text::forEachGrapheme(body, [&](std::string_view cluster, size_t) {
+            unicode::forEachGrapheme(body, [&](std::string_view cluster, size_t) {
                 if (taken == 40) {
                     more = true;
                     return false;

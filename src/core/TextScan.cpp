@@ -95,63 +95,6 @@ std::string_view trimSpacesAndLines(std::string_view s) {
     return trimWith(s, [](char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; });
 }
 
-namespace {
-
-struct BreakIteratorCloser {
-    void operator()(UBreakIterator* it) const { ubrk_close(it); }
-};
-
-bool asciiWithoutCr(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80 || c == '\r') return false;
-    return true;
-}
-
-}  // namespace
-
-void forEachGrapheme(std::string_view s, const std::function<bool(std::string_view, size_t)>& visit) {
-    if (s.empty()) return;
-    // In ASCII without CR every byte is a cluster of its own.
-    if (asciiWithoutCr(s)) {
-        for (size_t i = 0; i < s.size(); ++i)
-            if (!visit(s.substr(i, 1), 1)) return;
-        return;
-    }
-    std::u16string utf16 = unicode::toUtf16(s);
-    thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> iterator;
-    UErrorCode status = U_ZERO_ERROR;
-    if (!iterator) {
-        iterator.reset(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
-        if (U_FAILURE(status)) throw std::runtime_error("grapheme iterator unavailable");
-    }
-    ubrk_setText(iterator.get(), reinterpret_cast<const UChar*>(utf16.data()),
-                 static_cast<int32_t>(utf16.size()), &status);
-    if (U_FAILURE(status)) throw std::runtime_error("grapheme iterator unavailable");
-    size_t bytePos = 0;
-    size_t unitPos = 0;
-    int32_t end = ubrk_first(iterator.get());
-    for (end = ubrk_next(iterator.get()); end != UBRK_DONE; end = ubrk_next(iterator.get())) {
-        size_t start = bytePos;
-        size_t units = static_cast<size_t>(end) - unitPos;
-        // Walk the same code points through the UTF-8 text.
-        while (unitPos < static_cast<size_t>(end)) {
-            char32_t c = next(s, bytePos);
-            unitPos += c > 0xFFFF ? 2 : 1;
-        }
-        if (!visit(s.substr(start, bytePos - start), units)) break;
-    }
-    ubrk_setText(iterator.get(), nullptr, 0, &status);
-}
-
-size_t graphemeCount(std::string_view s) {
-    size_t count = 0;
-    forEachGrapheme(s, [&](std::string_view, size_t) {
-        ++count;
-        return true;
-    });
-    return count;
-}
-
 size_t firstGraphemeLength(std::string_view s) {
     if (s.empty()) return 0;
     size_t pos = 0;
@@ -161,7 +104,7 @@ size_t firstGraphemeLength(std::string_view s) {
                          (static_cast<unsigned char>(s[pos]) < 0x80 && !(first == '\r' && s[pos] == '\n'))))
         return pos;
     size_t length = 0;
-    forEachGrapheme(s, [&](std::string_view cluster, size_t) {
+    unicode::forEachGrapheme(s, [&](std::string_view cluster, size_t) {
         length = cluster.size();
         return false;
     });
@@ -175,7 +118,7 @@ size_t lastGraphemeStart(std::string_view s) {
     if (last < 0x80 && last != '\n' && (pos == 0 || static_cast<unsigned char>(s[pos - 1]) < 0x80))
         return pos;
     size_t start = 0;
-    forEachGrapheme(s, [&](std::string_view cluster, size_t) {
+    unicode::forEachGrapheme(s, [&](std::string_view cluster, size_t) {
         start = static_cast<size_t>(cluster.data() - s.data());
         return true;
     });

@@ -30,11 +30,6 @@ namespace taluvar::text {
 // Trims spaces, tabs and line breaks (Unicode White_Space) from both ends.
 [[nodiscard]] std::string_view trimSpacesAndLines(std::string_view s);
 
-// Calls `visit` with each grapheme cluster and its length in UTF-16 units
-// until it returns false. The text must be well-formed UTF-8.
-void forEachGrapheme(std::string_view s, const std::function<bool(std::string_view, size_t)>& visit);
-[[nodiscard]] size_t graphemeCount(std::string_view s);
-
 // Byte length of the first grapheme cluster, and byte offset of the last one.
 // The text must be well-formed UTF-8.
 [[nodiscard]] size_t firstGraphemeLength(std::string_view s);

@@ -100,35 +100,73 @@ std::string toUtf8(std::u16string_view utf16) {
     return out;
 }
 
-std::vector<std::string> graphemes(std::string_view utf8) {
-    std::vector<std::string> out;
-    if (utf8.empty()) return out;
-    std::u16string text = toUtf16(utf8);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UBreakIterator, BreakIteratorCloser> it(
-        ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(text.data()),
-                  static_cast<int32_t>(text.size()), &status));
-    if (U_FAILURE(status)) throw std::runtime_error("grapheme iterator unavailable");
-    int32_t start = ubrk_first(it.get());
-    for (int32_t end = ubrk_next(it.get()); end != UBRK_DONE; start = end, end = ubrk_next(it.get())) {
-        out.push_back(toUtf8(
-            std::u16string_view(text).substr(static_cast<size_t>(start), static_cast<size_t>(end - start))));
+namespace {
+
+bool asciiWithoutCr(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80 || c == '\r') return false;
+    return true;
+}
+
+}  // namespace
+
+void forEachGrapheme(std::string_view s, const std::function<bool(std::string_view, size_t)>& visit) {
+    if (s.empty()) return;
+    // In ASCII without CR every byte is a cluster of its own.
+    if (asciiWithoutCr(s)) {
+        for (size_t i = 0; i < s.size(); ++i)
+            if (!visit(s.substr(i, 1), 1)) return;
+        return;
     }
-    return out;
+    std::u16string utf16 = toUtf16(s);
+    thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> iterator;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!iterator) {
+        iterator.reset(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+        if (U_FAILURE(status)) throw std::runtime_error("grapheme iterator unavailable");
+    }
+    ubrk_setText(iterator.get(), reinterpret_cast<const UChar*>(utf16.data()),
+                 static_cast<int32_t>(utf16.size()), &status);
+    if (U_FAILURE(status)) throw std::runtime_error("grapheme iterator unavailable");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    auto length = static_cast<int32_t>(s.size());
+    int32_t bytePos = 0;
+    size_t unitPos = 0;
+    for (int32_t end = ubrk_next(iterator.get()); end != UBRK_DONE; end = ubrk_next(iterator.get())) {
+        int32_t start = bytePos;
+        size_t units = static_cast<size_t>(end) - unitPos;
+        // Walk the same code points through the UTF-8 text; ill-formed bytes
+        // were one U+FFFD each in the UTF-16 copy, as they are here.
+        while (unitPos < static_cast<size_t>(end)) {
+            UChar32 c;
+            U8_NEXT(bytes, bytePos, length, c);
+            unitPos += c > 0xFFFF ? 2 : 1;
+        }
+        if (!visit(s.substr(static_cast<size_t>(start), static_cast<size_t>(bytePos - start)), units)) break;
+    }
+    ubrk_setText(iterator.get(), nullptr, 0, &status);
 }
 
 size_t graphemeCount(std::string_view utf8) {
-    return graphemes(utf8).size();
+    size_t count = 0;
+    forEachGrapheme(utf8, [&](std::string_view, size_t) {
+        ++count;
+        return true;
+    });
+    return count;
 }
 
 std::string prefixGraphemes(std::string_view utf8, size_t count) {
-    std::string out;
-    size_t taken = 0;
-    for (const auto& g : graphemes(utf8)) {
-        if (taken++ == count) break;
-        out += g;
-    }
-    return out;
+    std::string text = sanitizeUtf8(utf8);
+    size_t taken = 0, bytes = 0;
+    forEachGrapheme(text, [&](std::string_view cluster, size_t) {
+        if (taken == count) return false;
+        ++taken;
+        bytes += cluster.size();
+        return true;
+    });
+    text.resize(bytes);
+    return text;
 }
 
 std::string lowercased(std::string_view utf8) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,9 @@ namespace taluvar::unicode {
 [[nodiscard]] std::u32string toCodePoints(std::string_view utf8);
 [[nodiscard]] std::string fromCodePoints(std::u32string_view codePoints);
 
-// User-perceived characters (extended grapheme clusters).
-[[nodiscard]] std::vector<std::string> graphemes(std::string_view utf8);
+// User-perceived characters (extended grapheme clusters). Calls `visit` with
+// each cluster and its length in UTF-16 units until it returns false.
+void forEachGrapheme(std::string_view utf8, const std::function<bool(std::string_view, size_t)>& visit);
 [[nodiscard]] size_t graphemeCount(std::string_view utf8);
 // The first `count` grapheme clusters of the text.
 [[nodiscard]] std::string prefixGraphemes(std::string_view utf8, size_t count);

@@ -27,6 +27,14 @@ TEST(Unicode, InvalidBytesBecomeReplacementCharacters) {
               "b");
     EXPECT_EQ(sanitizeUtf8("\xC3"), "\xEF\xBF\xBD");  // truncated sequence
     EXPECT_EQ(sanitizeUtf8("\xC3\xA9"), "\xC3\xA9");
+    // Each ill-formed sequence is one character, and cut text comes back well-formed.
+    EXPECT_EQ(graphemeCount("a\xFF"
+                            "b\xC3"),
+              4u);
+    EXPECT_EQ(prefixGraphemes("a\xFF"
+                              "b",
+                              2),
+              "a\xEF\xBF\xBD");
 }
 
 TEST(Unicode, Utf16RoundTripAndLowercase) {
