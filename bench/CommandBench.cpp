@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CommandParser.h"
-#include "core/EventPlanner.h"
-#include "core/LineParser.h"
+#include "core/commands/CommandParser.h"
+#include "core/commands/EventPlanner.h"
+#include "core/commands/LineParser.h"
 
 using namespace taluvar;
 

@@ -1,26 +1,26 @@
-# taluvar_library(<target> [LIBS <libs...>]): a static library of every .cpp below
-# the calling folder; nothing is created while the folder has no sources.
+# taluvar_library(<target> SOURCES <files...> [LIBS <libs...>] [PRIVATE_LIBS <libs...>]):
+# a static library of the listed sources, relative to the calling folder.
 function(taluvar_library target)
-  cmake_parse_arguments(ARG "" "" "LIBS;PRIVATE_LIBS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
-    return()
-  endif()
-  add_library(${target} STATIC ${sources})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE taluvar_warnings ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# taluvar_tests(<target> LABEL <label> [LIBS <libs...>] [LOCK <resource>]): one GoogleTest
-# executable of every .cpp in the calling folder, each test registered with the label.
+# taluvar_tests(<target> LABEL <label> SOURCES <files...> [LIBS <libs...>] [LOCK <resource>]):
+# one GoogleTest executable of the listed sources, each test registered with the label.
 # Tests sharing a LOCK resource (one X display, say) never run at the same time.
+# Every *Test.cpp below the folder must be listed, so no test file goes unbuilt unseen.
 function(taluvar_tests target)
-  cmake_parse_arguments(ARG "" "LABEL;LOCK" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(${target} ${sources})
+  cmake_parse_arguments(ARG "" "LABEL;LOCK" "SOURCES;LIBS" ${ARGN})
+  file(GLOB_RECURSE present RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  foreach(file IN LISTS present)
+    if(NOT file IN_LIST ARG_SOURCES)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${file} is not in the source list of ${target}")
+    endif()
+  endforeach()
+  add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest taluvar_warnings)
   if(NOT ARG_LIBS MATCHES "taluvar_test_main")

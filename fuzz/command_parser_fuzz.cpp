@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/CommandParser.h"
-#include "core/EventPlanner.h"
-#include "core/Unicode.h"
+#include "core/commands/CommandParser.h"
+#include "core/commands/EventPlanner.h"
+#include "core/text/Unicode.h"
 
 using namespace taluvar;
 

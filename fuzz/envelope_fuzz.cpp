@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/Envelope.h"
+#include "core/wire/Envelope.h"
 
 // Decoding outside text must either succeed or throw JSONError; what decodes
 // must write and decode back to an equal envelope.

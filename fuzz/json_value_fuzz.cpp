@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/JSONValue.h"
+#include "core/wire/JSONValue.h"
 
 // Parsing must never crash; a parsed value writes to a text that parses to the
 // same text again.

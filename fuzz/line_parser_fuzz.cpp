@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/LineParser.h"
+#include "core/commands/LineParser.h"
 
 using namespace taluvar;
 

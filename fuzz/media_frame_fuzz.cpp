@@ -1,4 +1,4 @@
-#include "core/MediaFrame.h"
+#include "core/wire/MediaFrame.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -15,12 +15,12 @@
 #include <map>
 #include <string>
 
-#include "backends/x11/TurboJpegEncoder.h"
+#include "backends/linux/TurboJpegEncoder.h"
 #include "backends/x11/X11Connection.h"
-#include "client/FrameGate.h"
-#include "client/FrameScaler.h"
-#include "core/CaptureSource.h"
-#include "core/Mapping.h"
+#include "client/capture/FrameGate.h"
+#include "client/capture/FrameScaler.h"
+#include "core/safety/CaptureSource.h"
+#include "core/wire/Mapping.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "backends/x11/X11DisplaySource.h"
 #include "backends/x11/X11InputInjector.h"
 #include "backends/x11/X11WindowList.h"
-#include "client/Executor.h"
-#include "client/NativeEventPoster.h"
-#include "core/Keys.h"
+#include "client/act/Executor.h"
+#include "client/input/NativeEventPoster.h"
+#include "core/commands/Keys.h"
 
 namespace {
 

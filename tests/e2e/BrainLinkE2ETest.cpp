@@ -13,16 +13,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/BrainConnection.h"
-#include "client/BrainProcess.h"
-#include "client/QtMainThreadDispatcher.h"
-#include "core/CommandParser.h"
-#include "core/CommandRecords.h"
-#include "core/FrameMeta.h"
-#include "core/InputMode.h"
-#include "core/SessionCreate.h"
-#include "core/StatusRecords.h"
-#include "core/Taluvar.h"
+#include "client/brain/BrainConnection.h"
+#include "client/brain/BrainProcess.h"
+#include "client/runtime/QtMainThreadDispatcher.h"
+#include "core/commands/CommandParser.h"
+#include "core/wire/CommandRecords.h"
+#include "core/wire/FrameMeta.h"
+#include "core/wire/InputMode.h"
+#include "core/wire/SessionCreate.h"
+#include "core/wire/StatusRecords.h"
+#include "core/wire/Taluvar.h"
 
 #ifndef TALUVAR_SOURCE_DIR
 #error "TALUVAR_SOURCE_DIR names the source tree"

@@ -2,8 +2,8 @@
 
 #include "backends/linux/AtspiAccessibility.h"
 #include "backends/sim/SimDesktop.h"
-#include "client/AXNode.h"
-#include "client/AXSearch.h"
+#include "client/ax/AXNode.h"
+#include "client/ax/AXSearch.h"
 #include "linux/TestApp.h"
 
 namespace taluvar {

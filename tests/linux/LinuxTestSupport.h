@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "client/MainThreadDispatcher.h"
+#include "client/runtime/MainThreadDispatcher.h"
 
 namespace taluvar::test {
 

@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "backends/linux/ProcProcessTable.h"
-#include "core/ProcessIdentity.h"
+#include "core/safety/ProcessIdentity.h"
 #include "support/ParkedChild.h"
 
 namespace taluvar::linux_os {

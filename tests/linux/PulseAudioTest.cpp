@@ -7,9 +7,9 @@
 
 #include "backends/linux/PulseAudioInput.h"
 #include "backends/linux/PulseAudioOutput.h"
-#include "client/AudioLevel.h"
-#include "client/MicStreamer.h"
-#include "client/VoicePlayer.h"
+#include "client/audio/AudioLevel.h"
+#include "client/audio/MicStreamer.h"
+#include "client/audio/VoicePlayer.h"
 #include "linux/LinuxTestSupport.h"
 
 namespace taluvar {

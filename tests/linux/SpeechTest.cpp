@@ -9,7 +9,7 @@
 #include "backends/linux/PocketSphinxSpeech.h"
 #include "backends/linux/Resampler.h"
 #include "backends/sim/ManualScheduler.h"
-#include "client/LocalTranscriber.h"
+#include "client/audio/LocalTranscriber.h"
 #include "linux/LinuxTestSupport.h"
 
 namespace taluvar {

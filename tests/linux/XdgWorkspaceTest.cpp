@@ -9,10 +9,10 @@
 #include "backends/linux/XdgWorkspace.h"
 #include "backends/sim/ManualDispatcher.h"
 #include "backends/sim/SimDesktop.h"
-#include "client/Apps.h"
-#include "client/Executor.h"
-#include "client/RecordingPoster.h"
-#include "client/WorkspaceActions.h"
+#include "client/act/Executor.h"
+#include "client/act/WorkspaceActions.h"
+#include "client/apps/Apps.h"
+#include "client/input/RecordingPoster.h"
 #include "linux/TestApp.h"
 
 namespace taluvar::linux_backend {

@@ -10,14 +10,14 @@
 #include <thread>
 
 #include "backends/linux/ProcProcessTable.h"
+#include "backends/linux/TurboJpegEncoder.h"
 #include "backends/sim/SimDesktop.h"
-#include "backends/x11/TurboJpegEncoder.h"
 #include "backends/x11/X11Connection.h"
 #include "backends/x11/X11DisplaySource.h"
 #include "backends/x11/X11ScreenSource.h"
 #include "backends/x11/X11WindowList.h"
-#include "client/Apps.h"
-#include "client/ScreenCapturer.h"
+#include "client/apps/Apps.h"
+#include "client/capture/ScreenCapturer.h"
 
 namespace taluvar {
 namespace {

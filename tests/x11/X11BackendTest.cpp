@@ -10,8 +10,8 @@
 #include "backends/x11/X11InputMonitor.h"
 #include "backends/x11/X11KeyboardLayoutSource.h"
 #include "backends/x11/X11WindowList.h"
-#include "core/Keys.h"
-#include "core/Taluvar.h"
+#include "core/commands/Keys.h"
+#include "core/wire/Taluvar.h"
 #include "x11/X11TestWindow.h"
 
 namespace taluvar {

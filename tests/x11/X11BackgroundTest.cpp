@@ -9,12 +9,12 @@
 #include "backends/x11/X11InputInjector.h"
 #include "backends/x11/X11KeyboardLayoutSource.h"
 #include "backends/x11/X11WindowList.h"
-#include "client/AXNode.h"
-#include "client/Apps.h"
-#include "client/BackgroundExecutor.h"
-#include "client/Executor.h"
-#include "client/KeyboardLayout.h"
-#include "client/NativeEventPoster.h"
+#include "client/act/BackgroundExecutor.h"
+#include "client/act/Executor.h"
+#include "client/apps/Apps.h"
+#include "client/ax/AXNode.h"
+#include "client/input/KeyboardLayout.h"
+#include "client/input/NativeEventPoster.h"
 #include "linux/TestApp.h"
 
 namespace taluvar {

@@ -6,9 +6,9 @@
 #include "backends/x11/X11InputInjector.h"
 #include "backends/x11/X11KeyboardLayoutSource.h"
 #include "backends/x11/X11WindowList.h"
-#include "client/Executor.h"
-#include "client/KeyboardLayout.h"
-#include "client/NativeEventPoster.h"
+#include "client/act/Executor.h"
+#include "client/input/KeyboardLayout.h"
+#include "client/input/NativeEventPoster.h"
 #include "x11/X11TestWindow.h"
 
 namespace taluvar {

@@ -3,7 +3,7 @@
 
 #include "backends/sim/ManualDispatcher.h"
 #include "backends/x11/X11Platform.h"
-#include "client/Platform.h"
+#include "client/platform/Platform.h"
 
 namespace taluvar {
 namespace {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "client/MainThreadDispatcher.h"
 #include "client/platform/SpeechService.h"
+#include "client/runtime/MainThreadDispatcher.h"
 
 namespace taluvar {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "backends/linux/DesktopWindows.h"
-#include "client/MainThreadDispatcher.h"
 #include "client/platform/WindowList.h"
 #include "client/platform/Workspace.h"
+#include "client/runtime/MainThreadDispatcher.h"
 
 namespace taluvar::linux_backend {
 

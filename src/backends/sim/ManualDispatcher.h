@@ -4,7 +4,7 @@
 #include <functional>
 #include <mutex>
 
-#include "client/MainThreadDispatcher.h"
+#include "client/runtime/MainThreadDispatcher.h"
 
 namespace taluvar::sim {
 

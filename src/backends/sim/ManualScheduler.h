@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "client/Scheduler.h"
+#include "client/runtime/Scheduler.h"
 
 namespace taluvar::sim {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "backends/sim/SimAccessibleElement.h"
-#include "client/Platform.h"
+#include "client/platform/Platform.h"
 
 namespace taluvar::sim {
 

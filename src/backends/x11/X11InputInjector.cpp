@@ -12,7 +12,7 @@
 
 #include "backends/x11/X11KeyCodes.h"
 #include "backends/x11/X11WindowList.h"
-#include "core/Keys.h"
+#include "core/commands/Keys.h"
 
 namespace taluvar {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "backends/x11/X11KeyCodes.h"
-#include "core/Taluvar.h"
+#include "core/wire/Taluvar.h"
 
 namespace taluvar {
 

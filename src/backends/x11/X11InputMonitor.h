@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "backends/x11/X11Connection.h"
-#include "client/MainThreadDispatcher.h"
 #include "client/platform/InputMonitor.h"
+#include "client/runtime/MainThreadDispatcher.h"
 
 namespace taluvar {
 

@@ -5,8 +5,8 @@
 #include "backends/linux/ProcProcessTable.h"
 #include "backends/linux/PulseAudioInput.h"
 #include "backends/linux/PulseAudioOutput.h"
+#include "backends/linux/TurboJpegEncoder.h"
 #include "backends/linux/XdgWorkspace.h"
-#include "backends/x11/TurboJpegEncoder.h"
 #include "backends/x11/X11Connection.h"
 #include "backends/x11/X11DesktopWindows.h"
 #include "backends/x11/X11DisplaySource.h"
@@ -15,7 +15,7 @@
 #include "backends/x11/X11KeyboardLayoutSource.h"
 #include "backends/x11/X11ScreenSource.h"
 #include "backends/x11/X11WindowList.h"
-#include "client/Platform.h"
+#include "client/platform/Platform.h"
 
 namespace taluvar {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "client/MainThreadDispatcher.h"
+#include "client/runtime/MainThreadDispatcher.h"
 
 namespace taluvar {
 

@@ -15,7 +15,7 @@
 
 #include "backends/x11/X11DisplaySource.h"
 #include "backends/x11/X11WindowList.h"
-#include "client/FrameScaler.h"
+#include "client/capture/FrameScaler.h"
 
 namespace taluvar {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "client/PostTarget.h"
+#include "client/input/PostTarget.h"
 #include "client/platform/PlatformResult.h"
-#include "core/Geometry.h"
+#include "core/wire/Geometry.h"
 
 namespace taluvar {
 

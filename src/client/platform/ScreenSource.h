@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/platform/PlatformResult.h"
-#include "core/Geometry.h"
+#include "core/wire/Geometry.h"
 
 namespace taluvar {
 

@@ -1,0 +1,42 @@
+#include "backends/linux/TurboJpegEncoder.h"
+
+#include <turbojpeg.h>
+
+#include <climits>
+#include <cmath>
+
+namespace taluvar {
+
+TurboJpegEncoder::~TurboJpegEncoder() {
+    if (m_handle != nullptr) tjDestroy(m_handle);
+}
+
+PlatformResult<std::vector<uint8_t>> TurboJpegEncoder::encode(const uint8_t* bgra, int64_t width,
+                                                              int64_t height, int64_t bytesPerRow,
+                                                              double quality) {
+    if (bgra == nullptr || width < 1 || height < 1 || width > INT_MAX || height > INT_MAX ||
+        bytesPerRow < width * 4 || bytesPerRow > INT_MAX) {
+        return PlatformError{"cannot encode an empty or malformed image"};
+    }
+    std::lock_guard lock(m_mutex);
+    if (m_handle == nullptr) {
+        m_handle = tjInitCompress();
+        if (m_handle == nullptr) return PlatformError{"cannot start the JPEG encoder"};
+    }
+    int q = static_cast<int>(std::lround(std::isfinite(quality) ? quality * 100 : 55));
+    q = std::max(1, std::min(100, q));
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    int rc = tjCompress2(m_handle, bgra, static_cast<int>(width), static_cast<int>(bytesPerRow),
+                         static_cast<int>(height), TJPF_BGRX, &out, &size, TJSAMP_420, q, TJFLAG_FASTDCT);
+    if (rc != 0) {
+        std::string why = tjGetErrorStr2(m_handle);
+        if (out != nullptr) tjFree(out);
+        return PlatformError{"JPEG encoding failed: " + why};
+    }
+    std::vector<uint8_t> bytes(out, out + size);
+    tjFree(out);
+    return bytes;
+}
+
+}  // namespace taluvar

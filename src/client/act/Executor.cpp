@@ -1,0 +1,255 @@
+#include "client/act/Executor.h"
+
+#include "client/act/TargetWindows.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "client/act/OwnWindows.h"
+#include "client/apps/Apps.h"
+#include "client/input/NativeEventPoster.h"
+#include "client/input/RecordingPoster.h"
+#include "client/platform/DisplaySource.h"
+#include "core/commands/EventPlanner.h"
+#include "core/safety/CaptureSource.h"
+
+namespace taluvar {
+
+JSONValue ExecOutcome::observedJSON() const {
+    JSONValue out = JSONValue::object({{"via", JSONValue(via)}});
+    for (const auto& [key, value] : observed) out.set(key, JSONValue(value));
+    return out;
+}
+
+Executor::Executor(InputMode mode, std::optional<std::string> targetApp, std::shared_ptr<EventPoster> poster,
+                   const SessionClock& clock)
+    : m_mode(mode),
+      m_targetApp(std::move(targetApp)),
+      m_poster(std::move(poster)),
+      m_clock(clock),
+      m_ownPID(static_cast<int32_t>(::getpid())) {
+    if (!m_poster) {
+        if (mode == InputMode::dryRun) {
+            m_poster = std::make_shared<RecordingPoster>();
+        } else {
+            m_poster = std::make_shared<NativeEventPoster>(nullptr, nullptr, nullptr);
+        }
+    }
+    m_pointerLocation = [this]() -> Point {
+        if (!m_displays) return Point{0, 0};
+        auto p = m_displays->pointerLocation();
+        return p ? p.value() : Point{0, 0};
+    };
+}
+
+std::string Executor::inputBackend() const {
+    switch (m_mode) {
+        case InputMode::dryRun:
+            return "none";
+        case InputMode::background:
+            return "ax+pid";
+        case InputMode::drive:
+            return "cgevent";
+    }
+    return "none";
+}
+
+void Executor::setDesktop(std::shared_ptr<Apps> apps, std::shared_ptr<WindowList> windows,
+                          std::shared_ptr<DisplaySource> displays) {
+    m_apps = std::move(apps);
+    m_windows = std::move(windows);
+    m_displays = std::move(displays);
+}
+
+const Executor::WindowStack& Executor::windowStack() {
+    if (!m_windowStack) {
+        // Reads the target and the desktop afresh at every call.
+        m_windowStack = [this]() -> std::optional<std::vector<StackedWindow>> {
+            if (!m_targetApp || !m_apps) return std::nullopt;
+            if (!m_windows)
+                return m_apps->find(*m_targetApp) ? std::optional(std::vector<StackedWindow>{})
+                                                  : std::nullopt;
+            return TargetWindows::windowStack(m_targetApp, *m_apps, *m_windows, m_ownPID);
+        };
+    }
+    return m_windowStack;
+}
+
+ExecOutcome Executor::execute(const Command& command, const std::optional<Mapping>& mapping) {
+    HeldState planned = m_held;
+    std::vector<OSEvent> events;
+    try {
+        events = EventPlanner::plan(command, mapping, planned);
+    } catch (const EventPlanner::PlanError&) {
+        return ExecOutcome(false, "no_frame_mapping", "none", std::nullopt, {}, {}, std::nullopt);
+    }
+    std::optional<Point> cursor;
+    if (auto p = command.point(); p && mapping) cursor = mapping->toGlobal(double(p->x), double(p->y));
+
+    if (m_mode == InputMode::dryRun) {
+        m_held = planned;
+        for (const OSEvent& e : events) {
+            try {
+                m_poster->post(e, PostTarget::system());
+            } catch (const PostError&) {
+            }
+        }
+        double postedAt = m_clock.now();
+        if (auto open = command.as<Command::Open>()) {
+            return ExecOutcome(true, std::nullopt, "dry-run", postedAt, {{"open", open->target}}, events,
+                               std::nullopt);
+        }
+        if (auto quit = command.as<Command::Quit>()) {
+            return ExecOutcome(true, std::nullopt, "dry-run", postedAt, {{"quit", quit->target}}, events,
+                               std::nullopt);
+        }
+        std::string via = cursor || command.isMutating() ? "dry-run" : "noop";
+        return ExecOutcome(true, std::nullopt, via, postedAt, {}, events, cursor);
+    }
+
+    if (m_mode == InputMode::background) {
+        if (m_background) return m_background(command, events, cursor);
+        return ExecOutcome(false, "background_unavailable", "none", std::nullopt, {}, events, cursor);
+    }
+
+    if (auto quit = command.as<Command::Quit>()) {
+        if (m_quit) return m_quit(quit->target, events);
+        return ExecOutcome(false, "quit_failed: " + quit->target, "none", std::nullopt, {}, events,
+                           std::nullopt);
+    }
+    if (auto open = command.as<Command::Open>()) {
+        if (m_open) return m_open(open->target, events);
+        return ExecOutcome(false, "open_failed: " + open->target, "none", std::nullopt, {}, events,
+                           std::nullopt);
+    }
+
+    bool pointerAction = std::any_of(events.begin(), events.end(), [](const OSEvent& e) {
+        return e.kind == OSEvent::Kind::mouseDown || e.kind == OSEvent::Kind::scroll ||
+               (e.kind == OSEvent::Kind::mouseUp && e.x.has_value());
+    });
+    if (m_targetApp && pointerAction) {
+        auto stack = windowStack()();
+        if (!stack) return ExecOutcome(false, "no_target_app", "none", std::nullopt, {}, events, cursor);
+        auto hit = CaptureSource::offTarget(events, *stack, m_pointerLocation());
+        if (hit) {
+            auto [error, note] = TargetWindows::offTarget(*m_targetApp, hit->blocker);
+            ExecOutcome out(false, error, "none", std::nullopt, {}, events, cursor);
+            out.localNote = note;
+            return out;
+        }
+    }
+
+    double postedAt = m_clock.now();
+    try {
+        postAll(events, PostTarget::system());
+    } catch (const PostError& error) {
+        return ExecOutcome(false, error.description(), "hid-events", std::nullopt, {}, events, cursor);
+    }
+    return ExecOutcome(true, std::nullopt, events.empty() ? "noop" : "hid-events", postedAt, {}, events,
+                       cursor);
+}
+
+void Executor::track(const OSEvent& e, const PostTarget& target) {
+    switch (e.kind) {
+        case OSEvent::Kind::mouseDown:
+            m_held.button = e.button;
+            m_buttonTarget = target;
+            m_buttonPoint = e.x && e.y ? std::optional<Point>(Point{*e.x, *e.y}) : std::nullopt;
+            break;
+        case OSEvent::Kind::mouseUp:
+            m_held.button.reset();
+            m_buttonTarget.reset();
+            m_buttonPoint.reset();
+            break;
+        case OSEvent::Kind::keyDown:
+            if (e.key) {
+                if (std::find(m_held.keys.begin(), m_held.keys.end(), *e.key) == m_held.keys.end()) {
+                    m_held.keys.push_back(*e.key);
+                }
+                m_keyTargets[*e.key] = target;
+            }
+            break;
+        case OSEvent::Kind::keyUp:
+            if (e.key) {
+                std::erase(m_held.keys, *e.key);
+                m_keyTargets.erase(*e.key);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Executor::publishHeld() {
+    HeldInput held;
+    for (const std::string& key : m_held.keys) {
+        auto it = m_keyTargets.find(key);
+        if (it != m_keyTargets.end()) held.keys.push_back({key, it->second});
+    }
+    if (m_held.button && m_buttonTarget)
+        held.button = HeldInput::Button{*m_held.button, *m_buttonTarget, m_buttonPoint};
+    m_board->publish(std::move(held));
+}
+
+void Executor::postAll(const std::vector<OSEvent>& events, const PostTarget& target) {
+    try {
+        for (const OSEvent& e : events) {
+            m_poster->post(e, target);
+            if (e.kind == OSEvent::Kind::sleep) continue;
+            ++m_postedCount;
+            track(e, target);
+            publishHeld();
+        }
+        // The window system reports a refusal only when asked; ask once per batch.
+        m_poster->flush();
+    } catch (const PostError&) {
+        publishHeld();
+        releaseAll();
+        throw;
+    }
+}
+
+std::vector<std::string> Executor::releaseAll() {
+    std::vector<std::string> names = m_held.names();
+    if (names.empty()) return names;
+    auto keyTargets = std::move(m_keyTargets);
+    auto buttonTarget = m_buttonTarget;
+    m_keyTargets.clear();
+    m_buttonTarget.reset();
+    m_buttonPoint.reset();
+    std::vector<OSEvent> events = EventPlanner::releaseAll(m_held);
+    m_board->publish({});
+    if (m_mode == InputMode::dryRun) return names;
+    // Each key and the button go back where they went down; input held with
+    // no known destination goes where this mode posts by default.
+    std::optional<PostTarget> fallback;
+    if (m_mode == InputMode::drive) {
+        fallback = PostTarget::system();
+    } else if (m_lastPID) {
+        fallback = PostTarget::process(*m_lastPID);
+    }
+    bool posted = false;
+    for (const OSEvent& e : events) {
+        std::optional<PostTarget> target = fallback;
+        if (e.kind == OSEvent::Kind::mouseUp && buttonTarget) target = buttonTarget;
+        if (e.kind == OSEvent::Kind::keyUp && e.key) {
+            if (auto it = keyTargets.find(*e.key); it != keyTargets.end()) target = it->second;
+        }
+        if (!target) continue;
+        try {
+            m_poster->post(e, *target);
+            posted = true;
+        } catch (const PostError&) {
+        }
+    }
+    if (posted) {
+        try {
+            m_poster->flush();
+        } catch (const PostError&) {
+        }
+    }
+    return names;
+}
+
+}  // namespace taluvar

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "core/wire/Geometry.h"
+
+namespace taluvar {
+
+// This application's own windows as hit testing needs them: which are
+// click-through right now, and which areas of the click-through overlay take
+// clicks. The overlay writes it on the main thread; the executor reads it on
+// its queue.
+struct OwnWindows {
+    struct Snapshot {
+        std::set<int64_t> clickThrough;
+        std::vector<Rect> takingClicks;  // global screen points
+    };
+
+    // Window numbers below 1 are ignored.
+    static void set(int64_t windowNumber, bool ignoresMouseEvents);
+    static void setTakingClicks(std::vector<Rect> areas);
+    // Both values as they were at one moment.
+    [[nodiscard]] static Snapshot snapshot();
+};
+
+}  // namespace taluvar

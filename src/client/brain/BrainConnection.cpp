@@ -1,0 +1,179 @@
+#include "client/brain/BrainConnection.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QWebSocket>
+
+#include "core/wire/JSONError.h"
+
+namespace taluvar {
+
+namespace {
+
+std::string toStd(const QString& text) {
+    return text.toStdString();
+}
+
+}  // namespace
+
+BrainConnection::BrainConnection(QUrl url) : m_url(std::move(url)) {}
+
+BrainConnection::~BrainConnection() {
+    if (m_socket) {
+        // Nothing may call back into a half-destroyed connection.
+        QObject::disconnect(m_socket.get(), nullptr, nullptr, nullptr);
+        m_socket->abort();
+    }
+}
+
+void BrainConnection::connect() {
+    if (m_socket) return;
+    m_socket = std::make_unique<QWebSocket>();
+    m_socket->setMaxAllowedIncomingMessageSize(maxIncomingMessageBytes);
+    m_socket->setMaxAllowedIncomingFrameSize(maxIncomingMessageBytes);
+    QWebSocket* socket = m_socket.get();
+    QObject::connect(socket, &QWebSocket::connected, socket, [this] { opened(); });
+    QObject::connect(socket, &QWebSocket::disconnected, socket, [this] { socketEnded(); });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
+                     [this, socket](QAbstractSocket::SocketError) {
+                         if (socket->state() == QAbstractSocket::UnconnectedState) socketEnded();
+                     });
+    QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
+                     [this](const QString& text) { received(text); });
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
+                     [this](const QByteArray& bytes) { received(bytes); });
+    m_hasTask = true;
+    socket->open(m_url);
+}
+
+void BrainConnection::send(const Envelope& envelope) {
+    std::string text;
+    try {
+        text = envelope.encoded();
+    } catch (const std::exception&) {  // JSONError, or anything the reader throws
+        return;
+    }
+    ++m_sentEvents;
+    if (!m_hasTask) return;
+    sendText(QString::fromStdString(text));
+}
+
+void BrainConnection::send(const MediaFrame& frame) {
+    ++m_sentFrames;
+    if (!m_hasTask) return;
+    std::vector<uint8_t> encoded = frame.encoded();
+    QByteArray bytes(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
+    QWebSocket* socket = m_socket.get();
+    if (socket && QThread::currentThread() != socket->thread()) {
+        // The socket is not thread-safe; queued to its thread, dropped if it is gone by then.
+        QMetaObject::invokeMethod(
+            socket, [this, bytes] { sendBinary(bytes); }, Qt::QueuedConnection);
+        return;
+    }
+    sendBinary(bytes);
+}
+
+void BrainConnection::sendText(const QString& text) {
+    if (!m_hasTask || !m_socket) return;
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        m_pendingSends.push_back([this, text] { sendText(text); });
+        return;
+    }
+    qint64 size = text.toUtf8().size();
+    if (m_socket->sendTextMessage(text) < size) closed("send failed: " + toStd(m_socket->errorString()));
+}
+
+void BrainConnection::sendBinary(const QByteArray& bytes) {
+    if (!m_hasTask || !m_socket) return;
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        m_pendingSends.push_back([this, bytes] { sendBinary(bytes); });
+        return;
+    }
+    if (m_socket->sendBinaryMessage(bytes) < bytes.size())
+        closed("send failed: " + toStd(m_socket->errorString()));
+}
+
+void BrainConnection::close() {
+    if (m_socket) m_socket->close(QWebSocketProtocol::CloseCodeNormal);
+    m_isOpen = false;
+    m_pendingSends.clear();
+}
+
+void BrainConnection::socketEnded() {
+    QWebSocket* socket = m_socket.get();
+    QAbstractSocket::SocketError error = socket->error();
+    bool socketFailed =
+        error != QAbstractSocket::UnknownSocketError && error != QAbstractSocket::RemoteHostClosedError;
+    if (!m_wasOpened || socketFailed) {
+        closed(toStd(socket->errorString()));
+        return;
+    }
+    std::string text = "closed (" + std::to_string(static_cast<int>(socket->closeCode())) + ")";
+    if (QString reason = socket->closeReason(); !reason.isEmpty()) text += ": " + toStd(reason);
+    closed(text);
+}
+
+void BrainConnection::opened() {
+    m_wasOpened = true;
+    m_isOpen = true;
+    std::vector<std::function<void()>> pending;
+    pending.swap(m_pendingSends);
+    for (auto& sendNow : pending) sendNow();
+    deliver([](BrainConnection& self) {
+        if (self.onOpen) self.onOpen();
+    });
+}
+
+void BrainConnection::closed(const std::string& reason) {
+    if (!m_isOpen && !m_hasTask) return;
+    m_isOpen = false;
+    m_hasTask = false;
+    m_pendingSends.clear();
+    deliver([reason](BrainConnection& self) {
+        if (self.onClose) self.onClose(reason);
+    });
+}
+
+void BrainConnection::deliver(std::function<void(BrainConnection&)> report) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        report(*this);
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    QMetaObject::invokeMethod(
+        app,
+        [this, alive, report = std::move(report)] {
+            if (alive.lock()) report(*this);
+        },
+        Qt::QueuedConnection);
+}
+
+void BrainConnection::received(const QString& text) {
+    if (!m_hasTask) return;
+    Envelope envelope;
+    try {
+        envelope = Envelope::decode(text.toStdString());
+    } catch (const std::exception&) {  // JSONError, or anything the reader throws
+        return;
+    }
+    deliver([envelope = std::move(envelope)](BrainConnection& self) {
+        if (self.onEvent) self.onEvent(envelope);
+    });
+}
+
+void BrainConnection::received(const QByteArray& bytes) {
+    if (!m_hasTask) return;
+    MediaFrame frame;
+    try {
+        frame = MediaFrame::decode(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()));
+    } catch (const MediaFrame::DecodeError&) {
+        return;
+    }
+    deliver([frame = std::move(frame)](BrainConnection& self) {
+        if (self.onMedia) self.onMedia(frame);
+    });
+}
+
+}  // namespace taluvar

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/apps/Apps.h"
+#include "client/capture/CaptureOptions.h"
+#include "client/capture/CapturedFrame.h"
+#include "client/capture/FrameGate.h"
+#include "client/platform/DisplaySource.h"
+#include "client/platform/JpegEncoder.h"
+#include "client/platform/ProcessTable.h"
+#include "client/platform/ScreenSource.h"
+#include "client/platform/WindowList.h"
+#include "client/platform/Workspace.h"
+#include "client/runtime/SerialQueue.h"
+#include "core/safety/ProcessIdentity.h"
+#include "core/wire/DisplayGeometry.h"
+#include "core/wire/SessionClock.h"
+
+namespace taluvar {
+
+// Why start() failed: one of the capturer's own errors (code 1 to 3), or a
+// platform failure passed on as it came (no code).
+struct CaptureError {
+    std::optional<int> code;
+    std::string message;
+    friend bool operator==(const CaptureError&, const CaptureError&) = default;
+};
+
+// The agent's eye: captures one display, or only a bound target's windows,
+// drops unchanged frames, masks what the brain must not see, encodes JPEG and
+// hands out numbered frames with their geometry. One capturer per run.
+class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
+  public:
+    struct Services {
+        std::shared_ptr<ScreenSource> screen;
+        std::shared_ptr<JpegEncoder> jpeg;
+        std::shared_ptr<WindowList> windows;
+        std::shared_ptr<DisplaySource> displays;
+        std::shared_ptr<ProcessTable> processes;
+        std::shared_ptr<Workspace> workspace;
+        std::shared_ptr<Apps> apps;
+        // How start() pauses between looks for the target; a thread sleep by default.
+        std::function<void(std::chrono::milliseconds)> sleep;
+        // Where samples are handled; a new "taluvar.capture" queue by default.
+        std::shared_ptr<SerialQueue> queue;
+    };
+
+    static constexpr int64_t gateThreshold = 6;
+    static constexpr double regionPad = 8;
+    static constexpr int queueDepth = 3;
+    static constexpr std::chrono::milliseconds targetPoll{250};
+
+    [[nodiscard]] static std::shared_ptr<ScreenCapturer> make(
+        Services services, CaptureOptions options, std::shared_ptr<const SessionClock> clock,
+        std::function<void(const CapturedFrame&)> onFrame);
+    ~ScreenCapturer();
+
+    // Returns once the stream runs. Runs on the caller's thread; may wait for
+    // the target up to options().targetWait seconds.
+    [[nodiscard]] std::optional<CaptureError> start();
+    // Stops for good; any thread, any time, more than once.
+    void stop();
+
+    [[nodiscard]] const CaptureOptions& options() const { return m_options; }
+    [[nodiscard]] int64_t framesSeen() const { return m_framesSeen.load(); }
+    [[nodiscard]] int64_t framesSent() const { return m_framesSent.load(); }
+    [[nodiscard]] bool hasPermission() const { return m_services.screen->hasPermission(); }
+    [[nodiscard]] SerialQueue& queue() const { return *m_services.queue; }
+
+    // Set before start(); called on the capture queue or the caller's thread.
+    std::function<void(const std::string&)> onError;
+    std::function<void(const std::string&)> onLog;
+
+  private:
+    ScreenCapturer(Services services, CaptureOptions options, std::shared_ptr<const SessionClock> clock,
+                   std::function<void(const CapturedFrame&)> onFrame);
+
+    [[nodiscard]] bool stopped() const;
+    [[nodiscard]] StreamConfig configuration(const DisplayGeometry& region) const;
+    [[nodiscard]] std::optional<ProcessIdentity> identityOf(int32_t pid) const;
+    [[nodiscard]] DisplayGeometry geometry(uint32_t displayId) const;
+    void handle(const ScreenSample& sample);
+    [[nodiscard]] std::optional<DisplayGeometry> sampleArea(const ScreenSample& sample) const;
+    void refreshRegionIfDue();
+    void emit(const ScreenSample& sample, std::vector<int64_t> changed, const DisplayGeometry& area);
+    void targetExited();
+    void log(const std::string& line) const;
+
+    Services m_services;
+    CaptureOptions m_options;
+    std::shared_ptr<const SessionClock> m_clock;
+    std::function<void(const CapturedFrame&)> m_onFrame;
+
+    mutable std::mutex m_stopLock;  // guards m_stopped and m_stream
+    bool m_stopped = false;
+    std::shared_ptr<ScreenStream> m_stream;
+
+    // Below: the capture queue's, apart from what start() sets before the first sample.
+    FrameGate m_gate{gateThreshold};
+    uint32_t m_seq = 0;
+    double m_lastSent = -1;
+    DisplayGeometry m_display;
+    DisplayGeometry m_fullDisplay;
+    // Samples handed to the queue and not yet handled.
+    std::shared_ptr<std::atomic<int>> m_inFlight = std::make_shared<std::atomic<int>>(0);
+    std::atomic<int64_t> m_framesSeen{0};
+    std::atomic<int64_t> m_framesSent{0};
+    std::optional<int32_t> m_targetPID;
+    double m_lastRegionCheck = 0;
+    std::string m_lastWindowsLogged;
+    bool m_regionPending = false;
+    uint64_t m_regionSince = 0;
+    std::optional<ProcessIdentity> m_bound;
+    int32_t m_ownPid = 0;
+};
+
+}  // namespace taluvar

@@ -1,0 +1,107 @@
+#include "client/input/SignalReleaser.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "client/input/KeyboardLayout.h"
+
+namespace taluvar {
+
+sigset_t SignalReleaser::signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+SignalReleaser::SignalReleaser(std::vector<std::shared_ptr<HeldInputBoard>> boards,
+                               std::shared_ptr<InputInjector> injector, KeyResolver resolve,
+                               PointerSource pointer)
+    : m_boards(std::move(boards)),
+      m_injector(std::move(injector)),
+      m_resolve(std::move(resolve)),
+      m_pointer(std::move(pointer)) {
+    if (!m_resolve) m_resolve = [](std::string_view name) { return KeyboardLayout::shared().resolve(name); };
+}
+
+SignalReleaser::~SignalReleaser() {
+    if (m_thread.joinable()) {
+        uint64_t one = 1;
+        (void)::write(m_wakeFd, &one, sizeof one);
+        m_thread.join();
+    }
+    if (m_signalFd >= 0) ::close(m_signalFd);
+    if (m_wakeFd >= 0) ::close(m_wakeFd);
+}
+
+bool SignalReleaser::install() {
+    if (m_thread.joinable()) return true;
+    sigset_t set = signals();
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return false;
+    m_signalFd = signalfd(-1, &set, SFD_CLOEXEC);
+    m_wakeFd = eventfd(0, EFD_CLOEXEC);
+    if (m_signalFd < 0 || m_wakeFd < 0) return false;
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+size_t SignalReleaser::releaseHeld() {
+    if (!m_injector) return 0;
+    size_t injected = 0;
+    for (const auto& board : m_boards) {
+        HeldInput held = board->take();
+        if (held.button) {
+            InjectedEvent up;
+            up.kind = InjectedEvent::Kind::mouseUp;
+            up.button = held.button->button == MouseButton::right    ? PointerButton::right
+                        : held.button->button == MouseButton::middle ? PointerButton::middle
+                                                                     : PointerButton::left;
+            std::optional<Point> at = held.button->point;
+            if (!at && m_pointer) at = m_pointer();
+            up.point = at.value_or(Point{0, 0});
+            if (m_injector->inject(up, held.button->target)) ++injected;
+        }
+        for (auto it = held.keys.rbegin(); it != held.keys.rend(); ++it) {
+            auto code = m_resolve(it->name);
+            if (!code) continue;
+            InjectedEvent up;
+            up.kind = InjectedEvent::Kind::keyUp;
+            up.keyCode = *code;
+            if (m_injector->inject(up, it->target)) ++injected;
+        }
+    }
+    if (injected > 0) (void)m_injector->sync();
+    return injected;
+}
+
+void SignalReleaser::run() {
+    pollfd fds[2] = {{m_signalFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    for (;;) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents != 0) return;
+        signalfd_siginfo info{};
+        if (::read(m_signalFd, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
+        int sig = static_cast<int>(info.ssi_signo);
+        releaseHeld();
+        // End the way the signal would have ended the process.
+        std::signal(sig, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, sig);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        ::raise(sig);
+        return;
+    }
+}
+
+}  // namespace taluvar

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "client/input/HeldInput.h"
+#include "client/platform/InputInjector.h"
+#include "core/wire/Geometry.h"
+
+namespace taluvar {
+
+// Lets go of the agent's held keys and button when the process is told to end
+// (SIGINT, SIGTERM, SIGHUP): a thread of its own takes the signals, releases
+// everything the boards show over its own injector, restores the default
+// action and raises the signal again. No work happens in a signal handler.
+class SignalReleaser {
+  public:
+    using KeyResolver = std::function<std::optional<uint16_t>(std::string_view)>;
+    using PointerSource = std::function<std::optional<Point>()>;
+
+    SignalReleaser(std::vector<std::shared_ptr<HeldInputBoard>> boards,
+                   std::shared_ptr<InputInjector> injector, KeyResolver resolve = {},
+                   PointerSource pointer = {});
+    ~SignalReleaser();
+    SignalReleaser(const SignalReleaser&) = delete;
+    SignalReleaser& operator=(const SignalReleaser&) = delete;
+
+    // Blocks the signals in the calling thread, which every thread started
+    // from it afterwards inherits, and starts the signal thread. Call it
+    // before any other thread starts. False when it could not be set up.
+    bool install();
+    // Lets go of everything held now; safe from any thread, and harmless twice.
+    // Returns how many events it injected.
+    size_t releaseHeld();
+
+    [[nodiscard]] static sigset_t signals();
+
+  private:
+    void run();
+
+    std::vector<std::shared_ptr<HeldInputBoard>> m_boards;
+    std::shared_ptr<InputInjector> m_injector;
+    KeyResolver m_resolve;
+    PointerSource m_pointer;
+    std::thread m_thread;
+    int m_signalFd = -1;
+    int m_wakeFd = -1;
+};
+
+}  // namespace taluvar

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/wire/Codec.h"
+#include "core/wire/JSONValue.h"
+
+namespace taluvar {
+
+// The settings file could not be written.
+class SettingsError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Typed settings kept as one JSON object in a file of their own. Values keep
+// their JSON types; every change is written at once, atomically (a temporary
+// file renamed over the old one), readable by the owner only.
+class SettingsStore {
+  public:
+    // Reads the file when it exists; a missing or unreadable file is an empty store.
+    explicit SettingsStore(std::filesystem::path file);
+
+    [[nodiscard]] const std::filesystem::path& file() const { return m_file; }
+
+    [[nodiscard]] std::optional<JSONValue> value(std::string_view key) const;
+    // The stored value read as T; absent when missing, null or of another type.
+    template <class T>
+    [[nodiscard]] std::optional<T> get(std::string_view key) const {
+        std::optional<JSONValue> stored = value(key);
+        if (!stored || stored->isNull()) return std::nullopt;
+        try {
+            return stored->decode<T>();
+        } catch (const JSONError&) {
+            return std::nullopt;
+        }
+    }
+
+    // Throw SettingsError when the value or the file cannot be written; the
+    // change is then not kept in memory either.
+    void setValue(std::string key, JSONValue value);
+    template <class T>
+    void set(std::string key, const T& value) {
+        JSONValue json;
+        try {
+            json = JSONValue::from(value);
+        } catch (const JSONError& e) {
+            throw SettingsError("cannot store \"" + key + "\": " + e.what());
+        }
+        setValue(std::move(key), std::move(json));
+    }
+    void remove(std::string_view key);
+
+  private:
+    void save(const JSONValue::Object& values) const;
+
+    std::filesystem::path m_file;
+    mutable std::mutex m_mutex;
+    JSONValue::Object m_values;
+};
+
+}  // namespace taluvar

@@ -1,0 +1,46 @@
+#include "core/text/Unicode.h"
+
+#include <gtest/gtest.h>
+
+using namespace taluvar::unicode;
+
+TEST(Unicode, GraphemesKeepClustersWhole) {
+    // e + combining acute, a family emoji (ZWJ sequence), a flag, plain ASCII.
+    std::string text =
+        "e\xCC\x81"
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+        "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"
+        "ab";
+    EXPECT_EQ(graphemeCount(text), 5u);
+    EXPECT_EQ(prefixGraphemes(text, 1), "e\xCC\x81");
+    EXPECT_EQ(prefixGraphemes(text, 0), "");
+    EXPECT_EQ(prefixGraphemes(text, 99), text);
+}
+
+TEST(Unicode, InvalidBytesBecomeReplacementCharacters) {
+    EXPECT_FALSE(
+        isValidUtf8("a\xFF"
+                    "b"));
+    EXPECT_EQ(sanitizeUtf8("a\xFF"
+                           "b"),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(sanitizeUtf8("\xC3"), "\xEF\xBF\xBD");  // truncated sequence
+    EXPECT_EQ(sanitizeUtf8("\xC3\xA9"), "\xC3\xA9");
+    // Each ill-formed sequence is one character, and cut text comes back well-formed.
+    EXPECT_EQ(graphemeCount("a\xFF"
+                            "b\xC3"),
+              4u);
+    EXPECT_EQ(prefixGraphemes("a\xFF"
+                              "b",
+                              2),
+              "a\xEF\xBF\xBD");
+}
+
+TEST(Unicode, Utf16RoundTripAndLowercase) {
+    std::string text = "A\xC3\x89\xF0\x9F\x98\x80";  // A, É, 😀
+    EXPECT_EQ(toUtf16(text).size(), 4u);
+    EXPECT_EQ(toUtf8(toUtf16(text)), text);
+    EXPECT_EQ(lowercased("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(lowercased("\xC4\xB0"), "i\xCC\x87");  // dotted capital I, locale-independent
+}
