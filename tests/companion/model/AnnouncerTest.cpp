@@ -18,7 +18,7 @@ struct Said {
 };
 
 // Announces each entry at its time and returns what reached the sink.
-std::vector<RecordingAnnouncements::Entry> run(std::initializer_list<Said> said, double origin = 0) {
+std::vector<RecordingAnnouncements::Entry> run(const std::vector<Said>& said, double origin = 0) {
     ManualMediaClock clock(origin);
     RecordingAnnouncements sink;
     Announcer announcer(clock, sink);
@@ -35,7 +35,7 @@ TEST(AnnouncerTest, SpacesNormalAnnouncementsAndNeverDropsHighOnes) {
     using Entries = std::vector<RecordingAnnouncements::Entry>;
     struct Case {
         const char* name;
-        std::initializer_list<Said> said;
+        std::vector<Said> said;
         Entries posted;
     };
     const std::vector<Case> cases{

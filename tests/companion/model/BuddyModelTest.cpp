@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BuddyFixture.h"
@@ -401,6 +402,20 @@ TEST_F(BuddyModelTest, FlyAndLandHopsToTheMainThreadAndReportsTheLanding) {
     model.reset();
     EXPECT_EQ(runPosted(), 1u);
     EXPECT_TRUE(landed);
+}
+
+TEST_F(BuddyModelTest, FlyAndLandFromAnotherThreadTouchesNothingThere) {
+    model->setFollowPointer(false);
+    std::thread::id landedOn;
+    std::thread worker([&] {
+        model->flyAndLand({524, 120}, [&] { landedOn = std::this_thread::get_id(); });
+    });
+    worker.join();
+    EXPECT_EQ(model->pose().tip, (Point{124, 120}));
+    at(0);
+    ASSERT_EQ(runPosted(), 1u);
+    stepAt(1);
+    EXPECT_EQ(landedOn, std::this_thread::get_id());
 }
 
 TEST_F(BuddyModelTest, MicrophoneLevelIsClampedBeforeSmoothing) {
