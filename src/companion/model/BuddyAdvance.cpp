@@ -82,21 +82,18 @@ void BuddyModel::advance(Point pointer, double now) {
     }
 
     // Taken out before any runs, so each runs once; ones they add wait for a later step.
-    if (!m_landing.empty()) {
+    auto isDue = [now](const Landing& entry) { return entry.due <= now; };
+    if (std::any_of(m_landing.begin(), m_landing.end(), isDue)) {
         std::vector<std::function<void()>> due;
         std::vector<Landing> kept;
         for (Landing& entry : m_landing) {
-            if (entry.due <= now)
+            if (isDue(entry))
                 due.push_back(std::move(entry.completion));
             else
                 kept.push_back(std::move(entry));
         }
-        if (!due.empty()) {
-            m_landing = std::move(kept);
-            for (auto& completion : due) completion();
-        } else {
-            m_landing = std::move(kept);
-        }
+        m_landing = std::move(kept);
+        for (auto& completion : due) completion();
     }
 
     bool reduceMotion = Theme::Motion::reduce(m_options);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BuddyFixture.h"
+#include "companion/model/Theme.h"
 
 using namespace taluvar;
 using taluvar::test::BuddyFixture;
@@ -156,6 +157,25 @@ TEST_F(BuddyAdvanceTest, DueCompletionsRunOnceInTheOrderAdded) {
     EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c", "d"}));
     stepAt(1);
     EXPECT_EQ(ran.size(), 4u);
+}
+
+TEST_F(BuddyAdvanceTest, ALandingRunsAtExactlyItsDueTime) {
+    model->setFollowPointer(false);
+    bool landed = false;
+    at(1);
+    model->fly({524, 120}, [&] { landed = true; });
+    const double due = (t0 + 1) + Theme::Buddy::flightDuration(400) + 0.05;
+    model->advance(farPointer, std::nextafter(due, 0.0));
+    EXPECT_FALSE(landed);
+    model->advance(farPointer, due);
+    EXPECT_TRUE(landed);
+
+    options.setReduceMotion(true);
+    landed = false;
+    at(5);
+    model->fly({0, 0}, [&] { landed = true; });
+    model->advance(farPointer, (t0 + 5) + 0.15);
+    EXPECT_TRUE(landed);
 }
 
 TEST_F(BuddyAdvanceTest, AFlightStartedByACompletionShowsFromTheNextStep) {
