@@ -202,7 +202,9 @@ void Executor::postAll(const std::vector<OSEvent>& events, const PostTarget& tar
             publishHeld();
         }
         // The window system reports a refusal only when asked; ask once per batch.
-        m_poster->flush();
+        // An empty plan gave it nothing to refuse, and a display that is gone must
+        // not fail a note or a say.
+        if (!events.empty()) m_poster->flush();
     } catch (const PostError&) {
         publishHeld();
         releaseAll();

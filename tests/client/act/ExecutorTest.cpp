@@ -363,6 +363,40 @@ TEST(Executor, ARejectedBatchIsAPostErrorAndLetsGo) {
     EXPECT_EQ(injector->events[1].first.kind, InjectedEvent::Kind::keyUp);
 }
 
+// An injector on a display that has gone away: nothing goes through, not even a sync.
+class GoneDisplayInjector final : public InputInjector {
+  public:
+    bool canInject() const override { return false; }
+    PlatformStatus inject(const InjectedEvent&, const PostTarget&) override { return gone(); }
+    PlatformStatus sync() override { return gone(); }
+
+  private:
+    static PlatformError gone() { return PlatformError{"The X display \":99\" is gone."}; }
+};
+
+TEST(Executor, ACommandWithNothingToPostAnswersNoopOnAFailingDisplay) {
+    SessionClock clock = fixedClock();
+    auto gone = std::make_shared<NativeEventPoster>(
+        std::make_shared<GoneDisplayInjector>(), nullptr, [] { return std::optional<Point>(); },
+        [](std::string_view n) { return Keys::code(n); }, [](std::chrono::milliseconds) {});
+    Executor failing(InputMode::drive, std::nullopt, gone, clock);
+    Executor bare(InputMode::drive, std::nullopt, nullptr, clock);  // no injector at all
+    for (Executor* ex : {&failing, &bare}) {
+        for (const Command& c : {Command(Command::Note{"x"}), Command(Command::Say{"hello"}),
+                                 Command(Command::Done{"ok"}), Command(Command::Inspect{10, 10, 0, 0})}) {
+            ExecOutcome out = ex->execute(c, screenMapping());
+            SCOPED_TRACE(c.verb());
+            EXPECT_TRUE(out.ok) << out.error.value_or("");
+            EXPECT_EQ(out.via, "noop");
+            EXPECT_EQ(out.postedAt, 12.5);
+            EXPECT_TRUE(out.planned.empty());
+        }
+        // What has events to post still says it cannot.
+        EXPECT_EQ(ex->execute(Command::Press{{"a"}}, std::nullopt).error,
+                  "no permission to post events (Accessibility)");
+    }
+}
+
 TEST_F(DriveFixture, TextIsTypedInRunsSplitAtLineFeedsAndTabs) {
     poster->post(OSEvent(OSEvent::Kind::unicode, std::nullopt, std::nullopt, MouseButton::left, 1,
                          std::nullopt, 0, std::string("ab\ncd\r\ne\tf")),
