@@ -83,12 +83,12 @@ TEST(X11Drive, NothingStaysDownAfterReleaseAllOrAFailure) {
     EXPECT_TRUE(released.keysDown.empty());
     EXPECT_EQ(released.buttonMask, 0);
 
-    // fn cannot be posted on X11: the press fails, and the held cmd is let go.
+    // fn cannot be posted on X11: the press fails with the injector's reason, and the held cmd is let go.
     ASSERT_TRUE(d.ex.execute(Command::Hold{"cmd"}, std::nullopt).ok);
     EXPECT_EQ(testing::serverInputState(*d.conn).keysDown, (std::vector<uint8_t>{133}));  // Super_L
     ExecOutcome out = d.ex.execute(Command::Press{{"fn"}}, std::nullopt);
     EXPECT_FALSE(out.ok);
-    EXPECT_EQ(out.error, "could not create key_down event");
+    EXPECT_EQ(out.error, "could not create key_down event: No X key at key code 63.");
     EXPECT_TRUE(d.ex.held().isEmpty());
     EXPECT_TRUE(testing::serverInputState(*d.conn).keysDown.empty());
 }

@@ -50,7 +50,7 @@ void NativeEventPoster::inject(InjectedEvent event, const PostTarget& target, co
     PlatformStatus status = m_injector->inject(event, target);
     if (status) return;
     if (!m_injector->canInject()) throw PostError::noPostAccess();
-    throw PostError::createFailed(what);
+    throw PostError::createFailed(what, status.error().message);
 }
 
 void NativeEventPoster::flush() {

@@ -363,6 +363,54 @@ TEST(Executor, ARejectedBatchIsAPostErrorAndLetsGo) {
     EXPECT_EQ(injector->events[1].first.kind, InjectedEvent::Kind::keyUp);
 }
 
+// An injector that turns down every event with one message and still may inject.
+class RefusingInjector final : public InputInjector {
+  public:
+    explicit RefusingInjector(std::string message) : m_message(std::move(message)) {}
+    bool canInject() const override { return true; }
+    PlatformStatus inject(const InjectedEvent&, const PostTarget&) override {
+        return PlatformError{m_message};
+    }
+
+  private:
+    std::string m_message;
+};
+
+TEST(Executor, TheInjectorsOwnMessageReachesTheResult) {
+    SessionClock clock = fixedClock();
+    struct Case {
+        Command command;
+        std::string message;
+        std::string error;
+    };
+    const Case cases[] = {
+        {Command::Type{"\u00e9"}, "The keyboard map has no spare key to type with.",
+         "could not create unicode event: The keyboard map has no spare key to type with."},
+        {Command::Type{"\uFFFE"}, "No keysym for U+FFFE.",
+         "could not create unicode event: No keysym for U+FFFE."},
+        {Command::Type{"a\tb"}, "No X key at key code 48.",
+         "could not create unicode event: No X key at key code 48."},
+        {Command::Press{{"fn"}}, "No X key at key code 63.",
+         "could not create key_down event: No X key at key code 63."},
+        {Command::Click{10, 10}, "Process 7 has no window on screen.",
+         "could not create mouse_move event: Process 7 has no window on screen."},
+        {Command::HoldMouse{MouseButton::left}, "Window 5 is gone.",
+         "could not create mouse_down event: Window 5 is gone."},
+        {Command::Scroll{10, 10, 0, 40}, "The X display \":99\" has no XTEST extension.",
+         "could not create mouse_move event: The X display \":99\" has no XTEST extension."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto poster = std::make_shared<NativeEventPoster>(
+            std::make_shared<RefusingInjector>(c.message), nullptr, [] { return std::optional<Point>(); },
+            [](std::string_view n) { return Keys::code(n); }, [](std::chrono::milliseconds) {});
+        Executor ex(InputMode::drive, std::nullopt, poster, clock);
+        ExecOutcome out = ex.execute(c.command, screenMapping());
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.error, c.error);
+    }
+}
+
 // An injector on a display that has gone away: nothing goes through, not even a sync.
 class GoneDisplayInjector final : public InputInjector {
   public:
