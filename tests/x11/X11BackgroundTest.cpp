@@ -36,11 +36,10 @@ struct BackgroundDesktop {
         linux_backend::XdgPaths::fromEnvironment(), windows, X11DesktopWindows::create().value(), nullptr);
     std::shared_ptr<Apps> apps =
         std::make_shared<Apps>(*workspace, *windows, static_cast<int32_t>(::getpid()));
-    KeyboardLayout layout{layouts};
+    std::shared_ptr<KeyboardLayout> layout = std::make_shared<KeyboardLayout>(layouts);
     SessionClock clock;
     std::shared_ptr<NativeEventPoster> poster = std::make_shared<NativeEventPoster>(
-        injector, windows, [this]() -> std::optional<Point> { return pointer(); },
-        [this](std::string_view name) { return layout.resolve(name); });
+        injector, windows, [this]() -> std::optional<Point> { return pointer(); }, layout);
     Executor ex{InputMode::background, "taluvar_ax_test_app", poster, clock};
     DesktopPaths paths = attachDesktop(ex, {apps, workspace, tree, {}});
     Mapping screen{conn->screen()->width_in_pixels, conn->screen()->height_in_pixels,

@@ -33,7 +33,7 @@ Executor::Executor(InputMode mode, std::optional<std::string> targetApp, std::sh
         if (mode == InputMode::dryRun) {
             m_poster = std::make_shared<RecordingPoster>();
         } else {
-            m_poster = std::make_shared<NativeEventPoster>(nullptr, nullptr, nullptr);
+            m_poster = std::make_shared<NativeEventPoster>(nullptr, nullptr, nullptr, nullptr);
         }
     }
     m_pointerLocation = [this]() -> Point {

@@ -8,7 +8,6 @@
 #include "client/input/KeyboardLayout.h"
 #include "client/input/NativeEventPoster.h"
 #include "client/input/RecordingPoster.h"
-#include "core/commands/Keys.h"
 
 namespace taluvar {
 namespace {
@@ -105,10 +104,8 @@ struct DriveFixture : ::testing::Test {
     Platform p = desktop->platform();
     SessionClock clock = fixedClock();
     std::vector<std::chrono::milliseconds> sleeps;
-    KeyboardLayout layout{p.keyboardLayouts};
     std::shared_ptr<NativeEventPoster> poster = std::make_shared<NativeEventPoster>(
-        p.input, p.windows, [this]() -> std::optional<Point> { return desktop->pointer(); },
-        [this](std::string_view name) { return layout.resolve(name); },
+        p.input, p.windows, [this]() -> std::optional<Point> { return desktop->pointer(); }, p.keyboardLayout,
         [this](std::chrono::milliseconds ms) { sleeps.push_back(ms); });
 
     void SetUp() override {
@@ -353,7 +350,7 @@ TEST(Executor, ARejectedBatchIsAPostErrorAndLetsGo) {
         [] {
             return std::optional<Point>(Point{0, 0});
         },
-        [](std::string_view n) { return Keys::code(n); }, [](std::chrono::milliseconds) {});
+        std::make_shared<KeyboardLayout>(), [](std::chrono::milliseconds) {});
     Executor ex(InputMode::drive, std::nullopt, poster, clock);
     ExecOutcome out = ex.execute(Command::Hold{"shift"}, std::nullopt);
     EXPECT_FALSE(out.ok);
@@ -403,7 +400,7 @@ TEST(Executor, TheInjectorsOwnMessageReachesTheResult) {
         SCOPED_TRACE(c.message);
         auto poster = std::make_shared<NativeEventPoster>(
             std::make_shared<RefusingInjector>(c.message), nullptr, [] { return std::optional<Point>(); },
-            [](std::string_view n) { return Keys::code(n); }, [](std::chrono::milliseconds) {});
+            std::make_shared<KeyboardLayout>(), [](std::chrono::milliseconds) {});
         Executor ex(InputMode::drive, std::nullopt, poster, clock);
         ExecOutcome out = ex.execute(c.command, screenMapping());
         EXPECT_FALSE(out.ok);
@@ -426,7 +423,7 @@ TEST(Executor, ACommandWithNothingToPostAnswersNoopOnAFailingDisplay) {
     SessionClock clock = fixedClock();
     auto gone = std::make_shared<NativeEventPoster>(
         std::make_shared<GoneDisplayInjector>(), nullptr, [] { return std::optional<Point>(); },
-        [](std::string_view n) { return Keys::code(n); }, [](std::chrono::milliseconds) {});
+        std::make_shared<KeyboardLayout>(), [](std::chrono::milliseconds) {});
     Executor failing(InputMode::drive, std::nullopt, gone, clock);
     Executor bare(InputMode::drive, std::nullopt, nullptr, clock);  // no injector at all
     for (Executor* ex : {&failing, &bare}) {
