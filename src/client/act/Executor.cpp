@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
 #include "client/input/NativeEventPoster.h"
 #include "client/input/RecordingPoster.h"
@@ -56,10 +55,11 @@ std::string Executor::inputBackend() const {
 }
 
 void Executor::setDesktop(std::shared_ptr<Apps> apps, std::shared_ptr<WindowList> windows,
-                          std::shared_ptr<DisplaySource> displays) {
+                          std::shared_ptr<DisplaySource> displays, std::shared_ptr<const OwnWindows> own) {
     m_apps = std::move(apps);
     m_windows = std::move(windows);
     m_displays = std::move(displays);
+    m_ownWindows = own ? std::move(own) : std::make_shared<const OwnWindows>();
 }
 
 const Executor::WindowStack& Executor::windowStack() {
@@ -70,7 +70,7 @@ const Executor::WindowStack& Executor::windowStack() {
             if (!m_windows)
                 return m_apps->find(*m_targetApp) ? std::optional(std::vector<StackedWindow>{})
                                                   : std::nullopt;
-            return TargetWindows::windowStack(m_targetApp, *m_apps, *m_windows, m_ownPID);
+            return TargetWindows::windowStack(m_targetApp, *m_apps, *m_windows, m_ownPID, *m_ownWindows);
         };
     }
     return m_windowStack;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/act/OwnWindows.h"
 #include "client/input/EventPoster.h"
 #include "client/input/HeldInput.h"
 #include "client/platform/WindowList.h"
@@ -88,9 +89,10 @@ class Executor {
     [[nodiscard]] std::string inputBackend() const;
     [[nodiscard]] std::shared_ptr<HeldInputBoard> heldBoard() const { return m_board; }
 
-    // The sources of the default window stack and pointer location.
+    // The sources of the default window stack and pointer location; own: this
+    // application's windows (none known when null).
     void setDesktop(std::shared_ptr<Apps> apps, std::shared_ptr<WindowList> windows,
-                    std::shared_ptr<DisplaySource> displays);
+                    std::shared_ptr<DisplaySource> displays, std::shared_ptr<const OwnWindows> own);
     [[nodiscard]] const WindowStack& windowStack();
     void setWindowStack(WindowStack stack) { m_windowStack = std::move(stack); }
     void setPointerLocation(PointerLocation pointer) { m_pointerLocation = std::move(pointer); }
@@ -126,6 +128,7 @@ class Executor {
     std::shared_ptr<Apps> m_apps;
     std::shared_ptr<WindowList> m_windows;
     std::shared_ptr<DisplaySource> m_displays;
+    std::shared_ptr<const OwnWindows> m_ownWindows = std::make_shared<const OwnWindows>();
 
     // Where each held key and the held button went, so each is let go there.
     std::unordered_map<std::string, PostTarget> m_keyTargets;

@@ -1,7 +1,5 @@
 #include "client/act/TargetWindows.h"
 
-#include "client/act/OwnWindows.h"
-
 namespace taluvar {
 
 std::vector<StackedWindow> TargetWindows::clickStack(const std::vector<WindowInfo>& windows, int32_t target,
@@ -38,14 +36,15 @@ std::pair<std::string, std::optional<std::string>> TargetWindows::offTarget(
 }
 
 std::optional<std::vector<StackedWindow>> TargetWindows::windowStack(
-    const std::optional<std::string>& targetApp, Apps& apps, WindowList& windows, int32_t ownPid) {
+    const std::optional<std::string>& targetApp, Apps& apps, WindowList& windows, int32_t ownPid,
+    const OwnWindows& own) {
     if (!targetApp) return std::nullopt;
     auto app = apps.find(*targetApp);
     if (!app) return std::nullopt;
     auto list = windows.onScreenWindows();
     if (!list.ok()) return std::vector<StackedWindow>{};
-    OwnWindows::Snapshot own = OwnWindows::snapshot();
-    return clickStack(list.value(), app->pid, ownPid, own.clickThrough, own.takingClicks);
+    OwnWindows::Snapshot now = own.snapshot();
+    return clickStack(list.value(), app->pid, ownPid, now.clickThrough, now.takingClicks);
 }
 
 }  // namespace taluvar

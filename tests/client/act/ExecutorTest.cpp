@@ -205,12 +205,13 @@ TEST_F(DriveFixture, TheDefaultStackComesFromTheWindowListAndOwnWindows) {
     desktop->addWindowFront({2, 30, "Ghost", Rect(0, 0, 100, 100), 0, 0.0});  // fully transparent
     desktop->addWindowFront({3, 1000, "Noravel", Rect(0, 0, 1280, 800), 0, 1.0});
     desktop->addWindowFront({4, 31, std::nullopt, Rect(700, 500, 50, 50), 0, 1.0});
-    OwnWindows::set(3, true);  // the click-through overlay
-    OwnWindows::setTakingClicks({Rect(300, 300, 40, 40)});
+    auto ownWindows = std::make_shared<OwnWindows>();
+    ownWindows->set(3, true);  // the click-through overlay
+    ownWindows->setTakingClicks({Rect(300, 300, 40, 40)});
     auto apps = std::make_shared<Apps>(*p.workspace, *p.windows, 1000);
     Executor ex(InputMode::drive, std::string("Jot"), poster, clock);
     ex.setOwnPID(1000);
-    ex.setDesktop(apps, p.windows, p.displays);
+    ex.setDesktop(apps, p.windows, p.displays, ownWindows);
     EXPECT_TRUE(ex.execute(Command::Click{50, 50}, screenMapping()).ok);
     ExecOutcome own = ex.execute(Command::Click{310, 310}, screenMapping());
     EXPECT_EQ(own.localNote, "Blocked by Noravel");
@@ -228,8 +229,6 @@ TEST_F(DriveFixture, TheDefaultStackComesFromTheWindowListAndOwnWindows) {
               0u);
     desktop->quitApp(20);
     EXPECT_EQ(ex.execute(Command::Click{50, 50}, screenMapping()).error, "no_target_app");
-    OwnWindows::set(3, false);
-    OwnWindows::setTakingClicks({});
 }
 
 TEST(Executor, AFailureOnTheThirdOfFiveEventsReleasesEverything) {
