@@ -90,7 +90,7 @@ TEST_F(X11Background, AClickPressesTheButtonThroughAccessibilityAndLeavesThePoin
     auto [x, y] = middle(*find("AXButton", "Press Me"));
     ExecOutcome out = d.ex.execute(Command::Click{x, y}, d.screen);
     ASSERT_TRUE(out.ok) << out.error.value_or("");
-    EXPECT_EQ(out.via, "ax-press");
+    EXPECT_EQ(rawValue(out.via), "ax-press");
     EXPECT_EQ(out.observed.at("title"), "Press Me");
     EXPECT_TRUE(app.waitForLine("pressed 1"));
     EXPECT_EQ(d.pointer(), before);
@@ -104,10 +104,10 @@ TEST_F(X11Background, TypingFillsTheFocusedFieldThroughAccessibility) {
     auto [x, y] = middle(*field);
     ExecOutcome click = d.ex.execute(Command::Click{x, y}, d.screen);
     ASSERT_TRUE(click.ok) << click.error.value_or("");
-    EXPECT_EQ(click.via, "ax-focus");
+    EXPECT_EQ(rawValue(click.via), "ax-focus");
     ExecOutcome out = d.ex.execute(Command::Type{"Ada Lovelace"}, std::nullopt);
     ASSERT_TRUE(out.ok) << out.error.value_or("");
-    EXPECT_TRUE(out.via == "ax-insert" || out.via == "ax-value") << out.via;
+    EXPECT_TRUE(rawValue(out.via) == "ax-insert" || rawValue(out.via) == "ax-value") << rawValue(out.via);
     EXPECT_EQ(out.observed.at("value"), "Ada Lovelace");
     EXPECT_TRUE(app.waitForLine("name Ada Lovelace"));
     EXPECT_EQ(field->value(), "Ada Lovelace");
@@ -125,8 +125,8 @@ TEST_F(X11Background, ThePasswordFieldIsNotWrittenThroughAccessibility) {
     ASSERT_TRUE(click.ok) << click.error.value_or("");
     ExecOutcome out = d.ex.execute(Command::Type{"x"}, std::nullopt);
     ASSERT_TRUE(out.ok) << out.error.value_or("");
-    EXPECT_NE(out.via, "ax-insert");
-    EXPECT_NE(out.via, "ax-value");
+    EXPECT_NE(rawValue(out.via), "ax-insert");
+    EXPECT_NE(rawValue(out.via), "ax-value");
     EXPECT_EQ(out.observed.count("value"), 0u);
 }
 

@@ -15,12 +15,6 @@
 
 namespace taluvar {
 
-JSONValue ExecOutcome::observedJSON() const {
-    JSONValue out = JSONValue::object({{"via", JSONValue(via)}});
-    for (const auto& [key, value] : observed) out.set(key, JSONValue(value));
-    return out;
-}
-
 Executor::Executor(InputMode mode, std::optional<std::string> targetApp, std::shared_ptr<EventPoster> poster,
                    const SessionClock& clock)
     : m_mode(mode),
@@ -82,7 +76,7 @@ ExecOutcome Executor::execute(const Command& command, const std::optional<Mappin
     try {
         events = EventPlanner::plan(command, mapping, planned);
     } catch (const EventPlanner::PlanError&) {
-        return ExecOutcome(false, "no_frame_mapping", "none", std::nullopt, {}, {}, std::nullopt);
+        return ExecOutcome::failed(ExecErrorCode::noFrameMapping);
     }
     std::optional<Point> cursor;
     if (auto p = command.point(); p && mapping) cursor = mapping->toGlobal(double(p->x), double(p->y));
@@ -97,31 +91,33 @@ ExecOutcome Executor::execute(const Command& command, const std::optional<Mappin
         }
         double postedAt = m_clock.now();
         if (auto open = command.as<Command::Open>()) {
-            return ExecOutcome(true, std::nullopt, "dry-run", postedAt, {{"open", open->target}}, events,
-                               std::nullopt);
+            return ExecOutcome::done(ExecVia::dryRun, postedAt)
+                .withObserved({{"open", open->target}})
+                .withPlanned(std::move(events));
         }
         if (auto quit = command.as<Command::Quit>()) {
-            return ExecOutcome(true, std::nullopt, "dry-run", postedAt, {{"quit", quit->target}}, events,
-                               std::nullopt);
+            return ExecOutcome::done(ExecVia::dryRun, postedAt)
+                .withObserved({{"quit", quit->target}})
+                .withPlanned(std::move(events));
         }
-        std::string via = cursor || command.isMutating() ? "dry-run" : "noop";
-        return ExecOutcome(true, std::nullopt, via, postedAt, {}, events, cursor);
+        ExecVia via = cursor || command.isMutating() ? ExecVia::dryRun : ExecVia::noop;
+        return ExecOutcome::done(via, postedAt).withPlanned(std::move(events)).withCursor(cursor);
     }
 
     if (m_mode == InputMode::background) {
         if (m_background) return m_background(command, events, cursor);
-        return ExecOutcome(false, "background_unavailable", "none", std::nullopt, {}, events, cursor);
+        return ExecOutcome::failed(ExecErrorCode::backgroundUnavailable)
+            .withPlanned(events)
+            .withCursor(cursor);
     }
 
     if (auto quit = command.as<Command::Quit>()) {
         if (m_quit) return m_quit(quit->target, events);
-        return ExecOutcome(false, "quit_failed: " + quit->target, "none", std::nullopt, {}, events,
-                           std::nullopt);
+        return ExecOutcome::failed(ExecErrorCode::quitFailed, quit->target).withPlanned(events);
     }
     if (auto open = command.as<Command::Open>()) {
         if (m_open) return m_open(open->target, events);
-        return ExecOutcome(false, "open_failed: " + open->target, "none", std::nullopt, {}, events,
-                           std::nullopt);
+        return ExecOutcome::failed(ExecErrorCode::openFailed, open->target).withPlanned(events);
     }
 
     bool pointerAction = std::any_of(events.begin(), events.end(), [](const OSEvent& e) {
@@ -130,24 +126,23 @@ ExecOutcome Executor::execute(const Command& command, const std::optional<Mappin
     });
     if (m_targetApp && pointerAction) {
         auto stack = windowStack()();
-        if (!stack) return ExecOutcome(false, "no_target_app", "none", std::nullopt, {}, events, cursor);
+        if (!stack)
+            return ExecOutcome::failed(ExecErrorCode::noTargetApp).withPlanned(events).withCursor(cursor);
         auto hit = CaptureSource::offTarget(events, *stack, m_pointerLocation());
-        if (hit) {
-            auto [error, note] = TargetWindows::offTarget(*m_targetApp, hit->blocker);
-            ExecOutcome out(false, error, "none", std::nullopt, {}, events, cursor);
-            out.localNote = note;
-            return out;
-        }
+        if (hit)
+            return TargetWindows::offTarget(*m_targetApp, hit->blocker)
+                .withPlanned(events)
+                .withCursor(cursor);
     }
 
     double postedAt = m_clock.now();
     try {
         postAll(events, PostTarget::system());
     } catch (const PostError& error) {
-        return ExecOutcome(false, error.description(), "hid-events", std::nullopt, {}, events, cursor);
+        return ExecOutcome::postFailed(error, ExecVia::hidEvents).withPlanned(events).withCursor(cursor);
     }
-    return ExecOutcome(true, std::nullopt, events.empty() ? "noop" : "hid-events", postedAt, {}, events,
-                       cursor);
+    ExecVia via = events.empty() ? ExecVia::noop : ExecVia::hidEvents;
+    return ExecOutcome::done(via, postedAt).withPlanned(events).withCursor(cursor);
 }
 
 void Executor::track(const OSEvent& e, const PostTarget& target) {

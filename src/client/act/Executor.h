@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/act/ExecOutcome.h"
 #include "client/act/OwnWindows.h"
 #include "client/input/EventPoster.h"
 #include "client/input/HeldInput.h"
@@ -29,31 +30,6 @@ namespace taluvar {
 
 class Apps;
 class DisplaySource;
-
-// What one executed command did.
-struct ExecOutcome {
-    bool ok = false;
-    std::optional<std::string> error;
-    std::string via;
-    std::optional<double> postedAt;
-    std::map<std::string, std::string> observed;
-    std::vector<OSEvent> planned;
-    std::optional<Point> cursor;
-    std::optional<std::string> localNote;
-
-    ExecOutcome(bool ok, std::optional<std::string> error, std::string via, std::optional<double> postedAt,
-                std::map<std::string, std::string> observed, std::vector<OSEvent> planned,
-                std::optional<Point> cursor)
-        : ok(ok),
-          error(std::move(error)),
-          via(std::move(via)),
-          postedAt(postedAt),
-          observed(std::move(observed)),
-          planned(std::move(planned)),
-          cursor(cursor) {}
-
-    [[nodiscard]] JSONValue observedJSON() const;
-};
 
 // Carries out one parsed command in one input mode: plans it, then records
 // the events (dry-run) or posts them to the system (drive), after making sure

@@ -23,16 +23,17 @@ std::vector<StackedWindow> TargetWindows::clickStack(const std::vector<WindowInf
     return stack;
 }
 
-std::pair<std::string, std::optional<std::string>> TargetWindows::offTarget(
-    const std::string& app, const std::optional<StackedWindow>& blocker) {
+ExecOutcome TargetWindows::offTarget(const std::string& app, const std::optional<StackedWindow>& blocker) {
     if (!blocker) {
-        return {"off_target_window: that point is not on a visible part of " + app +
-                    "'s windows (a gap or the border around them); aim inside a visible part of the app",
-                std::nullopt};
+        return ExecOutcome::failed(ExecErrorCode::offTargetWindow,
+                                   "that point is not on a visible part of " + app +
+                                       "'s windows (a gap or the border around them); aim inside a visible "
+                                       "part of the app");
     }
     std::string note = blocker->owner && !blocker->owner->empty() ? "Blocked by " + *blocker->owner
                                                                   : std::string("Blocked by another window");
-    return {"off_target_window: blocked by another app's window", std::move(note)};
+    return ExecOutcome::failed(ExecErrorCode::offTargetWindow, "blocked by another app's window")
+        .withNote(std::move(note));
 }
 
 std::optional<std::vector<StackedWindow>> TargetWindows::windowStack(

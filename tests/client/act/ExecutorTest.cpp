@@ -54,7 +54,7 @@ TEST(Executor, APointerCommandWithoutAMappingFailsInEveryMode) {
         ExecOutcome out = ex.execute(Command::Click{10, 20}, std::nullopt);
         EXPECT_FALSE(out.ok) << rawValue(mode);
         EXPECT_EQ(out.error, "no_frame_mapping");
-        EXPECT_EQ(out.via, "none");
+        EXPECT_EQ(rawValue(out.via), "none");
         EXPECT_TRUE(out.planned.empty());
         EXPECT_FALSE(out.cursor);
         EXPECT_FALSE(out.postedAt);
@@ -71,21 +71,21 @@ TEST(Executor, DryRunRecordsAndNamesThePath) {
 
     ExecOutcome wait = ex.execute(Command::Wait{200}, std::nullopt);
     EXPECT_TRUE(wait.ok);
-    EXPECT_EQ(wait.via, "noop");
+    EXPECT_EQ(rawValue(wait.via), "noop");
     EXPECT_EQ(wait.postedAt, 12.5);
     EXPECT_EQ(described(wait.planned), (std::vector<std::string>{"sleep(200ms)"}));
 
     ExecOutcome move = ex.execute(Command::Move{640, 400}, screenMapping());
-    EXPECT_EQ(move.via, "dry-run");
+    EXPECT_EQ(rawValue(move.via), "dry-run");
     EXPECT_EQ(move.cursor, (Point{640.5, 400.5}));
 
     ExecOutcome type = ex.execute(Command::Type{"hi"}, std::nullopt);
-    EXPECT_EQ(type.via, "dry-run");
+    EXPECT_EQ(rawValue(type.via), "dry-run");
     EXPECT_FALSE(type.cursor);
 
     ExecOutcome open = ex.execute(Command::Open{"Files"}, std::nullopt);
     EXPECT_TRUE(open.ok);
-    EXPECT_EQ(open.via, "dry-run");
+    EXPECT_EQ(rawValue(open.via), "dry-run");
     EXPECT_EQ(open.observed, (std::map<std::string, std::string>{{"open", "Files"}}));
     EXPECT_FALSE(open.cursor);
 
@@ -125,7 +125,7 @@ TEST_F(DriveFixture, AClickIsPostedToTheSystemAtTheMappedPoint) {
     ExecOutcome out =
         ex.execute(Command::Click{100, 50}, Mapping(640, 400, DisplayGeometry{1, 0, 0, 1280, 800, 1}));
     ASSERT_TRUE(out.ok) << out.error.value_or("");
-    EXPECT_EQ(out.via, "hid-events");
+    EXPECT_EQ(rawValue(out.via), "hid-events");
     EXPECT_EQ(out.postedAt, 12.5);
     EXPECT_EQ(out.cursor, (Point{201, 101}));
     auto events = desktop->injected();
@@ -140,11 +140,11 @@ TEST_F(DriveFixture, AClickIsPostedToTheSystemAtTheMappedPoint) {
 
     ExecOutcome note = ex.execute(Command::Note{"x"}, std::nullopt);
     EXPECT_TRUE(note.ok);
-    EXPECT_EQ(note.via, "noop");
+    EXPECT_EQ(rawValue(note.via), "noop");
     EXPECT_EQ(note.postedAt, 12.5);
 
     ExecOutcome wait = ex.execute(Command::Wait{50}, std::nullopt);
-    EXPECT_EQ(wait.via, "hid-events");
+    EXPECT_EQ(rawValue(wait.via), "hid-events");
     EXPECT_EQ(sleeps.back(), std::chrono::milliseconds(50));
 }
 
@@ -176,7 +176,7 @@ TEST_F(DriveFixture, ABoundTargetRefusesPointerActionsOffItsWindows) {
         EXPECT_EQ(out.error, c.error);
         EXPECT_EQ(out.localNote, c.note);
         if (c.error) {
-            EXPECT_EQ(out.via, "none");
+            EXPECT_EQ(rawValue(out.via), "none");
             EXPECT_FALSE(out.postedAt);
             EXPECT_TRUE(desktop->injected().empty());
             EXPECT_FALSE(out.planned.empty());
@@ -267,7 +267,7 @@ TEST(Executor, AFailureOnTheThirdOfFiveEventsReleasesEverything) {
     Executor ex2(InputMode::drive, std::nullopt, poster2, clock);
     ExecOutcome out = ex2.execute(Command::Click{1, 1}, screenMapping());
     EXPECT_FALSE(out.ok);
-    EXPECT_EQ(out.via, "hid-events");
+    EXPECT_EQ(rawValue(out.via), "hid-events");
     EXPECT_FALSE(out.postedAt);
     EXPECT_EQ(out.error.value_or("").rfind("could not create ", 0), 0u);
     EXPECT_TRUE(ex2.held().isEmpty());
@@ -301,13 +301,6 @@ TEST(Executor, HeldInputIsReleasedWhereItWentDown) {
               (std::pair<std::string, PostTarget>{"key_up(a=0x00) flags=0x20000", PostTarget::process(7)}));
     EXPECT_EQ(released[2], (std::pair<std::string, PostTarget>{"key_up(shift=0x38)", PostTarget::system()}));
     EXPECT_TRUE(ex.heldBoard()->read().empty());
-}
-
-TEST(Executor, ObservedJSONHoldsTheWordAndEveryEntry) {
-    ExecOutcome out(true, std::nullopt, "pid-events", 1.0, {{"pid", "42"}}, {}, std::nullopt);
-    EXPECT_EQ(out.observedJSON().write(), R"({"pid":"42","via":"pid-events"})");
-    ExecOutcome over(true, std::nullopt, "noop", 1.0, {{"via", "x"}}, {}, std::nullopt);
-    EXPECT_EQ(over.observedJSON().write(), R"({"via":"x"})");
 }
 
 TEST_F(DriveFixture, PostingWithoutInjectionRightsOrARejectedBatchFails) {
@@ -431,7 +424,7 @@ TEST(Executor, ACommandWithNothingToPostAnswersNoopOnAFailingDisplay) {
             ExecOutcome out = ex->execute(c, screenMapping());
             SCOPED_TRACE(c.verb());
             EXPECT_TRUE(out.ok) << out.error.value_or("");
-            EXPECT_EQ(out.via, "noop");
+            EXPECT_EQ(rawValue(out.via), "noop");
             EXPECT_EQ(out.postedAt, 12.5);
             EXPECT_TRUE(out.planned.empty());
         }

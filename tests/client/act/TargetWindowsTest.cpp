@@ -43,7 +43,10 @@ std::optional<std::pair<std::string, std::optional<std::string>>> refusal(
     const std::vector<StackedWindow>& stack, double x, double y) {
     auto hit = CaptureSource::offTarget(clickAt(x, y), stack, Point{0, 0});
     if (!hit) return std::nullopt;
-    return TargetWindows::offTarget("Editor", hit->blocker);
+    ExecOutcome out = TargetWindows::offTarget("Editor", hit->blocker);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.errorCode, ExecErrorCode::offTargetWindow);
+    return std::pair{out.error.value_or(""), out.localNote};
 }
 
 // A desktop with the target's two windows side by side and, in front of them,
@@ -225,11 +228,11 @@ TEST(TargetWindows, ClickTakingAreasKeepTheirOrderAndStandInFrontOfEveryWindow) 
 }
 
 TEST(TargetWindows, GapTextNamesTheTargetAsWritten) {
-    auto [error, note] = TargetWindows::offTarget("my Editor 2", std::nullopt);
-    EXPECT_EQ(error,
+    ExecOutcome out = TargetWindows::offTarget("my Editor 2", std::nullopt);
+    EXPECT_EQ(out.error,
               "off_target_window: that point is not on a visible part of my Editor 2's windows (a gap or the "
               "border around them); aim inside a visible part of the app");
-    EXPECT_EQ(note, std::nullopt);
+    EXPECT_EQ(out.localNote, std::nullopt);
 }
 
 }  // namespace
