@@ -23,6 +23,12 @@ namespace {
 using testing::eventually;
 using testing::TestApp;
 
+// One worker for the whole run, as the application has: libatspi is the process's.
+std::shared_ptr<linux_backend::AtspiWorker> worker() {
+    static const auto shared = linux_backend::AtspiWorker::make();
+    return shared;
+}
+
 // An executor in background mode over the real display, the accessibility
 // bus and the XDG workspace, bound to the Qt test application.
 struct BackgroundDesktop {
@@ -31,7 +37,7 @@ struct BackgroundDesktop {
     std::shared_ptr<X11KeyboardLayoutSource> layouts = X11KeyboardLayoutSource::create().value();
     std::shared_ptr<X11DisplaySource> displays = std::make_shared<X11DisplaySource>(conn);
     std::shared_ptr<X11WindowList> windows = std::make_shared<X11WindowList>(conn);
-    std::shared_ptr<AccessibilityTree> tree = linux_backend::makeAtspiAccessibility();
+    std::shared_ptr<AccessibilityTree> tree = linux_backend::makeAtspiAccessibility(worker());
     std::shared_ptr<Workspace> workspace = linux_backend::makeXdgWorkspace(
         linux_backend::XdgPaths::fromEnvironment(), windows, X11DesktopWindows::create().value(), nullptr);
     std::shared_ptr<Apps> apps =

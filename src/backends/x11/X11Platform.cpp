@@ -45,7 +45,7 @@ Platform::Maker x11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
         p.audioIn = std::make_shared<PulseAudioInput>();
         p.audioOut = std::make_shared<PulseAudioOutput>();
         p.speech = std::make_shared<PocketSphinxSpeech>(dispatcher);
-        p.accessibility = linux_backend::makeAtspiAccessibility();
+        p.accessibility = linux_backend::makeAtspiAccessibility(linux_backend::AtspiWorker::make());
         auto desktop = X11DesktopWindows::create(env.display);
         if (!desktop) return desktop.error();
         p.workspace = linux_backend::makeXdgWorkspace(linux_backend::XdgPaths::fromEnvironment(), p.windows,
