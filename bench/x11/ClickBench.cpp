@@ -14,7 +14,6 @@
 #include "backends/x11/X11WindowList.h"
 #include "client/act/Executor.h"
 #include "client/input/NativeEventPoster.h"
-#include "core/commands/Keys.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ void BM_ExecuteClick(benchmark::State& state) {
     auto displays = std::make_shared<X11DisplaySource>(conn);
     auto poster = std::make_shared<NativeEventPoster>(
         injector, std::make_shared<X11WindowList>(conn), [] { return std::optional<Point>(); },
-        [](std::string_view n) { return Keys::code(n); });
+        std::make_shared<KeyboardLayout>());
     SessionClock clock;
     Executor ex(InputMode::drive, std::nullopt, poster, clock);
     double w = conn->screen()->width_in_pixels, h = conn->screen()->height_in_pixels;

@@ -361,7 +361,7 @@ TEST_F(XdgWorkspaceTest, TheExecutorOpensThroughTheOpenersWithBrainTextAsOneEnco
     // The entry's own Exec line runs; the target never becomes part of it.
     auto launched = actions.openTarget("Stub Editor", {});
     ASSERT_TRUE(launched.ok) << launched.error.value_or("");
-    EXPECT_EQ(launched.via, "workspace-open");
+    EXPECT_EQ(rawValue(launched.via), "workspace-open");
     EXPECT_EQ(launched.observed.at("app"), "Stub Editor");
     ASSERT_TRUE(exec.lastPID());
     EXPECT_TRUE(eventually([&] { return logLines("stub-app") == std::vector<std::string>{"--flag"}; }));
@@ -369,7 +369,7 @@ TEST_F(XdgWorkspaceTest, TheExecutorOpensThroughTheOpenersWithBrainTextAsOneEnco
 
     // Installed, and with no window it is not running.
     auto quit = actions.quitTarget("Stub Editor", {});
-    EXPECT_EQ(quit.via, "already-closed");
+    EXPECT_EQ(rawValue(quit.via), "already-closed");
     EXPECT_EQ(quit.observed.at("app"), "stub");
 }
 

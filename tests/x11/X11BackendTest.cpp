@@ -49,6 +49,18 @@ InjectedEvent text(std::u16string t) {
     return e;
 }
 
+// Typing put nothing on the spare keys that stayed there.
+void expectSpareKeysEmpty(X11Connection& conn, X11InputInjector& injector) {
+    xcb_connection_t* c = conn.get();
+    for (uint8_t kc : injector.spareKeycodes()) {
+        XcbReply<xcb_get_keyboard_mapping_reply_t> map(
+            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, kc, 1), nullptr));
+        ASSERT_TRUE(map);
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        for (int i = 0; i < map->keysyms_per_keycode; ++i) EXPECT_EQ(syms[i], 0u) << int(kc);
+    }
+}
+
 auto isType(uint8_t type) {
     return [type](const ArrivedEvent& e) { return e.type == type; };
 }
@@ -91,14 +103,27 @@ TEST(X11InputInjector, TypesTextIncludingCharactersOutsideTheKeymap) {
     window.waitForTyped(expected.size());
     EXPECT_EQ(window.typed(), expected);
     EXPECT_TRUE(testing::serverInputState(window.connection()).keysDown.empty());
-    // The spare keys are empty again.
-    xcb_connection_t* c = window.connection().get();
-    for (uint8_t kc : injector->spareKeycodes()) {
-        XcbReply<xcb_get_keyboard_mapping_reply_t> map(
-            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, kc, 1), nullptr));
-        ASSERT_TRUE(map);
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-        for (int i = 0; i < map->keysyms_per_keycode; ++i) EXPECT_EQ(syms[i], 0u) << int(kc);
+    expectSpareKeysEmpty(window.connection(), *injector);
+}
+
+TEST(X11InputInjector, TextThatFailsHalfwayLeavesNoSpareKeyMapped) {
+    X11TestWindow window(100, 100, 200, 100);
+    window.focus();
+    auto injector = makeInjector();
+    ASSERT_FALSE(injector->spareKeycodes().empty());
+    // é goes out on a spare key; the noncharacter after it has no keysym and ends the typing.
+    for (char16_t nonCharacter : {u'\uFFFE', u'\uFFFF'}) {
+        window.clear();
+        std::u16string sent = u"\u00e9";
+        sent.push_back(nonCharacter);
+        PlatformStatus status = injector->inject(text(sent), PostTarget::system());
+        ASSERT_FALSE(status);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "No keysym for U+%04X.", unsigned(nonCharacter));
+        EXPECT_EQ(status.error().message, expected);
+        ASSERT_TRUE(injector->sync());
+        EXPECT_EQ(window.waitForTyped(1), U"\u00e9");
+        expectSpareKeysEmpty(window.connection(), *injector);
     }
 }
 

@@ -338,6 +338,11 @@ PlatformStatus X11InputInjector::typeText(const std::u16string& text, Sink& sink
         remapped.clear();
         m_keymap->markStale();
     };
+    // Every way out, an error halfway included, empties the spare keys again.
+    struct RestoreOnExit {
+        decltype(restore)& run;
+        ~RestoreOnExit() { run(); }
+    } restoreOnExit{restore};
 
     size_t i = 0;
     while (i < text.size()) {
@@ -380,7 +385,6 @@ PlatformStatus X11InputInjector::typeText(const std::u16string& text, Sink& sink
         sink.key(false, place->keycode, state);
         if (place->shift) sink.key(false, shiftPlace->keycode, XCB_MOD_MASK_SHIFT);
     }
-    restore();
     return {};
 }
 

@@ -157,6 +157,7 @@ Platform Platform::unavailablePlatform(PlatformError reason) {
     p.workspace = std::make_shared<NoWorkspace>(reason);
     p.inputMonitor = std::make_shared<NoInputMonitor>(reason);
     p.keyboardLayouts = std::make_shared<NoLayouts>();
+    p.keyboardLayout = std::make_shared<KeyboardLayout>(p.keyboardLayouts);
     p.screen = std::make_shared<NoScreen>(reason);
     p.jpeg = std::make_shared<NoJpeg>(reason);
     p.audioIn = std::make_shared<NoAudioIn>(reason);

@@ -102,10 +102,9 @@ TEST(PlatformFactory, UnavailablePlatformAnswersEveryCallWithTheReason) {
     EXPECT_FALSE(p.keyboardLayouts->currentLayout().has_value());
 }
 
-TEST(PlatformFactory, RegisteredSimBackendIsChosenByTheEnvironmentVariable) {
-    sim::SimDesktop::registerBackend();
-    ASSERT_TRUE(Platform::hasBackend("sim"));
-    Platform p = Platform::make(PlatformEnvironment{"sim", {}, {}, {}});
+TEST(PlatformFactory, TheSimBackendIsChosenByTheEnvironmentVariable) {
+    Platform p =
+        Platform::make(PlatformEnvironment{"sim", {}, {}, {}}, {{"sim", sim::SimDesktop::backend()}});
     EXPECT_EQ(p.name, "sim");
     EXPECT_TRUE(p.displays->activeDisplays().ok());
 }
