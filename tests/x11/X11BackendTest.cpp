@@ -242,6 +242,80 @@ TEST(X11WindowList, ListsTheTestWindowsFrontFirstWithOwnerLayerAndBounds) {
     EXPECT_EQ(X11WindowList::windowOf(*conn.value(), ::getpid()), front.id());
 }
 
+// An override-redirect window, as toolkits map their menus and tooltips: no
+// window manager frame, no window type, no _NET_WM_PID.
+class Popup {
+  public:
+    Popup(int16_t x, int16_t y, uint16_t w, uint16_t h) {
+        auto conn = X11Connection::open();
+        if (!conn) throw std::runtime_error(conn.error().message);
+        m_conn = conn.value();
+        xcb_connection_t* c = m_conn->get();
+        m_window = xcb_generate_id(c);
+        uint32_t values[] = {m_conn->screen()->black_pixel, 1};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_conn->root(), x, y, w, h, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_conn->screen()->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c, m_window);
+        if (auto s = m_conn->sync("map the popup"); !s) throw std::runtime_error(s.error().message);
+    }
+    ~Popup() {
+        xcb_destroy_window(m_conn->get(), m_window);
+        xcb_flush(m_conn->get());
+    }
+    [[nodiscard]] xcb_window_t id() const { return m_window; }
+
+  private:
+    std::shared_ptr<X11Connection> m_conn;
+    xcb_window_t m_window = 0;
+};
+
+// Symptom guarded: with a window manager running, menus and tooltips were
+// missing from the list, so a click through another application's menu
+// passed the target test and captures neither masked them nor blacked out
+// our own.
+TEST(X11WindowList, APopupOverAManagedWindowIsListedInFrontOfItAndFramesNameTheirClient) {
+    X11TestWindow managed(200, 200, 300, 200, "ManagedApp");
+    auto conn = X11Connection::open();
+    ASSERT_TRUE(conn.ok());
+    xcb_connection_t* c = conn.value()->get();
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, managed.id()), nullptr));
+    ASSERT_TRUE(tree);
+    const xcb_window_t frame = tree->parent;
+    ASSERT_NE(frame, conn.value()->root())
+        << "no window manager framed the window (scripts/with-session starts openbox)";
+    auto [mx, my] = managed.rootOrigin();
+    Popup popup(static_cast<int16_t>(mx + 20), static_cast<int16_t>(my + 20), 120, 160);
+
+    X11WindowList list(conn.value());
+    for (bool onScreenOnly : {true, false}) {
+        auto windows = onScreenOnly ? list.onScreenWindows() : list.allWindows();
+        ASSERT_TRUE(windows.ok()) << windows.error().message;
+        std::optional<size_t> popupAt, managedAt;
+        for (size_t i = 0; i < windows.value().size(); ++i) {
+            const WindowInfo& w = windows.value()[i];
+            EXPECT_NE(w.number, int64_t(frame)) << "the frame stands in for its client";
+            if (w.number == int64_t(popup.id())) popupAt = i;
+            if (w.number == int64_t(managed.id())) managedAt = i;
+        }
+        ASSERT_TRUE(popupAt) << "the popup is missing, onScreenOnly " << onScreenOnly;
+        ASSERT_TRUE(managedAt) << "the managed window is missing, onScreenOnly " << onScreenOnly;
+        EXPECT_LT(*popupAt, *managedAt);
+        const WindowInfo& p = windows.value()[*popupAt];
+        EXPECT_TRUE(p.onScreen);
+        EXPECT_EQ(p.ownerPid, ::getpid());  // from the server, the popup names none
+        EXPECT_NE(p.layer, 0);
+        EXPECT_EQ(p.bounds, Rect(mx + 20, my + 20, 120, 160));
+        const WindowInfo& m = windows.value()[*managedAt];
+        EXPECT_EQ(m.ownerName, "ManagedApp");
+        EXPECT_EQ(m.layer, 0);
+        ASSERT_TRUE(m.bounds);
+        EXPECT_LE(m.bounds->minX(), mx);
+        EXPECT_GE(m.bounds->maxX(), mx + 300);
+    }
+    EXPECT_EQ(X11WindowList::windowOf(*conn.value(), ::getpid()), managed.id());
+}
+
 TEST(X11DisplaySource, OneMonitorCoveringTheScreenAndThePointer) {
     auto conn = X11Connection::open();
     ASSERT_TRUE(conn.ok());
