@@ -46,7 +46,7 @@ void BM_BareXTestClick(benchmark::State& state) {
 
 void BM_ExecuteClick(benchmark::State& state) {
     auto conn = connection();
-    auto injector = X11InputInjector::create().value();
+    auto injector = X11InputInjector::create(std::make_shared<PostedEvents>()).value();
     auto displays = std::make_shared<X11DisplaySource>(conn);
     auto poster = std::make_shared<NativeEventPoster>(
         injector, std::make_shared<X11WindowList>(conn), [] { return std::optional<Point>(); },

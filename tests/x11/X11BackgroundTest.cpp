@@ -33,7 +33,8 @@ std::shared_ptr<linux_backend::AtspiWorker> worker() {
 // bus and the XDG workspace, bound to the Qt test application.
 struct BackgroundDesktop {
     std::shared_ptr<X11Connection> conn = X11Connection::open().value();
-    std::shared_ptr<X11InputInjector> injector = X11InputInjector::create().value();
+    std::shared_ptr<X11InputInjector> injector =
+        X11InputInjector::create(std::make_shared<PostedEvents>()).value();
     std::shared_ptr<X11KeyboardLayoutSource> layouts = X11KeyboardLayoutSource::create().value();
     std::shared_ptr<X11DisplaySource> displays = std::make_shared<X11DisplaySource>(conn);
     std::shared_ptr<X11WindowList> windows = std::make_shared<X11WindowList>(conn);

@@ -24,7 +24,8 @@ using testing::X11TestWindow;
 // An executor in drive mode over the real display.
 struct Drive {
     std::shared_ptr<X11Connection> conn = X11Connection::open().value();
-    std::shared_ptr<X11InputInjector> injector = X11InputInjector::create().value();
+    std::shared_ptr<X11InputInjector> injector =
+        X11InputInjector::create(std::make_shared<PostedEvents>()).value();
     std::shared_ptr<X11KeyboardLayoutSource> layouts = X11KeyboardLayoutSource::create().value();
     std::shared_ptr<X11DisplaySource> displays = std::make_shared<X11DisplaySource>(conn);
     std::shared_ptr<KeyboardLayout> layout = std::make_shared<KeyboardLayout>(layouts);

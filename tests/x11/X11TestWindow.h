@@ -5,6 +5,7 @@
 #include <xcb/xcb_icccm.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -19,6 +20,24 @@
 #include "backends/x11/X11Keymap.h"
 
 namespace taluvar::testing {
+
+// Waits (up to 2 s) until the window manager has let go of a destroyed window.
+// It lets go late, and the next test's windows may get the same id from the
+// server: a late release would reparent and move one of them.
+inline void waitUntilReleased(X11Connection& conn, xcb_window_t window) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        xcb_connection_t* c = conn.get();
+        auto cookie =
+            xcb_get_property(c, 0, conn.root(), conn.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1u << 16);
+        XcbReply<xcb_get_property_reply_t> list(xcb_get_property_reply(c, cookie, nullptr));
+        if (!list) return;
+        auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+        const int n = xcb_get_property_value_length(list.get()) / 4;
+        if (std::find(ids, ids + n, window) == ids + n) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 // What arrived at the test window.
 struct ArrivedEvent {
@@ -89,6 +108,7 @@ class X11TestWindow {
                        reinterpret_cast<const char*>(&ev));
         xcb_flush(m_conn->get());
         m_thread.join();
+        waitUntilReleased(*m_conn, m_window);
     }
 
     [[nodiscard]] xcb_window_t id() const { return m_window; }

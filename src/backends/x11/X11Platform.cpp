@@ -23,9 +23,11 @@ Platform::Maker x11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
     return Platform::Maker([dispatcher](const PlatformEnvironment& env) -> PlatformResult<Platform> {
         auto queries = X11Connection::open(env.display);
         if (!queries) return queries.error();
-        auto input = X11InputInjector::create();
+        // Both injectors note what they post; the monitor tells it from other clients' XTest input.
+        auto posted = std::make_shared<PostedEvents>();
+        auto input = X11InputInjector::create(posted);
         if (!input) return input.error();
-        auto releaseInput = X11InputInjector::create();
+        auto releaseInput = X11InputInjector::create(posted);
         if (!releaseInput) return releaseInput.error();
         auto layouts = X11KeyboardLayoutSource::create();
         if (!layouts) return layouts.error();
@@ -37,7 +39,7 @@ Platform::Maker x11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
         p.windows = std::make_shared<X11WindowList>(queries.value());
         p.displays = std::make_shared<X11DisplaySource>(queries.value());
         p.processes = std::make_shared<linux_os::ProcProcessTable>();
-        p.inputMonitor = std::make_shared<X11InputMonitor>(dispatcher);
+        p.inputMonitor = std::make_shared<X11InputMonitor>(dispatcher, posted);
         p.keyboardLayouts = layouts.value();
         p.keyboardLayout = std::make_shared<KeyboardLayout>(p.keyboardLayouts);
         p.screen = std::make_shared<X11ScreenSource>(queries.value());
