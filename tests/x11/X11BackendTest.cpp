@@ -663,10 +663,9 @@ class CountingMonitor final : public InputMonitor {
 // executor's and the signal releaser's) are recognised by its monitor.
 TEST(UserInputTapOnX11, EscTwiceThroughXdotoolStopsTheAgentButTheAgentsOwnEscDoesNot) {
     auto dispatcher = std::make_shared<QueueDispatcher>();
-    registerX11Backend(dispatcher);
     PlatformEnvironment env = PlatformEnvironment::fromProcess();
     env.requested = "x11";
-    Platform p = Platform::make(env);
+    Platform p = Platform::make(env, {{"x11", x11Backend(dispatcher)}});
     ASSERT_FALSE(p.unavailable) << p.unavailable->message;
     auto monitor = std::make_shared<CountingMonitor>(p.inputMonitor);
     SessionClock clock;
