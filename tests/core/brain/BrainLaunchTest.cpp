@@ -6,6 +6,7 @@
 
 using namespace taluvar;
 using namespace taluvar::BrainLaunch;
+using namespace std::string_view_literals;
 
 TEST(BrainLaunchCatalogue, TwelveRowsInOrderWithTheirKeysAndDefaults) {
     struct Row {
@@ -180,6 +181,9 @@ TEST(BrainLaunchInstall, ReadsOptionalStringsAndRejectsOtherShapes) {
     EXPECT_EQ(decodeInstall("[]"), std::nullopt);
     EXPECT_EQ(decodeInstall("{"), std::nullopt);
     EXPECT_EQ(decodeInstall(""), std::nullopt);
+    // Read by the one JSON reader: a NUL byte does not end the text early.
+    EXPECT_EQ(decodeInstall("{}\0{\"python\":3}"sv), std::nullopt);
+    EXPECT_EQ(decodeInstall("{\"root\":\"/r\"}\0"sv), std::nullopt);
 }
 
 namespace {
