@@ -117,7 +117,7 @@ std::vector<Provider> makeProviders() {
          "http://localhost:11434/v1",
          {},
          {"qwen2.5vl:7b", "qwen3-vl:8b", "llama3.2-vision"},
-         "Runs on this Mac with Ollama, no key needed"},
+         "Runs on this computer with Ollama, no key needed"},
         {"Demo",
          "fake",
          std::nullopt,

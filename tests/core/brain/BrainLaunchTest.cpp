@@ -93,6 +93,15 @@ TEST(BrainLaunchCatalogue, BaseAddressesAndPresetsKeepTheirFixedParts) {
     EXPECT_TRUE(provider("Custom").suggestedModels.empty());
 }
 
+// The hints are shown on Linux: none may send the user to a macOS place.
+TEST(BrainLaunchCatalogue, HintsNameNoMacPlace) {
+    EXPECT_EQ(provider("Local").keyHint, "Runs on this computer with Ollama, no key needed");
+    for (const Provider& row : providers()) {
+        for (const char* place : {"Mac", "Keychain", "Finder", "System Settings", "Apple"})
+            EXPECT_EQ(row.keyHint.find(place), std::string::npos) << row.name << ": " << row.keyHint;
+    }
+}
+
 TEST(BrainLaunchCatalogue, LookupIgnoresCaseAndFallsBackToTheFirstRow) {
     EXPECT_EQ(provider("anthropic").name, "Anthropic");
     EXPECT_EQ(provider("DEMO").vendor, "fake");
