@@ -2,6 +2,7 @@
 // talked to over BrainConnection.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -222,4 +223,27 @@ TEST_F(BrainLinkE2E, OtherProvidersAreRefusedWithTheBrainsOwnLine) {
               BrainProcess::Outcome::failed("The brain stopped: This brain plays only the Demo provider; it "
                                             "cannot run anthropic:claude-haiku-5-5"));
     EXPECT_FALSE(brain.process());
+}
+
+TEST_F(BrainLinkE2E, ABrainThatDiesReadsAsALostLinkNotAClose) {
+    QtMainThreadDispatcher mainThread;
+    BrainProcess brain(mainThread);
+    const int port = freePort();
+    const std::string url = "ws://127.0.0.1:" + std::to_string(port) + "/v1/session";
+    ASSERT_EQ(ensure(brain, url, "fake:demo"), BrainProcess::Outcome::started());
+    ASSERT_TRUE(brain.process());
+
+    BrainConnection connection(QUrl(QString::fromStdString(url)));
+    bool opened = false;
+    std::vector<std::string> closes;
+    connection.onOpen = [&] { opened = true; };
+    connection.onClose = [&](const std::string& reason) { closes.push_back(reason); };
+    connection.connect();
+    ASSERT_TRUE(waitUntil([&] { return opened || !closes.empty(); }));
+    ASSERT_TRUE(opened) << closes[0];
+
+    ASSERT_EQ(kill(-*brain.process(), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return !closes.empty(); }));
+    EXPECT_EQ(closes, std::vector<std::string>{"The remote host closed the connection"});
+    brain.stop();
 }

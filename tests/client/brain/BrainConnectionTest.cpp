@@ -166,13 +166,14 @@ TEST_F(BrainConnectionTest, BrainClosingIsReportedOnceWithCodeAndReason) {
     }
 }
 
-TEST_F(BrainConnectionTest, DroppedSocketIsReportedOnce) {
+// A brain that dies sends no close frame: the link is lost, which must not read
+// like the brain's own "closed (1000)".
+TEST_F(BrainConnectionTest, DroppedSocketIsReportedOnceAsALostLink) {
     auto connection = openConnection();
     brain.peer->abort();
     ASSERT_TRUE(waitUntil([&] { return !recorder.closes.empty(); }));
     waitUntil([] { return false; }, 200);
-    ASSERT_EQ(recorder.closes.size(), 1u);
-    EXPECT_FALSE(recorder.closes[0].empty());
+    EXPECT_EQ(recorder.closes, std::vector<std::string>{"The remote host closed the connection"});
     EXPECT_FALSE(connection->isOpen());
 }
 
