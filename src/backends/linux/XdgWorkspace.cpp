@@ -1,7 +1,6 @@
 #include "backends/linux/XdgWorkspace.h"
 
 #include <dirent.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "backends/linux/ExecLine.h"
 #include "backends/linux/Spawn.h"
 #include "backends/linux/UrlText.h"
+#include "core/files/UserFolders.h"
 
 namespace taluvar::linux_backend {
 
@@ -458,13 +458,10 @@ class XdgWorkspace final : public Workspace {
 
 XdgPaths XdgPaths::fromEnvironment() {
     XdgPaths p;
-    p.home = envOr("HOME", "");
-    if (p.home.empty()) {
-        if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) p.home = pw->pw_dir;
-    }
-    p.dataHome = envOr("XDG_DATA_HOME", p.home + "/.local/share");
+    p.home = UserFolders::home();
+    p.dataHome = UserFolders::dataHome();
     p.dataDirs = splitPaths(envOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share"));
-    p.configHome = envOr("XDG_CONFIG_HOME", p.home + "/.config");
+    p.configHome = UserFolders::configHome();
     p.configDirs = splitPaths(envOr("XDG_CONFIG_DIRS", "/etc/xdg"));
     return p;
 }

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -19,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "core/files/PrivateFiles.h"
+#include "core/files/UserFolders.h"
 #include "core/text/Unicode.h"
 
 extern char** environ;
@@ -33,39 +34,6 @@ constexpr auto stopCheckInterval = std::chrono::milliseconds(50);
 constexpr auto killSettleTime = std::chrono::milliseconds(500);
 constexpr size_t logTailBytes = 4000;
 
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
-    return {};
-}
-
-// An XDG base folder: the variable when it holds an absolute path, else the fallback under home.
-std::string xdgFolder(const char* variable, const char* fallbackUnderHome) {
-    if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
-    std::string home = homeFolder();
-    return home.empty() ? std::string() : home + fallbackUnderHome;
-}
-
-// Creates the folder and its missing parents; a folder this creates is 0700.
-bool makeFolders(const std::string& path) {
-    if (path.empty()) return false;
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) break;
-    }
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The application's own folder holds user data: only this user may enter it.
-bool makePrivateFolder(const std::string& path) {
-    if (!makeFolders(path)) return false;
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
-    return (info.st_mode & 0777) == 0700 || chmod(path.c_str(), 0700) == 0;
-}
-
 std::string parentFolder(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
@@ -74,14 +42,6 @@ std::string parentFolder(const std::string& path) {
 bool pathExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
-}
-
-std::string forUser(const std::string& path) {
-    std::string home = homeFolder();
-    if (!home.empty() && path.size() > home.size() && path.compare(0, home.size(), home) == 0 &&
-        path[home.size()] == '/')
-        return "~" + path.substr(home.size());
-    return path;
 }
 
 std::vector<std::string> brainEnvironment(const std::map<std::string, std::string>& keys) {
@@ -162,8 +122,8 @@ BrainProcess::BrainProcess(MainThreadDispatcher& mainThread, Settings settings)
 BrainProcess::~BrainProcess() = default;
 
 std::string BrainProcess::installPath() {
-    std::string data = xdgFolder("XDG_DATA_HOME", "/.local/share");
-    return data.empty() ? std::string() : data + "/Noravel/brain.json";
+    std::string folder = UserFolders::dataFolder();
+    return folder.empty() ? std::string() : folder + "/brain.json";
 }
 
 std::optional<BrainLaunch::Install> BrainProcess::readInstall() {
@@ -177,15 +137,14 @@ std::optional<BrainLaunch::Install> BrainProcess::readInstall() {
 }
 
 std::string BrainProcess::defaultLogPath() {
-    std::string state = xdgFolder("XDG_STATE_HOME", "/.local/state");
-    if (state.empty()) return {};
-    std::string folder = state + "/Noravel";
-    (void)makePrivateFolder(folder);
+    std::string folder = UserFolders::stateFolder();
+    if (folder.empty()) return {};
+    (void)PrivateFiles::makePrivateFolder(folder);
     return folder + "/brain.log";
 }
 
 std::vector<std::string> BrainProcess::defaultUvCandidates() {
-    std::string home = homeFolder();
+    std::string home = UserFolders::home();
     return {home + "/.local/bin/uv", "/usr/local/bin/uv", "/usr/bin/uv", home + "/.cargo/bin/uv"};
 }
 
@@ -308,10 +267,8 @@ BrainProcess::Outcome BrainProcess::start(const std::string& host, int port, con
     // Each start begins a new log, readable only by this user.
     int logFd = -1;
     const std::string& logPath = m_settings.logPath;
-    if (!logPath.empty() && makePrivateFolder(parentFolder(logPath))) {
-        logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (logFd >= 0) (void)fchmod(logFd, 0600);
-    }
+    if (!logPath.empty() && PrivateFiles::makePrivateFolder(parentFolder(logPath)))
+        logFd = PrivateFiles::createPrivateFile(logPath);
     pid_t pid = 0;
     int error = spawnBrain(command, brainEnvironment(keys), logFd, pid);
     if (logFd >= 0) ::close(logFd);
@@ -332,7 +289,7 @@ BrainProcess::Outcome BrainProcess::start(const std::string& host, int port, con
     }
     std::string tail = logTail(logTailBytes);
     stopNow();
-    return Outcome::failed(BrainLaunch::explain(tail, port, forUser(logPath)));
+    return Outcome::failed(BrainLaunch::explain(tail, port, UserFolders::forUser(logPath)));
 }
 
 void BrainProcess::stopNow() {

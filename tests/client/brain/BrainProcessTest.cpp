@@ -14,6 +14,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
+
 using namespace taluvar;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -397,11 +400,10 @@ TEST_F(BrainProcessTest, TwoEnsuresAreServedInOrder) {
 }
 
 TEST(BrainProcessPaths, FollowTheXdgFolders) {
-    std::string pattern = (fs::temp_directory_path() / "brainxdgXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path root = pattern;
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+    test::TemporaryFolder root("brainxdg");
+    test::ScopedEnvironment env;
+    env.set("XDG_DATA_HOME", (root / "data").string());
+    env.set("XDG_STATE_HOME", (root / "state").string());
     EXPECT_EQ(BrainProcess::installPath(), (root / "data" / "Noravel" / "brain.json").string());
     EXPECT_FALSE(BrainProcess::readInstall());
     fs::create_directories(root / "data" / "Noravel");
@@ -415,13 +417,10 @@ TEST(BrainProcessPaths, FollowTheXdgFolders) {
     ASSERT_EQ(stat((root / "state" / "Noravel").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    setenv("XDG_DATA_HOME", "relative/ignored", 1);
-    setenv("HOME", root.c_str(), 1);
+    env.set("XDG_DATA_HOME", "relative/ignored");
+    env.set("HOME", root.path().string());
     EXPECT_EQ(BrainProcess::installPath(), (root / ".local" / "share" / "Noravel" / "brain.json").string());
     auto uv = BrainProcess::defaultUvCandidates();
     EXPECT_EQ(uv, (std::vector<std::string>{(root / ".local/bin/uv").string(), "/usr/local/bin/uv",
                                             "/usr/bin/uv", (root / ".cargo/bin/uv").string()}));
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_STATE_HOME");
-    fs::remove_all(root);
 }
