@@ -14,8 +14,8 @@
 
 #include "backends/linux/DesktopEntry.h"
 #include "backends/linux/ExecLine.h"
-#include "backends/linux/Spawn.h"
 #include "backends/linux/UrlText.h"
+#include "client/runtime/Spawn.h"
 #include "core/files/UserFolders.h"
 
 namespace taluvar::linux_backend {
@@ -36,6 +36,14 @@ std::vector<std::string> splitPaths(const std::string& s) {
         if (!part.empty() && part.front() == '/') out.push_back(part);
     }
     return out;
+}
+
+// Starts an opener or application; the error names the program.
+PlatformResult<SpawnedProcess> startProgram(const std::vector<std::string>& argv) {
+    auto child = spawnProgram(argv);
+    if (!child.ok() && !argv.empty() && !argv.front().empty())
+        return PlatformError{"cannot start " + argv.front() + ": " + child.error().message};
+    return child;
 }
 
 std::string lower(std::string s) {
@@ -200,7 +208,7 @@ class XdgWorkspace final : public Workspace {
         if (!argv.ok()) {
             report.error = argv.error();
         } else {
-            auto child = spawnProgram(argv.value());
+            auto child = startProgram(argv.value());
             if (!child.ok()) {
                 report.error = child.error();
             } else {
@@ -437,7 +445,7 @@ class XdgWorkspace final : public Workspace {
     // Starts an opener and gives its verdict: a failing exit within the report
     // time is a failure; one still running then has done its job.
     static PlatformStatus runOpener(const std::vector<std::string>& argv) {
-        auto child = spawnProgram(argv);
+        auto child = startProgram(argv);
         if (!child.ok()) return child.error();
         auto status = child.value().waitForExit(std::chrono::milliseconds(openerReportTimeoutMs));
         if (status && *status != 0) {

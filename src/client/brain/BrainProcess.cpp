@@ -2,22 +2,19 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "client/runtime/Spawn.h"
 #include "core/files/PrivateFiles.h"
 #include "core/files/UserFolders.h"
 #include "core/text/Unicode.h"
@@ -58,50 +55,6 @@ std::vector<std::string> brainEnvironment(const std::map<std::string, std::strin
     }
     for (const auto& [name, value] : overrides) entries.push_back(name + "=" + value);
     return entries;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    result.reserve(strings.size() + 1);
-    for (std::string& s : strings) result.push_back(s.data());
-    result.push_back(nullptr);
-    return result;
-}
-
-// Spawns the brain as the leader of a new process group, with default signal
-// handling whatever the application blocks or ignores. Returns 0 or an errno.
-int spawnBrain(const BrainLaunch::Command& command, std::vector<std::string> environment, int logFd,
-               pid_t& pid) {
-    std::vector<std::string> argv = {command.executable};
-    argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
-    std::vector<char*> argvPointers = pointers(argv);
-    std::vector<char*> envPointers = pointers(environment);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    if (logFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, logFd, STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, logFd, STDERR_FILENO);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2})
-        sigaddset(&defaults, signal);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    int error = posix_spawn(&pid, command.executable.c_str(), &actions, &attributes, argvPointers.data(),
-                            envPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return error;
 }
 
 }  // namespace
@@ -172,7 +125,7 @@ bool BrainProcess::listening(const std::string& host, int port) {
 std::optional<pid_t> BrainProcess::process() const {
     std::lock_guard lock(m_mutex);
     if (!m_child) return std::nullopt;
-    return m_child->pid;
+    return m_child->pid();
 }
 
 std::optional<std::string> BrainProcess::spec() const {
@@ -185,13 +138,12 @@ bool BrainProcess::running() const {
 }
 
 bool BrainProcess::childRunning() const {
-    std::lock_guard lock(m_mutex);
-    if (!m_child || m_child->reaped) return false;
-    int status = 0;
-    pid_t result = waitpid(m_child->pid, &status, WNOHANG);
-    if (result == 0) return true;
-    if (result == m_child->pid || (result < 0 && errno == ECHILD)) m_child->reaped = true;
-    return !m_child->reaped;
+    std::optional<SpawnedProcess> child;
+    {
+        std::lock_guard lock(m_mutex);
+        child = m_child;
+    }
+    return child && child->running();
 }
 
 // Whether anything of the brain's process group is left, such as a runner's
@@ -265,20 +217,22 @@ BrainProcess::Outcome BrainProcess::start(const std::string& host, int port, con
     }
 
     // Each start begins a new log, readable only by this user.
-    int logFd = -1;
     const std::string& logPath = m_settings.logPath;
-    if (!logPath.empty() && PrivateFiles::makePrivateFolder(parentFolder(logPath)))
-        logFd = PrivateFiles::createPrivateFile(logPath);
-    pid_t pid = 0;
-    int error = spawnBrain(command, brainEnvironment(keys), logFd, pid);
-    if (logFd >= 0) ::close(logFd);
-    if (error != 0)
+    SpawnOptions options;
+    options.detach = SpawnOptions::Detach::ownProcessGroup;
+    options.environment = brainEnvironment(keys);
+    options.searchPath = false;
+    if (!logPath.empty() && PrivateFiles::makePrivateFolder(parentFolder(logPath))) options.logFile = logPath;
+    std::vector<std::string> argv = {command.executable};
+    argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
+    PlatformResult<SpawnedProcess> child = spawnProgram(argv, options);
+    if (!child.ok())
         return Outcome::failed("Could not start the brain (" + command.executable +
-                               "): " + std::strerror(error));
+                               "): " + child.error().message);
 
     {
         std::lock_guard lock(m_mutex);
-        m_child = Child{pid, false};
+        m_child = child.value();
         m_spec = providerSpec;
     }
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(m_settings.startTimeout);
@@ -309,7 +263,7 @@ void BrainProcess::stopNow() {
             while (Clock::now() < killDeadline && (childRunning() || groupAlive()))
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        // Reap the leader so no zombie keeps its group id taken.
+        // The leader is reaped as it exits, so no zombie keeps its group id taken.
         while (childRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::lock_guard lock(m_mutex);

@@ -12,6 +12,7 @@
 
 #include "client/runtime/MainThreadDispatcher.h"
 #include "client/runtime/SerialQueue.h"
+#include "client/runtime/Spawn.h"
 #include "core/brain/BrainLaunch.h"
 
 namespace taluvar {
@@ -69,11 +70,6 @@ class BrainProcess {
     void stop();
 
   private:
-    struct Child {
-        pid_t pid = 0;
-        bool reaped = false;
-    };
-
     Outcome start(const std::string& host, int port, const std::string& providerSpec,
                   const std::map<std::string, std::string>& keys);
     void stopNow();
@@ -84,7 +80,7 @@ class BrainProcess {
     MainThreadDispatcher& m_main;
     Settings m_settings;
     mutable std::mutex m_mutex;  // guards m_child and m_spec
-    mutable std::optional<Child> m_child;
+    std::optional<SpawnedProcess> m_child;
     std::optional<std::string> m_spec;
     // Last, so it finishes its work before anything else goes.
     SerialQueue m_queue{"ai.taluvar.brain"};
