@@ -16,7 +16,7 @@
 #include "backends/linux/ExecLine.h"
 #include "backends/linux/UrlText.h"
 #include "client/runtime/Spawn.h"
-#include "core/files/UserFolders.h"
+#include "core/system/UserFolders.h"
 
 namespace taluvar::linux_backend {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/files/UserFolders.h"
+#include "core/system/UserFolders.h"
 #include "core/text/Unicode.h"
 
 namespace taluvar {

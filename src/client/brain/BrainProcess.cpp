@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "client/runtime/Spawn.h"
-#include "core/files/PrivateFiles.h"
-#include "core/files/UserFolders.h"
+#include "core/system/PrivateFiles.h"
+#include "core/system/UserFolders.h"
 #include "core/text/Unicode.h"
 
 extern char** environ;

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/files/PrivateFiles.h"
+#include "core/system/PrivateFiles.h"
 
 extern char** environ;
 

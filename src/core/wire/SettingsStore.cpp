@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/files/PrivateFiles.h"
+#include "core/system/PrivateFiles.h"
 
 namespace taluvar {
 

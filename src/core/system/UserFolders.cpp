@@ -1,4 +1,4 @@
-#include "core/files/UserFolders.h"
+#include "core/system/UserFolders.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "core/files/PrivateFiles.h"
+#include "core/system/PrivateFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "core/files/UserFolders.h"
+#include "core/system/UserFolders.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
