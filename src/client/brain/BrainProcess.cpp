@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "client/runtime/Spawn.h"
+#include "core/system/Log.h"
 #include "core/system/PrivateFiles.h"
 #include "core/system/UserFolders.h"
 #include "core/text/Unicode.h"
@@ -28,7 +29,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto pollInterval = std::chrono::milliseconds(200);
 constexpr auto stopCheckInterval = std::chrono::milliseconds(50);
-constexpr auto killSettleTime = std::chrono::milliseconds(500);
 constexpr size_t logTailBytes = 4000;
 
 std::string parentFolder(const std::string& path) {
@@ -189,11 +189,16 @@ void BrainProcess::ensure(const std::string& brainURL, const std::string& provid
         [this, host = endpoint->host, port = endpoint->port, providerSpec, keys, done = std::move(done)] {
             bool held = process().has_value();
             bool alive = childRunning();
+            bool answers = listening(host, port);
             // A brain of ours with another spec goes first; so does what is left of
-            // one that died, lest a leftover of its group answer with the old spec.
-            if (held && (!alive || spec() != providerSpec)) stopNow();
+            // one that died, lest a leftover of its group answer with the old spec;
+            // so does one that no longer answers, lest it outlive us on the port.
+            if (held && (!alive || spec() != providerSpec || !answers)) {
+                stopNow();
+                answers = listening(host, port);
+            }
             Outcome outcome;
-            if (listening(host, port))
+            if (answers)
                 outcome = childRunning() ? Outcome::started() : Outcome::alreadyRunning();
             else
                 outcome = start(host, port, providerSpec, keys);
@@ -249,26 +254,35 @@ BrainProcess::Outcome BrainProcess::start(const std::string& host, int port, con
 void BrainProcess::stopNow() {
     std::optional<pid_t> leader = process();
     if (!leader) return;
-    if (childRunning() || groupAlive()) {
-        (void)kill(-*leader, SIGTERM);
-        const auto deadline =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(m_settings.stopGrace);
-        while (Clock::now() < deadline && (childRunning() || groupAlive()))
-            std::this_thread::sleep_for(stopCheckInterval);
-        if (childRunning() || groupAlive()) {
-            (void)kill(-*leader, SIGKILL);
-            // A killed process lets go of its port only once it is gone; a next
-            // start on the same port must not race it.
-            const auto killDeadline = Clock::now() + killSettleTime;
-            while (Clock::now() < killDeadline && (childRunning() || groupAlive()))
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto anyLeft = [this] { return childRunning() || groupAlive(); };
+    auto waitWhileAnyLeft = [&](std::chrono::duration<double> limit) {
+        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(limit);
+        while (Clock::now() < deadline && anyLeft()) std::this_thread::sleep_for(stopCheckInterval);
+    };
+    if (anyLeft()) {
+        signalGroup(*leader, SIGTERM);
+        waitWhileAnyLeft(m_settings.stopGrace);
+        if (anyLeft()) {
+            signalGroup(*leader, SIGKILL);
+            // A killed process lets go of its port only once it is gone (the
+            // leader is reaped as it exits), so a next start on the same port
+            // must not race it; one that is never gone is given up on.
+            waitWhileAnyLeft(m_settings.killTimeout);
+            if (anyLeft())
+                Log::write(LogCategory::brain, "the brain (process group " + std::to_string(*leader) +
+                                                   ") is still there after SIGKILL; giving up on it");
         }
-        // The leader is reaped as it exits, so no zombie keeps its group id taken.
-        while (childRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::lock_guard lock(m_mutex);
     m_child.reset();
     m_spec.reset();
+}
+
+void BrainProcess::signalGroup(pid_t group, int signal) const {
+    if (m_settings.signalGroup)
+        m_settings.signalGroup(group, signal);
+    else
+        (void)kill(-group, signal);
 }
 
 std::string BrainProcess::logTail(size_t bytes) const {

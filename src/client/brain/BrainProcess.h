@@ -41,6 +41,10 @@ class BrainProcess {
         std::chrono::duration<double> startTimeout{25.0};
         // How long a terminated brain has to exit before it is killed.
         std::chrono::duration<double> stopGrace{3.0};
+        // How long a killed brain has to be gone before it is given up on.
+        std::chrono::duration<double> killTimeout{2.0};
+        // Sends a signal to the brain's process group; empty: kill(2). Tests stand in here.
+        std::function<void(pid_t group, int signal)> signalGroup;
     };
 
     // Settings from this machine: brain.json, the running executable, the XDG log.
@@ -73,6 +77,7 @@ class BrainProcess {
     Outcome start(const std::string& host, int port, const std::string& providerSpec,
                   const std::map<std::string, std::string>& keys);
     void stopNow();
+    void signalGroup(pid_t group, int signal) const;
     [[nodiscard]] bool childRunning() const;
     [[nodiscard]] bool groupAlive() const;
     [[nodiscard]] std::string logTail(size_t bytes) const;
