@@ -3,20 +3,17 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <filesystem>
 #include <fstream>
 
 #include "client/brain/BrainConnection.h"
 #include "client/brain/BrainProcess.h"
 #include "client/runtime/QtMainThreadDispatcher.h"
+#include "client/runtime/Spawn.h"
 #include "core/commands/CommandParser.h"
 #include "core/wire/CommandRecords.h"
 #include "core/wire/FrameMeta.h"
@@ -24,6 +21,8 @@
 #include "core/wire/SessionCreate.h"
 #include "core/wire/StatusRecords.h"
 #include "core/wire/Taluvar.h"
+#include "support/QtEventLoop.h"
+#include "support/ScopedEnvironment.h"
 
 #ifndef TALUVAR_SOURCE_DIR
 #error "TALUVAR_SOURCE_DIR names the source tree"
@@ -32,36 +31,18 @@
 using namespace taluvar;
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
 
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "taluvar_e2e_tests";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) static QCoreApplication instance(argc, argv);
-    return *QCoreApplication::instance();
-}
-
+// The brain is a Python interpreter starting up: it gets more time than the default.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
+    return test::waitUntil(condition, timeoutMs);
 }
 
-int run(std::vector<std::string> argv) {
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs a program to its end; its exit status, or -1.
+int run(const std::vector<std::string>& argv) {
+    auto child = spawnProgram(argv);
+    if (!child.ok()) return -1;
+    return child.value().waitForExit(std::chrono::minutes(2)).value_or(-1);
 }
 
 int freePort() {
@@ -107,6 +88,7 @@ Envelope envelope(std::string type, JSONValue data, std::optional<std::string> s
 class BrainLinkE2E : public ::testing::Test {
   protected:
     static inline fs::path root;
+    static inline std::unique_ptr<test::ScopedEnvironment> environment;
 
     static void SetUpTestSuite() {
         std::string pattern = (fs::temp_directory_path() / "brainlinkXXXXXX").string();
@@ -124,12 +106,16 @@ class BrainLinkE2E : public ::testing::Test {
         std::ofstream(root / "data" / "Noravel" / "brain.json")
             << R"({"python":")" << (venv / "bin" / "python").string() << R"(","root":")" TALUVAR_SOURCE_DIR
             << R"(/brain"})";
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        environment = std::make_unique<test::ScopedEnvironment>();
+        environment->set("XDG_DATA_HOME", (root / "data").string());
+        environment->set("XDG_STATE_HOME", (root / "state").string());
     }
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite() {
+        environment.reset();
+        fs::remove_all(root);
+    }
 
-    void SetUp() override { app(); }
+    void SetUp() override { test::qtApplication(); }
 
     BrainProcess::Outcome ensure(BrainProcess& brain, const std::string& url, const std::string& spec) {
         std::optional<BrainProcess::Outcome> outcome;

@@ -4,13 +4,13 @@
 #include "backends/sim/SimDesktop.h"
 #include "client/ax/AXNode.h"
 #include "client/ax/AXSearch.h"
-#include "linux/TestApp.h"
+#include "support/TestApp.h"
 
 namespace taluvar {
 namespace {
 
-using testing::eventually;
-using testing::TestApp;
+using test::eventually;
+using test::TestApp;
 
 class AtspiAccessibilityTest : public ::testing::Test {
   protected:

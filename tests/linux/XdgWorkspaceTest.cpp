@@ -13,13 +13,15 @@
 #include "client/act/WorkspaceActions.h"
 #include "client/apps/Apps.h"
 #include "client/input/RecordingPoster.h"
-#include "linux/TestApp.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
+#include "support/TestApp.h"
 
 namespace taluvar::linux_backend {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::eventually;
+using test::eventually;
 
 class RecordingDesktopWindows final : public DesktopWindows {
   public:
@@ -49,8 +51,6 @@ void writeFile(const fs::path& p, const std::string& text, bool executable = fal
 class XdgWorkspaceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/noravel-xdg.XXXXXX";
-        root = mkdtemp(tmpl);
         bin = root / "bin";
         for (const char* name : {"xdg-open", "gnome-control-center"}) {
             writeFile(bin / name,
@@ -62,9 +62,9 @@ class XdgWorkspaceTest : public ::testing::Test {
                   "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (root / "stub-app.log").string() +
                       "\"\nwhile true; do sleep 1; done\n",
                   true);
-        oldPath = std::getenv("PATH");
-        setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
-        unsetenv("STUB_EXIT");
+        const char* path = std::getenv("PATH");
+        env.set("PATH", bin.string() + ":" + (path ? path : ""));
+        env.set("STUB_EXIT", std::nullopt);
 
         paths.home = (root / "home").string();
         paths.dataHome = (root / "data").string();
@@ -101,10 +101,6 @@ class XdgWorkspaceTest : public ::testing::Test {
         main = std::make_shared<sim::ManualDispatcher>();
         workspace = makeXdgWorkspace(paths, desktop->platform().windows, windows, main);
     }
-    void TearDown() override {
-        setenv("PATH", oldPath.c_str(), 1);
-        fs::remove_all(root);
-    }
 
     std::vector<std::string> logLines(const char* name) {
         std::vector<std::string> out;
@@ -114,8 +110,10 @@ class XdgWorkspaceTest : public ::testing::Test {
         return out;
     }
 
-    fs::path root, bin;
-    std::string oldPath;
+    test::TemporaryFolder folder{"noravel-xdg."};
+    const fs::path root = folder.path();
+    fs::path bin;
+    test::ScopedEnvironment env;
     XdgPaths paths;
     std::shared_ptr<sim::SimDesktop> desktop;
     std::shared_ptr<RecordingDesktopWindows> windows;
@@ -171,7 +169,7 @@ TEST_F(XdgWorkspaceTest, OpensAddressesThroughXdgOpenAsOneArgument) {
     EXPECT_FALSE(workspace->openURL("--help").ok());
     EXPECT_EQ(logLines("xdg-open").size(), 1u);
 
-    setenv("STUB_EXIT", "4", 1);
+    env.set("STUB_EXIT", "4");
     auto failed = workspace->openURL("https://example.com");
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().message, "xdg-open could not open https://example.com (exit status 4)");

@@ -18,6 +18,8 @@
 #include "backends/x11/X11WindowList.h"
 #include "client/apps/Apps.h"
 #include "client/capture/ScreenCapturer.h"
+#include "support/MustRun.h"
+#include "support/X11TestWindow.h"
 
 namespace taluvar {
 namespace {
@@ -56,40 +58,12 @@ bool near(std::array<int, 3> got, std::array<int, 3> want) {
     return true;
 }
 
-// A red top-level window of this process, placed by the window manager.
-class RedWindow {
-  public:
-    explicit RedWindow(X11Connection& conn) : m_conn(conn) {
-        xcb_connection_t* c = conn.get();
-        m_id = xcb_generate_id(c);
-        uint32_t values[] = {0xFF0000};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_id, conn.root(), 100, 100, 300, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, conn.screen()->root_visual, XCB_CW_BACK_PIXEL,
-                          values);
-        uint32_t pid = static_cast<uint32_t>(getpid());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_id, conn.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
-                            1, &pid);
-        xcb_map_window(c, m_id);
-        xcb_flush(c);
-    }
-    ~RedWindow() {
-        xcb_destroy_window(m_conn.get(), m_id);
-        xcb_flush(m_conn.get());
-    }
-    [[nodiscard]] xcb_window_t id() const { return m_id; }
-
-  private:
-    X11Connection& m_conn;
-    xcb_window_t m_id;
-};
-
 class X11Capture : public ::testing::Test {
   protected:
     void SetUp() override {
         auto c = X11Connection::open();
         if (!c.ok()) {
-            const char* ci = std::getenv("CI");
-            if (ci != nullptr && std::string(ci) == "true") FAIL() << c.error().message;
+            if (test::mustRun()) FAIL() << c.error().message;
             GTEST_SKIP() << c.error().message;
         }
         conn = c.value();
@@ -159,7 +133,8 @@ class X11Capture : public ::testing::Test {
 };
 
 TEST_F(X11Capture, AFrameHasTheRightSizeAndShowsTheWindowInItsColour) {
-    RedWindow red(*conn);
+    // A red top-level window of this process, placed by the window manager.
+    test::X11TestWindow red(100, 100, 300, 200, "NoravelTest", {}, 0xFF0000);
     auto bounds = shown(red.id());
     ASSERT_TRUE(bounds) << "the test window never showed";
     auto screenW = conn->screen()->width_in_pixels;
@@ -186,7 +161,8 @@ TEST_F(X11Capture, AFrameHasTheRightSizeAndShowsTheWindowInItsColour) {
 }
 
 TEST_F(X11Capture, OwnWindowsAreMaskedAndABoundTargetIsCroppedToItsWindows) {
-    RedWindow red(*conn);
+    // A red top-level window of this process, placed by the window manager.
+    test::X11TestWindow red(100, 100, 300, 200, "NoravelTest", {}, 0xFF0000);
     auto bounds = shown(red.id());
     ASSERT_TRUE(bounds) << "the test window never showed";
     double k = static_cast<double>(Mapping::frameSize(conn->screen()->width_in_pixels,

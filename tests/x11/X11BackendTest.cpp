@@ -3,7 +3,6 @@
 #include <xcb/xtest.h>
 
 #include <cstdlib>
-#include <deque>
 
 #include "backends/x11/X11DisplaySource.h"
 #include "backends/x11/X11InputInjector.h"
@@ -12,13 +11,14 @@
 #include "backends/x11/X11WindowList.h"
 #include "core/commands/Keys.h"
 #include "core/wire/Taluvar.h"
-#include "x11/X11TestWindow.h"
+#include "support/PumpedDispatcher.h"
+#include "support/X11TestWindow.h"
 
 namespace taluvar {
 namespace {
 
-using testing::ArrivedEvent;
-using testing::X11TestWindow;
+using test::ArrivedEvent;
+using test::X11TestWindow;
 
 std::shared_ptr<X11InputInjector> makeInjector() {
     auto injector = X11InputInjector::create();
@@ -75,7 +75,7 @@ TEST(X11InputInjector, ClickLandsAtTheRootPointAndReleasesTheButton) {
     EXPECT_EQ(buttons[0].eventX, 40);
     EXPECT_EQ(buttons[0].eventY, 30);
     EXPECT_FALSE(buttons[0].sent);
-    EXPECT_EQ(testing::serverInputState(window.connection()).buttonMask, 0);
+    EXPECT_EQ(test::serverInputState(window.connection()).buttonMask, 0);
 }
 
 TEST(X11InputInjector, TypesTextIncludingCharactersOutsideTheKeymap) {
@@ -90,7 +90,7 @@ TEST(X11InputInjector, TypesTextIncludingCharactersOutsideTheKeymap) {
     std::u32string expected = U"Hi, W\u00e9rld! 5\u20ac \u2713\nx\ny";
     window.waitForTyped(expected.size());
     EXPECT_EQ(window.typed(), expected);
-    EXPECT_TRUE(testing::serverInputState(window.connection()).keysDown.empty());
+    EXPECT_TRUE(test::serverInputState(window.connection()).keysDown.empty());
     // The spare keys are empty again.
     xcb_connection_t* c = window.connection().get();
     for (uint8_t kc : injector->spareKeycodes()) {
@@ -146,7 +146,7 @@ TEST(X11InputInjector, ProcessTargetGetsSentEventsWithTheModifierState) {
     EXPECT_EQ(events[1].eventY, 6);
     EXPECT_EQ(events[2].state, XCB_BUTTON_MASK_3);
     // Nothing reached the server's real input state.
-    EXPECT_EQ(testing::serverInputState(window.connection()).buttonMask, 0);
+    EXPECT_EQ(test::serverInputState(window.connection()).buttonMask, 0);
 }
 
 TEST(X11InputInjector, ScrollIsOneClickPerLineAndCapped) {
@@ -268,39 +268,8 @@ TEST(X11DisplaySource, OneMonitorCoveringTheScreenAndThePointer) {
     EXPECT_EQ(p.value(), (Point{321, 234}));
 }
 
-// Runs posted work when the test pumps it.
-class QueueDispatcher final : public MainThreadDispatcher {
-  public:
-    void post(std::function<void()> work) override {
-        std::lock_guard lock(m_lock);
-        m_work.push_back(std::move(work));
-        m_cv.notify_all();
-    }
-    // Runs queued work until `done` holds or the time is up.
-    bool pumpUntil(const std::function<bool()>& done,
-                   std::chrono::seconds timeout = std::chrono::seconds(5)) {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            std::function<void()> work;
-            {
-                std::unique_lock lock(m_lock);
-                if (!m_cv.wait_until(lock, deadline, [&] { return !m_work.empty(); })) return done();
-                work = std::move(m_work.front());
-                m_work.pop_front();
-            }
-            work();
-        }
-        return true;
-    }
-
-  private:
-    std::mutex m_lock;
-    std::condition_variable m_cv;
-    std::deque<std::function<void()>> m_work;
-};
-
 TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
-    auto dispatcher = std::make_shared<QueueDispatcher>();
+    auto dispatcher = std::make_shared<test::PumpedDispatcher>();
     X11InputMonitor monitor(dispatcher);
     std::vector<MonitoredEvent> seen;
     ASSERT_TRUE(monitor.start([&](const MonitoredEvent& e) { seen.push_back(e); }));
@@ -318,7 +287,7 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyDown, 53), PostTarget::system()));
     ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyUp, 53), PostTarget::system()));
     ASSERT_TRUE(injector->sync());
-    ASSERT_TRUE(dispatcher->pumpUntil([&] { return keyEvents().size() >= 2; }));
+    ASSERT_TRUE(dispatcher->runUntil([&] { return keyEvents().size() >= 2; }));
 
     // The user's Esc, from the server's own keyboard device rather than an XTEST one.
     auto user = X11Connection::open();
@@ -344,7 +313,7 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     xcb_test_fake_input(c, base + 1, 9, XCB_CURRENT_TIME, XCB_NONE, 0, 0, *keyboard);
     xcb_test_fake_input(c, base + 2, 9, XCB_CURRENT_TIME, XCB_NONE, 0, 0, *keyboard);
     ASSERT_TRUE(user.value()->sync("user keys"));
-    ASSERT_TRUE(dispatcher->pumpUntil([&] { return keyEvents().size() >= 4; }));
+    ASSERT_TRUE(dispatcher->runUntil([&] { return keyEvents().size() >= 4; }));
 
     auto keys = keyEvents();
     ASSERT_EQ(keys.size(), 4u);
@@ -366,7 +335,7 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseUp, 10, 10, PointerButton::left),
                                  PostTarget::system()));
     ASSERT_TRUE(injector->sync());
-    ASSERT_TRUE(dispatcher->pumpUntil(
+    ASSERT_TRUE(dispatcher->runUntil(
         [&] { return !seen.empty() && seen.back().kind == MonitoredEvent::Kind::mouseUp; }));
     std::vector<MonitoredEvent::Kind> kinds;
     for (auto& e : seen) {
@@ -386,7 +355,7 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
 TEST(X11InputMonitor, ADragNamesTheButtonHeld) {
     X11TestWindow window(100, 100, 200, 200);
     auto [ox, oy] = window.rootOrigin();
-    auto dispatcher = std::make_shared<QueueDispatcher>();
+    auto dispatcher = std::make_shared<test::PumpedDispatcher>();
     X11InputMonitor monitor(dispatcher);
     std::vector<MonitoredEvent> seen;
     ASSERT_TRUE(monitor.start([&](const MonitoredEvent& e) { seen.push_back(e); }));
@@ -398,7 +367,7 @@ TEST(X11InputMonitor, ADragNamesTheButtonHeld) {
         ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseDrag, ox + 60, oy + 60, b), sys));
         ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseUp, ox + 60, oy + 60, b), sys));
         ASSERT_TRUE(injector->sync());
-        ASSERT_TRUE(dispatcher->pumpUntil(
+        ASSERT_TRUE(dispatcher->runUntil(
             [&] { return !seen.empty() && seen.back().kind == MonitoredEvent::Kind::mouseUp; }));
     };
     for (PointerButton b : {PointerButton::middle, PointerButton::right, PointerButton::left}) {

@@ -15,13 +15,13 @@
 #include "client/ax/AXNode.h"
 #include "client/input/KeyboardLayout.h"
 #include "client/input/NativeEventPoster.h"
-#include "linux/TestApp.h"
+#include "support/TestApp.h"
 
 namespace taluvar {
 namespace {
 
-using testing::eventually;
-using testing::TestApp;
+using test::eventually;
+using test::TestApp;
 
 // An executor in background mode over the real display, the accessibility
 // bus and the XDG workspace, bound to the Qt test application.

@@ -81,13 +81,15 @@ TEST(Spawn, StartsCleanWhateverThisProcessBlocksOrIgnores) {
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(sigaction(SIGUSR2, &ignore, &old), 0);
 
-    std::string out = run("cat /proc/$$/status; readlink /proc/$$/fd/0", {}, {}, folder);
+    // Read by the started program itself (a shell blocks signals around its own forks).
+    std::string status = runToEnd({"/bin/cat", "/proc/self/status"}, {}, folder);
+    std::string input = runToEnd({"/usr/bin/readlink", "/proc/self/fd/0"}, {}, folder);
 
     sigaction(SIGUSR2, &old, nullptr);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    EXPECT_EQ(standardSignals(out, "SigBlk"), 0u) << out;
-    EXPECT_EQ(standardSignals(out, "SigIgn"), 0u) << out;
-    EXPECT_TRUE(out.ends_with("\n/dev/null\n")) << out;
+    EXPECT_EQ(standardSignals(status, "SigBlk"), 0u) << status;
+    EXPECT_EQ(standardSignals(status, "SigIgn"), 0u) << status;
+    EXPECT_EQ(input, "/dev/null\n");
 }
 
 TEST(Spawn, OwnSessionOrOwnProcessGroup) {
