@@ -23,6 +23,7 @@
 #include "core/wire/Taluvar.h"
 #include "support/QtEventLoop.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 #ifndef TALUVAR_SOURCE_DIR
 #error "TALUVAR_SOURCE_DIR names the source tree"
@@ -87,13 +88,13 @@ Envelope envelope(std::string type, JSONValue data, std::optional<std::string> s
 // environment of Debian's interpreter pointed at brain/, named by brain.json.
 class BrainLinkE2E : public ::testing::Test {
   protected:
+    static inline std::unique_ptr<test::TemporaryFolder> folder;
     static inline fs::path root;
     static inline std::unique_ptr<test::ScopedEnvironment> environment;
 
     static void SetUpTestSuite() {
-        std::string pattern = (fs::temp_directory_path() / "brainlinkXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        folder = std::make_unique<test::TemporaryFolder>("brainlink");
+        root = folder->path();
         const fs::path venv = root / "venv";
         ASSERT_EQ(
             run({"/usr/bin/python3", "-m", "venv", "--system-site-packages", "--without-pip", venv.string()}),
@@ -112,7 +113,7 @@ class BrainLinkE2E : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         environment.reset();
-        fs::remove_all(root);
+        folder.reset();
     }
 
     void SetUp() override { test::qtApplication(); }

@@ -12,6 +12,7 @@
 #include "client/audio/LocalTranscriber.h"
 #include "support/MustRun.h"
 #include "support/PumpedDispatcher.h"
+#include "support/TemporaryFolder.h"
 
 namespace taluvar {
 namespace {
@@ -100,10 +101,11 @@ TEST(PocketSphinxSpeech, RecognisesASpokenPhraseThroughTheTranscriber) {
         if (test::mustRun()) FAIL() << "flite and sox are needed";
         GTEST_SKIP() << "flite and sox are needed";
     }
-    auto dir = std::filesystem::temp_directory_path() / ("noravel-speech-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto samples = spoken("open the settings window", dir);
-    std::filesystem::remove_all(dir);
+    std::vector<int16_t> samples;
+    {
+        test::TemporaryFolder dir("noravel-speech-");
+        samples = spoken("open the settings window", dir.path());
+    }
     ASSERT_GT(samples.size(), 24000u);
 
     auto main = std::make_shared<test::PumpedDispatcher>();
