@@ -5,6 +5,7 @@
 #include <xcb/xcb_icccm.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>

@@ -14,7 +14,6 @@
 #include <sstream>
 #include <thread>
 
-#include "client/runtime/Spawn.h"
 #include "core/system/Log.h"
 #include "core/system/PrivateFiles.h"
 #include "core/system/UserFolders.h"
