@@ -6,13 +6,13 @@
 #include "backends/sim/SimDesktop.h"
 #include "client/ax/AXNode.h"
 #include "client/ax/AXSearch.h"
-#include "linux/TestApp.h"
+#include "support/TestApp.h"
 
 namespace taluvar {
 namespace {
 
-using testing::eventually;
-using testing::TestApp;
+using test::eventually;
+using test::TestApp;
 
 // One worker for the whole run, as the application has: libatspi is the process's.
 std::shared_ptr<linux_backend::AtspiWorker> worker() {
@@ -65,7 +65,7 @@ TEST(AtspiWorker, EndsAfterRunningWhatWasPostedEvenFromItsOwnThread) {
         ++ran;
     });
     w.reset();
-    EXPECT_TRUE(testing::eventually([&] { return weak.expired() && ran.load() == 51; }));
+    EXPECT_TRUE(test::eventually([&] { return weak.expired() && ran.load() == 51; }));
 }
 
 TEST_F(AtspiAccessibilityTest, ReadsRolesNamesAndScreenExtents) {

@@ -18,7 +18,8 @@
 #include "backends/x11/X11WindowList.h"
 #include "client/apps/Apps.h"
 #include "client/capture/ScreenCapturer.h"
-#include "x11/X11TestWindow.h"
+#include "support/MustRun.h"
+#include "support/X11TestWindow.h"
 
 namespace taluvar {
 namespace {
@@ -77,7 +78,7 @@ class RedWindow {
     ~RedWindow() {
         xcb_destroy_window(m_conn.get(), m_id);
         xcb_flush(m_conn.get());
-        testing::waitUntilReleased(m_conn, m_id);
+        test::waitUntilReleased(m_conn, m_id);
     }
     [[nodiscard]] xcb_window_t id() const { return m_id; }
 
@@ -91,8 +92,7 @@ class X11Capture : public ::testing::Test {
     void SetUp() override {
         auto c = X11Connection::open();
         if (!c.ok()) {
-            const char* ci = std::getenv("CI");
-            if (ci != nullptr && std::string(ci) == "true") FAIL() << c.error().message;
+            if (test::mustRun()) FAIL() << c.error().message;
             GTEST_SKIP() << c.error().message;
         }
         conn = c.value();
@@ -162,7 +162,8 @@ class X11Capture : public ::testing::Test {
 };
 
 TEST_F(X11Capture, AFrameHasTheRightSizeAndShowsTheWindowInItsColour) {
-    RedWindow red(*conn);
+    // A red top-level window of this process, placed by the window manager.
+    test::X11TestWindow red(100, 100, 300, 200, "NoravelTest", {}, 0xFF0000);
     auto bounds = shown(red.id());
     ASSERT_TRUE(bounds) << "the test window never showed";
     auto screenW = conn->screen()->width_in_pixels;
@@ -189,7 +190,8 @@ TEST_F(X11Capture, AFrameHasTheRightSizeAndShowsTheWindowInItsColour) {
 }
 
 TEST_F(X11Capture, OwnWindowsAreMaskedAndABoundTargetIsCroppedToItsWindows) {
-    RedWindow red(*conn);
+    // A red top-level window of this process, placed by the window manager.
+    test::X11TestWindow red(100, 100, 300, 200, "NoravelTest", {}, 0xFF0000);
     auto bounds = shown(red.id());
     ASSERT_TRUE(bounds) << "the test window never showed";
     double k = static_cast<double>(Mapping::frameSize(conn->screen()->width_in_pixels,

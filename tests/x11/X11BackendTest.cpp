@@ -18,13 +18,14 @@
 #include "client/platform/Platform.h"
 #include "core/commands/Keys.h"
 #include "core/wire/Taluvar.h"
-#include "x11/X11TestWindow.h"
+#include "support/PumpedDispatcher.h"
+#include "support/X11TestWindow.h"
 
 namespace taluvar {
 namespace {
 
-using testing::ArrivedEvent;
-using testing::X11TestWindow;
+using test::ArrivedEvent;
+using test::X11TestWindow;
 
 std::shared_ptr<X11InputInjector> makeInjector(
     std::shared_ptr<PostedEvents> posted = std::make_shared<PostedEvents>()) {
@@ -94,7 +95,7 @@ TEST(X11InputInjector, ClickLandsAtTheRootPointAndReleasesTheButton) {
     EXPECT_EQ(buttons[0].eventX, 40);
     EXPECT_EQ(buttons[0].eventY, 30);
     EXPECT_FALSE(buttons[0].sent);
-    EXPECT_EQ(testing::serverInputState(window.connection()).buttonMask, 0);
+    EXPECT_EQ(test::serverInputState(window.connection()).buttonMask, 0);
 }
 
 TEST(X11InputInjector, TypesTextIncludingCharactersOutsideTheKeymap) {
@@ -109,7 +110,7 @@ TEST(X11InputInjector, TypesTextIncludingCharactersOutsideTheKeymap) {
     std::u32string expected = U"Hi, W\u00e9rld! 5\u20ac \u2713\nx\ny";
     window.waitForTyped(expected.size());
     EXPECT_EQ(window.typed(), expected);
-    EXPECT_TRUE(testing::serverInputState(window.connection()).keysDown.empty());
+    EXPECT_TRUE(test::serverInputState(window.connection()).keysDown.empty());
     expectSpareKeysEmpty(window.connection(), *injector);
 }
 
@@ -178,7 +179,7 @@ TEST(X11InputInjector, ProcessTargetGetsSentEventsWithTheModifierState) {
     EXPECT_EQ(events[1].eventY, 6);
     EXPECT_EQ(events[2].state, XCB_BUTTON_MASK_3);
     // Nothing reached the server's real input state.
-    EXPECT_EQ(testing::serverInputState(window.connection()).buttonMask, 0);
+    EXPECT_EQ(test::serverInputState(window.connection()).buttonMask, 0);
 }
 
 TEST(X11InputInjector, ScrollIsOneClickPerLineAndCapped) {
@@ -374,39 +375,8 @@ TEST(X11DisplaySource, OneMonitorCoveringTheScreenAndThePointer) {
     EXPECT_EQ(p.value(), (Point{321, 234}));
 }
 
-// Runs posted work when the test pumps it.
-class QueueDispatcher final : public MainThreadDispatcher {
-  public:
-    void post(std::function<void()> work) override {
-        std::lock_guard lock(m_lock);
-        m_work.push_back(std::move(work));
-        m_cv.notify_all();
-    }
-    // Runs queued work until `done` holds or the time is up.
-    bool pumpUntil(const std::function<bool()>& done,
-                   std::chrono::seconds timeout = std::chrono::seconds(5)) {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            std::function<void()> work;
-            {
-                std::unique_lock lock(m_lock);
-                if (!m_cv.wait_until(lock, deadline, [&] { return !m_work.empty(); })) return done();
-                work = std::move(m_work.front());
-                m_work.pop_front();
-            }
-            work();
-        }
-        return true;
-    }
-
-  private:
-    std::mutex m_lock;
-    std::condition_variable m_cv;
-    std::deque<std::function<void()>> m_work;
-};
-
 TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
-    auto dispatcher = std::make_shared<QueueDispatcher>();
+    auto dispatcher = std::make_shared<test::PumpedDispatcher>();
     auto posted = std::make_shared<PostedEvents>();
     X11InputMonitor monitor(dispatcher, posted);
     std::vector<MonitoredEvent> seen;
@@ -425,7 +395,7 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyDown, 53), PostTarget::system()));
     ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyUp, 53), PostTarget::system()));
     ASSERT_TRUE(injector->sync());
-    ASSERT_TRUE(dispatcher->pumpUntil([&] { return keyEvents().size() >= 2; }));
+    ASSERT_TRUE(dispatcher->runUntil([&] { return keyEvents().size() >= 2; }));
 
     // The user's Esc, from the server's own keyboard device rather than an XTEST one.
     auto user = X11Connection::open();
@@ -451,7 +421,7 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     xcb_test_fake_input(c, base + 1, 9, XCB_CURRENT_TIME, XCB_NONE, 0, 0, *keyboard);
     xcb_test_fake_input(c, base + 2, 9, XCB_CURRENT_TIME, XCB_NONE, 0, 0, *keyboard);
     ASSERT_TRUE(user.value()->sync("user keys"));
-    ASSERT_TRUE(dispatcher->pumpUntil([&] { return keyEvents().size() >= 4; }));
+    ASSERT_TRUE(dispatcher->runUntil([&] { return keyEvents().size() >= 4; }));
 
     auto keys = keyEvents();
     ASSERT_EQ(keys.size(), 4u);
@@ -473,7 +443,7 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseUp, 10, 10, PointerButton::left),
                                  PostTarget::system()));
     ASSERT_TRUE(injector->sync());
-    ASSERT_TRUE(dispatcher->pumpUntil(
+    ASSERT_TRUE(dispatcher->runUntil(
         [&] { return !seen.empty() && seen.back().kind == MonitoredEvent::Kind::mouseUp; }));
     std::vector<MonitoredEvent::Kind> kinds;
     for (auto& e : seen) {
@@ -494,7 +464,7 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
 TEST(X11InputMonitor, ADragNamesTheButtonHeld) {
     X11TestWindow window(100, 100, 200, 200);
     auto [ox, oy] = window.rootOrigin();
-    auto dispatcher = std::make_shared<QueueDispatcher>();
+    auto dispatcher = std::make_shared<test::PumpedDispatcher>();
     auto posted = std::make_shared<PostedEvents>();
     X11InputMonitor monitor(dispatcher, posted);
     std::vector<MonitoredEvent> seen;
@@ -507,7 +477,7 @@ TEST(X11InputMonitor, ADragNamesTheButtonHeld) {
         ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseDrag, ox + 60, oy + 60, b), sys));
         ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseUp, ox + 60, oy + 60, b), sys));
         ASSERT_TRUE(injector->sync());
-        ASSERT_TRUE(dispatcher->pumpUntil(
+        ASSERT_TRUE(dispatcher->runUntil(
             [&] { return !seen.empty() && seen.back().kind == MonitoredEvent::Kind::mouseUp; }));
     };
     for (PointerButton b : {PointerButton::middle, PointerButton::right, PointerButton::left}) {
@@ -560,7 +530,7 @@ TEST(X11InputMonitor, AnotherXTestClientsInputIsTheUsersWhileTheAgentsOwnStaysOu
     // Clicks land on a window of ours, where the window manager opens no menu.
     X11TestWindow window(100, 100, 200, 200);
     auto [ox, oy] = window.rootOrigin();
-    auto dispatcher = std::make_shared<QueueDispatcher>();
+    auto dispatcher = std::make_shared<test::PumpedDispatcher>();
     auto posted = std::make_shared<PostedEvents>();
     X11InputMonitor monitor(dispatcher, posted);
     std::vector<MonitoredEvent> seen;
@@ -575,11 +545,11 @@ TEST(X11InputMonitor, AnotherXTestClientsInputIsTheUsersWhileTheAgentsOwnStaysOu
     ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyDown, esc), sys));
     ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyUp, esc), sys));
     ASSERT_TRUE(injector->sync());
-    ASSERT_TRUE(dispatcher->pumpUntil([&] { return seen.size() >= 2; }));
+    ASSERT_TRUE(dispatcher->runUntil([&] { return seen.size() >= 2; }));
     other.key(true, esc);
     other.key(false, esc);
     ASSERT_TRUE(other.sync());
-    ASSERT_TRUE(dispatcher->pumpUntil([&] { return seen.size() >= 4; }));
+    ASSERT_TRUE(dispatcher->runUntil([&] { return seen.size() >= 4; }));
     ASSERT_EQ(seen.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(seen[i].kind, i % 2 == 0 ? K::keyDown : K::keyUp) << i;
@@ -608,7 +578,7 @@ TEST(X11InputMonitor, AnotherXTestClientsInputIsTheUsersWhileTheAgentsOwnStaysOu
     other.ungrabServer();
     ASSERT_TRUE(other.sync());
     ASSERT_TRUE(injector->sync());
-    ASSERT_TRUE(dispatcher->pumpUntil([&] { return seen.size() >= 10; }));
+    ASSERT_TRUE(dispatcher->runUntil([&] { return seen.size() >= 10; }));
     ASSERT_EQ(seen.size(), 10u);
     // The window manager's click-to-focus grab may hold pointer events back
     // for a moment, so the two clients' events can mix: tell them by what they are.
@@ -662,7 +632,7 @@ class CountingMonitor final : public InputMonitor {
 // Through the platform the program uses: both of its injectors (the
 // executor's and the signal releaser's) are recognised by its monitor.
 TEST(UserInputTapOnX11, EscTwiceThroughXdotoolStopsTheAgentButTheAgentsOwnEscDoesNot) {
-    auto dispatcher = std::make_shared<QueueDispatcher>();
+    auto dispatcher = std::make_shared<test::PumpedDispatcher>();
     PlatformEnvironment env = PlatformEnvironment::fromProcess();
     env.requested = "x11";
     Platform p = Platform::make(env, {{"x11", x11Backend(dispatcher)}});
@@ -679,14 +649,14 @@ TEST(UserInputTapOnX11, EscTwiceThroughXdotoolStopsTheAgentButTheAgentsOwnEscDoe
         ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyUp, 53), PostTarget::system()));
         ASSERT_TRUE(injector->sync());
     }
-    ASSERT_TRUE(dispatcher->pumpUntil([&] { return monitor->keyDowns >= 2; }));
+    ASSERT_TRUE(dispatcher->runUntil([&] { return monitor->keyDowns >= 2; }));
     EXPECT_TRUE(decisions.empty());
     EXPECT_FALSE(tap.arbiter().killSwitch().stopped());
     // Not one of the agent's events counted as the user's.
     EXPECT_EQ(tap.arbiter().idleFor(clock.now()), std::numeric_limits<double>::infinity());
 
     ASSERT_EQ(std::system("xdotool key Escape Escape"), 0);
-    ASSERT_TRUE(dispatcher->pumpUntil([&] { return monitor->keyDowns >= 4; }));
+    ASSERT_TRUE(dispatcher->runUntil([&] { return monitor->keyDowns >= 4; }));
     EXPECT_EQ(decisions, std::vector<InputArbiter::Decision>{InputArbiter::Decision::killAll});
     EXPECT_TRUE(tap.arbiter().killSwitch().stopped());
     tap.stop();

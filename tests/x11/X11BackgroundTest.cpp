@@ -15,13 +15,13 @@
 #include "client/ax/AXNode.h"
 #include "client/input/KeyboardLayout.h"
 #include "client/input/NativeEventPoster.h"
-#include "linux/TestApp.h"
+#include "support/TestApp.h"
 
 namespace taluvar {
 namespace {
 
-using testing::eventually;
-using testing::TestApp;
+using test::eventually;
+using test::TestApp;
 
 // One worker for the whole run, as the application has: libatspi is the process's.
 std::shared_ptr<linux_backend::AtspiWorker> worker() {
@@ -39,8 +39,8 @@ struct BackgroundDesktop {
     std::shared_ptr<X11DisplaySource> displays = std::make_shared<X11DisplaySource>(conn);
     std::shared_ptr<X11WindowList> windows = std::make_shared<X11WindowList>(conn);
     std::shared_ptr<AccessibilityTree> tree = linux_backend::makeAtspiAccessibility(worker());
-    std::shared_ptr<Workspace> workspace = linux_backend::makeXdgWorkspace(
-        windows, X11DesktopWindows::create().value(), nullptr);
+    std::shared_ptr<Workspace> workspace =
+        linux_backend::makeXdgWorkspace(windows, X11DesktopWindows::create().value(), nullptr);
     std::shared_ptr<Apps> apps =
         std::make_shared<Apps>(*workspace, *windows, static_cast<int32_t>(::getpid()));
     std::shared_ptr<KeyboardLayout> layout = std::make_shared<KeyboardLayout>(layouts);

@@ -13,13 +13,13 @@
 #include "client/input/NativeEventPoster.h"
 #include "client/input/SignalReleaser.h"
 #include "client/platform/Platform.h"
-#include "x11/X11TestWindow.h"
+#include "support/X11TestWindow.h"
 
 namespace taluvar {
 namespace {
 
-using testing::ArrivedEvent;
-using testing::X11TestWindow;
+using test::ArrivedEvent;
+using test::X11TestWindow;
 
 // An executor in drive mode over the real display.
 struct Drive {
@@ -69,7 +69,7 @@ TEST(X11Drive, TypedTextArrivesIntactAndNothingStaysDown) {
     ExecOutcome out = d.ex.execute(Command::Type{"Grüße, 10€\nok"}, std::nullopt);
     ASSERT_TRUE(out.ok) << out.error.value_or("");
     EXPECT_EQ(window.waitForTyped(13), U"Grüße, 10€\nok");
-    EXPECT_TRUE(testing::serverInputState(*d.conn).keysDown.empty());
+    EXPECT_TRUE(test::serverInputState(*d.conn).keysDown.empty());
 }
 
 TEST(X11Drive, NothingStaysDownAfterReleaseAllOrAFailure) {
@@ -80,22 +80,22 @@ TEST(X11Drive, NothingStaysDownAfterReleaseAllOrAFailure) {
     ASSERT_TRUE(d.ex.execute(Command::Hold{"shift"}, std::nullopt).ok);
     ASSERT_TRUE(d.ex.execute(Command::Move{ox + 10, oy + 10}, d.screen).ok);
     ASSERT_TRUE(d.ex.execute(Command::HoldMouse{MouseButton::left}, std::nullopt).ok);
-    auto held = testing::serverInputState(*d.conn);
+    auto held = test::serverInputState(*d.conn);
     EXPECT_EQ(held.keysDown, (std::vector<uint8_t>{50}));  // Shift_L
     EXPECT_EQ(held.buttonMask, XCB_BUTTON_MASK_1);
     EXPECT_EQ(d.ex.releaseAll(), (std::vector<std::string>{"mouse_left", "shift"}));
-    auto released = testing::serverInputState(*d.conn);
+    auto released = test::serverInputState(*d.conn);
     EXPECT_TRUE(released.keysDown.empty());
     EXPECT_EQ(released.buttonMask, 0);
 
     // fn cannot be posted on X11: the press fails with the injector's reason, and the held cmd is let go.
     ASSERT_TRUE(d.ex.execute(Command::Hold{"cmd"}, std::nullopt).ok);
-    EXPECT_EQ(testing::serverInputState(*d.conn).keysDown, (std::vector<uint8_t>{133}));  // Super_L
+    EXPECT_EQ(test::serverInputState(*d.conn).keysDown, (std::vector<uint8_t>{133}));  // Super_L
     ExecOutcome out = d.ex.execute(Command::Press{{"fn"}}, std::nullopt);
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error, "could not create key_down event: No X key at key code 63.");
     EXPECT_TRUE(d.ex.held().isEmpty());
-    EXPECT_TRUE(testing::serverInputState(*d.conn).keysDown.empty());
+    EXPECT_TRUE(test::serverInputState(*d.conn).keysDown.empty());
 }
 
 TEST(X11Drive, AFrenchLayoutTypesAWithTheRightKey) {
@@ -135,10 +135,10 @@ TEST(X11Drive, PressAOnAFrenchLayoutTypesAThroughThePlatformsLayout) {
     // The signal thread lets go of a held key at the same key.
     ASSERT_TRUE(ex.execute(Command::Hold{"a"}, std::nullopt).ok);
     auto conn = X11Connection::open().value();
-    EXPECT_EQ(testing::serverInputState(*conn).keysDown, (std::vector<uint8_t>{24}));  // the key that types a
+    EXPECT_EQ(test::serverInputState(*conn).keysDown, (std::vector<uint8_t>{24}));  // the key that types a
     auto releaser = SignalReleaser::forPlatform({ex.heldBoard()}, p);
     EXPECT_EQ(releaser->releaseHeld(), 1u);
-    EXPECT_TRUE(testing::serverInputState(*conn).keysDown.empty());
+    EXPECT_TRUE(test::serverInputState(*conn).keysDown.empty());
 }
 
 }  // namespace

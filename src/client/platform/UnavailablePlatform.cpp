@@ -1,7 +1,6 @@
 // A platform that cannot start answers every call with the reason why.
-#include <cstdio>
-
 #include "client/platform/Platform.h"
+#include "core/system/Log.h"
 
 namespace taluvar {
 
@@ -145,7 +144,7 @@ class NoSpeech final : public SpeechService {
 }  // namespace
 
 Platform Platform::unavailablePlatform(PlatformError reason) {
-    std::fprintf(stderr, "Noravel: platform unavailable: %s\n", reason.message.c_str());
+    Log::write(LogCategory::platform, "unavailable: " + reason.message);
     Platform p;
     p.name = "unavailable";
     p.unavailable = reason;

@@ -1,7 +1,6 @@
 #include "core/wire/SettingsStore.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,21 +8,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/system/PrivateFiles.h"
+
 namespace taluvar {
 
 namespace {
 
 [[noreturn]] void failWith(const std::string& what, const std::filesystem::path& path, int error) {
     throw SettingsError(what + " " + path.string() + ": " + std::strerror(error));
-}
-
-// Creates the missing folders of `dir`, each readable by the owner only.
-void makeFolders(const std::filesystem::path& dir) {
-    if (dir.empty()) return;
-    std::error_code ec;
-    if (std::filesystem::is_directory(dir, ec)) return;
-    makeFolders(dir.parent_path());
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) failWith("cannot create folder", dir, errno);
 }
 
 void writeAll(int fd, const std::string& text, const std::filesystem::path& path) {
@@ -86,7 +78,10 @@ void SettingsStore::save(const JSONValue::Object& values) const {
         throw SettingsError(std::string("cannot write settings: ") + e.what());
     }
     const std::filesystem::path dir = m_file.parent_path();
-    makeFolders(dir);
+    if (!dir.empty()) {
+        if (auto failed = PrivateFiles::makeFolders(dir))
+            failWith("cannot create folder", failed->folder, failed->error);
+    }
 
     // mkstemp creates the file 0600, so the data is never readable by others.
     std::string temp = m_file.string() + ".XXXXXX";

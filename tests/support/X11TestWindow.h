@@ -6,12 +6,14 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +21,7 @@
 #include "backends/x11/X11Connection.h"
 #include "backends/x11/X11Keymap.h"
 
-namespace taluvar::testing {
+namespace taluvar::test {
 
 // Waits (up to 2 s) until the window manager has let go of a destroyed window.
 // It lets go late, and the next test's windows may get the same id from the
@@ -49,13 +51,14 @@ struct ArrivedEvent {
     std::u32string text;  // key presses: what the keymap at arrival types
 };
 
-// A small top-level window on a connection of its own that records every key,
-// button and motion event it receives, translated with the keymap in force
-// when it arrived.
+// A small top-level window of this process (its _NET_WM_PID), on a connection
+// of its own, that records every key, button and motion event it receives,
+// translated with the keymap in force when it arrived. White unless a
+// background pixel (0xRRGGBB on a true-colour screen) is given.
 class X11TestWindow {
   public:
     X11TestWindow(int16_t x, int16_t y, uint16_t w, uint16_t h, std::string wmClass = "NoravelTest",
-                  std::vector<std::string> types = {}) {
+                  std::vector<std::string> types = {}, std::optional<uint32_t> background = std::nullopt) {
         auto conn = X11Connection::open();
         if (!conn) throw std::runtime_error(conn.error().message);
         m_conn = conn.value();
@@ -64,7 +67,7 @@ class X11TestWindow {
         m_keymap = std::move(keymap).value();
         xcb_connection_t* c = m_conn->get();
         m_window = xcb_generate_id(c);
-        uint32_t values[] = {m_conn->screen()->white_pixel,
+        uint32_t values[] = {background.value_or(m_conn->screen()->white_pixel),
                              XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                  XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                  XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
@@ -245,4 +248,4 @@ inline ServerInputState serverInputState(X11Connection& conn) {
     return s;
 }
 
-}  // namespace taluvar::testing
+}  // namespace taluvar::test
