@@ -48,6 +48,9 @@ void SettingsStore::remove(std::string_view key) {
 }
 
 void SettingsStore::save(const JSONValue::Object& values) const {
+    if (m_movedAside && m_movedAside->empty())
+        throw SettingsError("cannot write settings: " + m_file.string() +
+                            " could not be read or moved aside");
     std::string text;
     try {
         text = JSONValue(values).write();

@@ -47,7 +47,8 @@ class SettingsStore {
     }
 
     // Throw SettingsError when the value or the file cannot be written; the
-    // change is then not kept in memory either.
+    // change is then not kept in memory either. When an unreadable file could
+    // not be moved aside, every write fails rather than replace it.
     void setValue(std::string key, JSONValue value);
     template <class T>
     void set(std::string key, const T& value) {
