@@ -1,6 +1,5 @@
 // Connecting to the brain, and the session's reports turned into state.
 #include <QUrl>
-#include <charconv>
 #include <cmath>
 
 #include "app/state/AppState.h"
@@ -27,13 +26,12 @@ bool isSessionAddress(const std::string& text) {
            !url.host().isEmpty();
 }
 
-// The frame rate as a whole number, halves away from zero; 1 when absent or not a number.
+// The frame rate as a whole number, halves away from zero; 1 when absent, not
+// a number, or beyond a 64-bit integer.
 std::string wholeFps(std::optional<double> fps) {
     double value = fps && std::isfinite(*fps) ? std::round(*fps) : 1.0;
-    if (value == 0) value = 0;  // no "-0"
-    char text[400];
-    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 0);
-    return std::string(text, result.ptr);
+    if (std::fabs(value) >= 9.2e18) value = 1.0;
+    return std::to_string(static_cast<int64_t>(value));
 }
 
 std::string liveDetailText(const LiveState& state) {
