@@ -57,6 +57,8 @@ class AppSession {
     // Ends the session for good; harmless twice.
     virtual void close() = 0;
     virtual void sendText(const std::string& text) = 0;
+    // The user's stop: halts the agent until the next request.
+    virtual void userStop() = 0;
     virtual void startLive(const std::string& provider) = 0;
 };
 

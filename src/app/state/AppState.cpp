@@ -423,7 +423,13 @@ bool AppState::accessibilityPermitted() const {
 // ---- voice
 
 void AppState::stop() {
-    if (m_voice) m_voice->stop();
+    if (m_voice) {
+        m_voice->stop();
+        return;
+    }
+    // Without voice there is no microphone to stop; the agent still stops.
+    m_pendingText.clear();
+    if (m_session) m_session->userStop();
 }
 
 void AppState::endLive(bool notify, bool keepError) {

@@ -251,6 +251,8 @@ class AppState : public QObject {
     void demoProgress(const TaskUpdated& update);
 
     // ---- voice, through the voice operations
+    // The user's stop of everything; without the voice operations it drops
+    // the queued requests and stops the session.
     void stop();
     void endLive(bool notify, bool keepError);
     [[nodiscard]] std::string friendlyLiveError(const std::string& code) const;

@@ -95,6 +95,7 @@ TEST_F(AppStateTest, BrainCheckOutcomes) {
 }
 
 TEST_F(AppStateTest, TheSessionGetsTheUsersSettings) {
+    keychain->save("k", "OPENAI_API_KEY");
     AppState& s = make();
     s.setAutoStartBrain(false);
     s.setLetModelSeeTaluvar(true);
@@ -121,12 +122,19 @@ TEST_F(AppStateTest, TheSessionGetsTheUsersSettings) {
     s.setLiveFlag(true);
     EXPECT_TRUE(mic());
 
-    // The buddy's stop button stops everything.
+    // The buddy's stop button stops everything: through the voice operations
+    // when they are there, else the queue and the session.
+    ASSERT_TRUE(buddy->onStop);
+    s.ask("queued", false);
+    ASSERT_EQ(s.pendingText().size(), 1u);
+    buddy->onStop();
+    EXPECT_EQ(lastSession().userStops, 1);
+    EXPECT_TRUE(s.pendingText().empty());
     testing::RecordingVoice voice;
     s.setVoice(&voice);
-    ASSERT_TRUE(buddy->onStop);
     buddy->onStop();
     EXPECT_EQ(voice.calls, std::vector<std::string>{"stop"});
+    EXPECT_EQ(lastSession().userStops, 1);
     s.setVoice(nullptr);
     state.reset();
     EXPECT_FALSE(mic());

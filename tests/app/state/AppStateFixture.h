@@ -25,6 +25,7 @@ class ScriptedSession final : public AppSession {
     void start() override { ++starts; }
     void close() override { ++closes; }
     void sendText(const std::string& text) override { sent.push_back(text); }
+    void userStop() override { ++userStops; }
     void startLive(const std::string& provider) override { liveStarts.push_back(provider); }
 
     Config config;
@@ -32,6 +33,7 @@ class ScriptedSession final : public AppSession {
     std::function<bool()> isMicActive;
     int starts = 0;
     int closes = 0;
+    int userStops = 0;
     std::vector<std::string> sent;
     std::vector<std::string> liveStarts;
 };
