@@ -1,6 +1,7 @@
 // The platform interfaces over the simulated desktop's state.
 #include <algorithm>
 
+#include "backends/sim/MemoryKeychain.h"
 #include "backends/sim/SimDesktop.h"
 #include "backends/sim/SimDesktopState.h"
 
@@ -610,6 +611,34 @@ class SimSpeech final : public SpeechService {
     StatePtr m_s;
 };
 
+// Answers from the desktop's permission settings, recording each question.
+class SimPermissions final : public PermissionProbe {
+  public:
+    explicit SimPermissions(StatePtr s) : m_s(std::move(s)) {}
+    bool screenRecording() override {
+        return ask("permissions.screen", [&] { return m_s->screenPermission; });
+    }
+    bool accessibility() override {
+        return ask("permissions.accessibility", [&] { return m_s->axTrusted; });
+    }
+    bool microphone() override {
+        return ask("permissions.microphone",
+                   [&] { return m_s->micPermission == MicrophonePermission::authorized; });
+    }
+    bool inputMonitoring() override {
+        return ask("permissions.inputMonitoring", [&] { return m_s->inputMonitoringPermission; });
+    }
+
+  private:
+    template <class F>
+    bool ask(const char* call, F answer) {
+        std::lock_guard lock(m_s->mutex);
+        m_s->record(call);
+        return answer();
+    }
+    StatePtr m_s;
+};
+
 }  // namespace
 
 Platform SimDesktop::platform() {
@@ -629,6 +658,8 @@ Platform SimDesktop::platform() {
     p.audioIn = std::make_shared<SimAudioIn>(m_state);
     p.audioOut = std::make_shared<SimAudioOut>(m_state);
     p.speech = std::make_shared<SimSpeech>(m_state);
+    p.keychain = std::make_shared<MemoryKeychain>();
+    p.permissions = std::make_shared<SimPermissions>(m_state);
     return p;
 }
 

@@ -338,6 +338,11 @@ void SimDesktop::setHostTime(uint64_t t) {
     m_state->hostTime = t;
 }
 
+void SimDesktop::setInputMonitoringPermission(bool granted) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->inputMonitoringPermission = granted;
+}
+
 void SimDesktop::setScreenPermission(bool granted) {
     std::lock_guard lock(m_state->mutex);
     m_state->screenPermission = granted;

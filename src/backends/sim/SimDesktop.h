@@ -102,6 +102,8 @@ class SimDesktop : public std::enable_shared_from_this<SimDesktop> {
     // Injected events reach the monitor carrying this tag, as on a real desktop.
     void setOwnEventTag(std::optional<int64_t> tag);
     [[nodiscard]] bool monitorRunning() const;
+    // What the permission probe answers for watching the user's input.
+    void setInputMonitoringPermission(bool granted);
 
     // ---- framebuffer, BGRA, one per desktop, covering the main display in pixels
     void setFramebuffer(int64_t width, int64_t height, uint32_t bgra = 0xFF000000);

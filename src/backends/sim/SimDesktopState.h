@@ -51,6 +51,7 @@ struct SimDesktop::State {
     std::vector<std::shared_ptr<SimStream>> streams;
     uint64_t hostTime = 0;
     bool screenPermission = true;
+    bool inputMonitoringPermission = true;
     std::optional<ShareableContent> content;
     std::optional<StreamConfig> lastConfig;
 

@@ -5,6 +5,7 @@
 #include "backends/linux/ProcProcessTable.h"
 #include "backends/linux/PulseAudioInput.h"
 #include "backends/linux/PulseAudioOutput.h"
+#include "backends/linux/SecretServiceKeychain.h"
 #include "backends/linux/TurboJpegEncoder.h"
 #include "backends/linux/XdgWorkspace.h"
 #include "backends/x11/X11Connection.h"
@@ -13,6 +14,7 @@
 #include "backends/x11/X11InputInjector.h"
 #include "backends/x11/X11InputMonitor.h"
 #include "backends/x11/X11KeyboardLayoutSource.h"
+#include "backends/x11/X11PermissionProbe.h"
 #include "backends/x11/X11ScreenSource.h"
 #include "backends/x11/X11WindowList.h"
 #include "client/platform/Platform.h"
@@ -48,6 +50,8 @@ Platform::Maker x11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
         p.audioOut = std::make_shared<PulseAudioOutput>();
         p.speech = std::make_shared<PocketSphinxSpeech>(dispatcher);
         p.accessibility = linux_backend::makeAtspiAccessibility(linux_backend::AtspiWorker::make());
+        p.keychain = linux_backend::makeSecretServiceKeychain();
+        p.permissions = std::make_shared<X11PermissionProbe>(env.display, p.accessibility);
         auto desktop = X11DesktopWindows::create(env.display);
         if (!desktop) return desktop.error();
         p.workspace = linux_backend::makeXdgWorkspace(p.windows, desktop.value(), dispatcher);

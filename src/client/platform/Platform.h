@@ -15,6 +15,8 @@
 #include "client/platform/InputMonitor.h"
 #include "client/platform/JpegEncoder.h"
 #include "client/platform/KeyboardLayoutSource.h"
+#include "client/platform/KeychainStore.h"
+#include "client/platform/PermissionProbe.h"
 #include "client/platform/PlatformResult.h"
 #include "client/platform/ProcessTable.h"
 #include "client/platform/ScreenSource.h"
@@ -60,6 +62,8 @@ struct Platform {
     std::shared_ptr<AudioInput> audioIn;
     std::shared_ptr<AudioOutput> audioOut;
     std::shared_ptr<SpeechService> speech;
+    std::shared_ptr<KeychainStore> keychain;
+    std::shared_ptr<PermissionProbe> permissions;
 
     using Maker = std::function<PlatformResult<Platform>(const PlatformEnvironment&)>;
 

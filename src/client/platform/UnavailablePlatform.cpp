@@ -141,6 +141,22 @@ class NoSpeech final : public SpeechService {
     }
 };
 
+class NoKeychain final : public KeychainStore {
+  public:
+    std::optional<std::string> read(const std::string&) override { return std::nullopt; }
+    bool has(const std::string&) override { return false; }
+    bool save(const std::string&, const std::string&) override { return false; }
+    bool remove(const std::string&) override { return false; }
+};
+
+class NoPermissions final : public PermissionProbe {
+  public:
+    bool screenRecording() override { return false; }
+    bool accessibility() override { return false; }
+    bool microphone() override { return false; }
+    bool inputMonitoring() override { return false; }
+};
+
 }  // namespace
 
 Platform Platform::unavailablePlatform(PlatformError reason) {
@@ -158,6 +174,8 @@ Platform Platform::unavailablePlatform(PlatformError reason) {
     p.keyboardLayouts = std::make_shared<NoLayouts>();
     p.keyboardLayout = std::make_shared<KeyboardLayout>(p.keyboardLayouts);
     p.screen = std::make_shared<NoScreen>(reason);
+    p.keychain = std::make_shared<NoKeychain>();
+    p.permissions = std::make_shared<NoPermissions>();
     p.jpeg = std::make_shared<NoJpeg>(reason);
     p.audioIn = std::make_shared<NoAudioIn>(reason);
     p.audioOut = std::make_shared<NoAudioOut>(reason);

@@ -77,7 +77,7 @@ TEST(PlatformFactory, UnavailablePlatformAnswersEveryCallWithTheReason) {
     const std::string why = p.unavailable->message;
     ASSERT_TRUE(p.input && p.windows && p.displays && p.processes && p.accessibility && p.workspace &&
                 p.inputMonitor && p.keyboardLayouts && p.screen && p.jpeg && p.audioIn && p.audioOut &&
-                p.speech);
+                p.speech && p.keychain && p.permissions);
     EXPECT_EQ(p.input->inject(InjectedEvent{}, PostTarget::system()).error().message, why);
     EXPECT_FALSE(p.input->canInject());
     EXPECT_EQ(p.windows->onScreenWindows().error().message, why);
@@ -100,6 +100,10 @@ TEST(PlatformFactory, UnavailablePlatformAnswersEveryCallWithTheReason) {
     EXPECT_EQ(p.audioOut->start().error().message, why);
     EXPECT_EQ(p.speech->recognizer("en-US"), nullptr);
     EXPECT_FALSE(p.keyboardLayouts->currentLayout().has_value());
+    EXPECT_FALSE(p.keychain->save("key", "OPENAI_API_KEY"));
+    EXPECT_FALSE(p.keychain->has("OPENAI_API_KEY"));
+    EXPECT_FALSE(p.permissions->screenRecording() || p.permissions->accessibility() ||
+                 p.permissions->microphone() || p.permissions->inputMonitoring());
 }
 
 TEST(PlatformFactory, TheSimBackendIsChosenByTheEnvironmentVariable) {
