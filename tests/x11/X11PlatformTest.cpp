@@ -17,8 +17,8 @@ TEST(X11Platform, TheFactoryFillsEveryJobOnTheSessionDisplay) {
     ASSERT_FALSE(p.unavailable) << p.unavailable->message;
     EXPECT_EQ(p.name, "x11");
     EXPECT_TRUE(p.input && p.releaseInput && p.windows && p.displays && p.processes && p.accessibility &&
-                p.workspace && p.inputMonitor && p.keyboardLayouts && p.screen && p.jpeg && p.audioIn &&
-                p.audioOut && p.speech);
+                p.workspace && p.inputMonitor && p.keyboardLayouts && p.screen && p.scaler && p.jpeg &&
+                p.audioIn && p.audioOut && p.speech);
     ASSERT_TRUE(p.processes);
     EXPECT_EQ(p.processes->currentPid(), ::getpid());
     auto main = p.displays->mainDisplay();

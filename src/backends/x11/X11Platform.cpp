@@ -1,6 +1,7 @@
 #include "backends/x11/X11Platform.h"
 
 #include "backends/linux/AtspiAccessibility.h"
+#include "backends/linux/PixmanScaler.h"
 #include "backends/linux/PocketSphinxSpeech.h"
 #include "backends/linux/ProcProcessTable.h"
 #include "backends/linux/PulseAudioInput.h"
@@ -41,6 +42,7 @@ void registerX11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
             p.inputMonitor = std::make_shared<X11InputMonitor>(dispatcher);
             p.keyboardLayouts = layouts.value();
             p.screen = std::make_shared<X11ScreenSource>(queries.value());
+            p.scaler = std::make_shared<PixmanScaler>();
             p.jpeg = std::make_shared<TurboJpegEncoder>();
             p.audioIn = std::make_shared<PulseAudioInput>();
             p.audioOut = std::make_shared<PulseAudioOutput>();
