@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "backends/linux/PixmanScaler.h"
 #include "backends/linux/ProcProcessTable.h"
 #include "backends/linux/TurboJpegEncoder.h"
 #include "backends/sim/SimDesktop.h"
@@ -125,6 +126,7 @@ class X11Capture : public ::testing::Test {
         auto clock = std::make_shared<SessionClock>();
         auto apps = std::make_shared<Apps>(*sim.workspace, *windows, getpid());
         ScreenCapturer::Services s{std::make_shared<X11ScreenSource>(conn),
+                                   std::make_shared<PixmanScaler>(),
                                    std::make_shared<TurboJpegEncoder>(),
                                    windows,
                                    displays,
@@ -248,6 +250,67 @@ TEST_F(X11Capture, OurOwnPopupIsPaintedOutLikeOurWindows) {
     auto d = decode(masked->jpeg);
     ASSERT_TRUE(d);
     EXPECT_TRUE(near(d->rgb(cx, cy), {0, 0, 0}));
+}
+
+// The capturer scales and encodes straight from the screen source's shared
+// memory: were an image still held grabbed into again, frames would show a
+// mix of two moments.
+TEST_F(X11Capture, AnImageStillHeldIsNeverGrabbedIntoAgain) {
+    auto checksum = [](const ScreenSample& s) {
+        uint64_t h = 1469598103934665603ull;
+        for (size_t i = 0; i < s.pixelBytes; i += 61) h = (h ^ s.pixels.get()[i]) * 1099511628211ull;
+        return h;
+    };
+    X11ScreenSource source(conn);
+    StreamConfig config;
+    config.width = 64;
+    config.height = 40;
+    config.minFrameIntervalSeconds = 0.005;
+    config.queueDepth = 2;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<ScreenSample> held;
+    std::vector<uint64_t> sums;
+    int samples = 0;
+    auto stream = source.startStream(
+        {}, config,
+        [&](const ScreenSample& s) {
+            std::lock_guard lock(mutex);
+            ++samples;
+            if (held.size() < 2) {
+                held.push_back(s);
+                sums.push_back(checksum(s));
+            }
+            wake.notify_all();
+        },
+        nullptr);
+    ASSERT_TRUE(stream.ok()) << stream.error().message;
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(wake.wait_for(lock, 5s, [&] { return held.size() == 2; }));
+        // At the screen's own size, each in memory of its own.
+        ASSERT_TRUE(held[0].image);
+        EXPECT_EQ(held[0].image->width, conn->screen()->width_in_pixels);
+        EXPECT_EQ(held[0].width, 64);
+        EXPECT_NE(held[0].pixels.get(), held[1].pixels.get());
+    }
+    // The screen changes while both are held; the stream has nowhere to grab into.
+    RedWindow red(*conn);
+    ASSERT_TRUE(shown(red.id()));
+    std::this_thread::sleep_for(200ms);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(samples, 2);
+        EXPECT_EQ(checksum(held[0]), sums[0]);
+        EXPECT_EQ(checksum(held[1]), sums[1]);
+        held.clear();
+    }
+    // Let go, the images are grabbed into again.
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(wake.wait_for(lock, 5s, [&] { return samples > 2; }));
+    }
+    stream.value()->stop();
 }
 
 }  // namespace

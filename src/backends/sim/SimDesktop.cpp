@@ -285,8 +285,7 @@ size_t SimDesktop::deliverFrame(ScreenSample::Status status, std::optional<uint6
             sample.bytesPerRow = sample.width * 4;
             Rect src = c.sourceRect.value_or(Rect(0, 0, static_cast<double>(s.fbWidth) / pxPerPt,
                                                   static_cast<double>(s.fbHeight) / pxPerPt));
-            auto pixels = std::make_shared<std::vector<uint8_t>>(
-                static_cast<size_t>(sample.bytesPerRow * sample.height));
+            std::vector<uint8_t> pixels(static_cast<size_t>(sample.bytesPerRow * sample.height));
             for (int64_t y = 0; y < sample.height; ++y) {
                 for (int64_t x = 0; x < sample.width; ++x) {
                     double ptX = src.minX() + (x + 0.5) * src.width() / static_cast<double>(sample.width);
@@ -297,10 +296,10 @@ size_t SimDesktop::deliverFrame(ScreenSample::Status status, std::optional<uint6
                     size_t from = static_cast<size_t>((fy * s.fbWidth + fx) * 4);
                     size_t to = static_cast<size_t>((y * sample.width + x) * 4);
                     std::copy_n(s.framebuffer.begin() + static_cast<std::ptrdiff_t>(from), 4,
-                                pixels->begin() + static_cast<std::ptrdiff_t>(to));
+                                pixels.begin() + static_cast<std::ptrdiff_t>(to));
                 }
             }
-            sample.pixels = std::move(pixels);
+            sample.setPixels(std::move(pixels));
             out.emplace_back(stream, std::move(sample));
         }
     }

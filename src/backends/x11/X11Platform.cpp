@@ -1,6 +1,7 @@
 #include "backends/x11/X11Platform.h"
 
 #include "backends/linux/AtspiAccessibility.h"
+#include "backends/linux/PixmanScaler.h"
 #include "backends/linux/PocketSphinxSpeech.h"
 #include "backends/linux/ProcProcessTable.h"
 #include "backends/linux/PulseAudioInput.h"
@@ -45,6 +46,7 @@ Platform::Maker x11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
         p.keyboardLayouts = layouts.value();
         p.keyboardLayout = std::make_shared<KeyboardLayout>(p.keyboardLayouts);
         p.screen = std::make_shared<X11ScreenSource>(queries.value());
+        p.scaler = std::make_shared<PixmanScaler>();
         p.jpeg = std::make_shared<TurboJpegEncoder>();
         p.audioIn = std::make_shared<PulseAudioInput>();
         p.audioOut = std::make_shared<PulseAudioOutput>();

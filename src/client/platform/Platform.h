@@ -11,6 +11,7 @@
 #include "client/platform/AudioInput.h"
 #include "client/platform/AudioOutput.h"
 #include "client/platform/DisplaySource.h"
+#include "client/platform/ImageScaler.h"
 #include "client/platform/InputInjector.h"
 #include "client/platform/InputMonitor.h"
 #include "client/platform/JpegEncoder.h"
@@ -58,6 +59,7 @@ struct Platform {
     // releaser resolve keys with.
     std::shared_ptr<KeyboardLayout> keyboardLayout;
     std::shared_ptr<ScreenSource> screen;
+    std::shared_ptr<ImageScaler> scaler;
     std::shared_ptr<JpegEncoder> jpeg;
     std::shared_ptr<AudioInput> audioIn;
     std::shared_ptr<AudioOutput> audioOut;

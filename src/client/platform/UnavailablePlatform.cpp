@@ -104,6 +104,15 @@ class NoScreen final : public ScreenSource, Reason {
     uint64_t hostTimeNow() override { return 0; }
 };
 
+class NoScaler final : public ImageScaler, Reason {
+  public:
+    explicit NoScaler(PlatformError e) : Reason{std::move(e)} {}
+    PlatformStatus scale(const uint8_t*, int64_t, int64_t, int64_t, uint8_t*, int64_t, int64_t,
+                         int64_t) override {
+        return error;
+    }
+};
+
 class NoJpeg final : public JpegEncoder, Reason {
   public:
     explicit NoJpeg(PlatformError e) : Reason{std::move(e)} {}
@@ -176,6 +185,7 @@ Platform Platform::unavailablePlatform(PlatformError reason) {
     p.screen = std::make_shared<NoScreen>(reason);
     p.keychain = std::make_shared<NoKeychain>();
     p.permissions = std::make_shared<NoPermissions>();
+    p.scaler = std::make_shared<NoScaler>(reason);
     p.jpeg = std::make_shared<NoJpeg>(reason);
     p.audioIn = std::make_shared<NoAudioIn>(reason);
     p.audioOut = std::make_shared<NoAudioOut>(reason);

@@ -76,8 +76,8 @@ TEST(PlatformFactory, UnavailablePlatformAnswersEveryCallWithTheReason) {
     Platform p = Platform::make(PlatformEnvironment{{}, {}, "wayland-0", {}}, makers(true));
     const std::string why = p.unavailable->message;
     ASSERT_TRUE(p.input && p.windows && p.displays && p.processes && p.accessibility && p.workspace &&
-                p.inputMonitor && p.keyboardLayouts && p.screen && p.jpeg && p.audioIn && p.audioOut &&
-                p.speech && p.keychain && p.permissions);
+                p.inputMonitor && p.keyboardLayouts && p.screen && p.scaler && p.jpeg && p.audioIn &&
+                p.audioOut && p.speech && p.keychain && p.permissions);
     EXPECT_EQ(p.input->inject(InjectedEvent{}, PostTarget::system()).error().message, why);
     EXPECT_FALSE(p.input->canInject());
     EXPECT_EQ(p.windows->onScreenWindows().error().message, why);
@@ -95,6 +95,7 @@ TEST(PlatformFactory, UnavailablePlatformAnswersEveryCallWithTheReason) {
     EXPECT_EQ(p.screen->shareableContent().error().message, why);
     EXPECT_EQ(p.screen->startStream({}, {}, nullptr, nullptr).error().message, why);
     uint8_t px[4] = {};
+    EXPECT_EQ(p.scaler->scale(px, 1, 1, 4, px, 1, 1, 4).error().message, why);
     EXPECT_EQ(p.jpeg->encode(px, 1, 1, 4, 0.5).error().message, why);
     EXPECT_EQ(p.audioIn->start(1024, nullptr).error().message, why);
     EXPECT_EQ(p.audioOut->start().error().message, why);
