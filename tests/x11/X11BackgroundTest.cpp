@@ -33,7 +33,7 @@ struct BackgroundDesktop {
     std::shared_ptr<X11WindowList> windows = std::make_shared<X11WindowList>(conn);
     std::shared_ptr<AccessibilityTree> tree = linux_backend::makeAtspiAccessibility();
     std::shared_ptr<Workspace> workspace = linux_backend::makeXdgWorkspace(
-        linux_backend::XdgPaths::fromEnvironment(), windows, X11DesktopWindows::create().value(), nullptr);
+        windows, X11DesktopWindows::create().value(), nullptr);
     std::shared_ptr<Apps> apps =
         std::make_shared<Apps>(*workspace, *windows, static_cast<int32_t>(::getpid()));
     KeyboardLayout layout{layouts};

@@ -52,8 +52,7 @@ void registerX11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
             p.permissions = std::make_shared<X11PermissionProbe>(env.display, p.accessibility);
             auto desktop = X11DesktopWindows::create(env.display);
             if (!desktop) return desktop.error();
-            p.workspace = linux_backend::makeXdgWorkspace(linux_backend::XdgPaths::fromEnvironment(),
-                                                          p.windows, desktop.value(), dispatcher);
+            p.workspace = linux_backend::makeXdgWorkspace(p.windows, desktop.value(), dispatcher);
             return p;
         });
 }
