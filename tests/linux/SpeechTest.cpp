@@ -10,7 +10,9 @@
 #include "backends/linux/Resampler.h"
 #include "backends/sim/ManualScheduler.h"
 #include "client/audio/LocalTranscriber.h"
-#include "linux/LinuxTestSupport.h"
+#include "support/MustRun.h"
+#include "support/PumpedDispatcher.h"
+#include "support/TemporaryFolder.h"
 
 namespace taluvar {
 namespace {
@@ -54,7 +56,7 @@ TEST(Resampler, KeepsSpeechFrequenciesDropsWhatWouldAliasAndIgnoresChunking) {
 }
 
 TEST(PocketSphinxSpeech, OffersEnglishOnlyAndNamesLocales) {
-    PocketSphinxSpeech speech(std::make_shared<test::WaitingDispatcher>());
+    PocketSphinxSpeech speech(std::make_shared<test::PumpedDispatcher>());
     auto locales = speech.supportedLocales();
     ASSERT_EQ(locales.size(), 1u) << "is the en-us model installed?";
     EXPECT_EQ(locales[0].id, "en-US");
@@ -62,7 +64,7 @@ TEST(PocketSphinxSpeech, OffersEnglishOnlyAndNamesLocales) {
     for (const char* id : {"de-DE", "fr", "", "C"}) EXPECT_FALSE(speech.recognizer(id)) << id;
     EXPECT_EQ(speech.recognizer("en-US")->localeId(), "en-US");
 
-    PocketSphinxSpeech missing(std::make_shared<test::WaitingDispatcher>(), "/nonexistent");
+    PocketSphinxSpeech missing(std::make_shared<test::PumpedDispatcher>(), "/nonexistent");
     EXPECT_TRUE(missing.supportedLocales().empty());
     EXPECT_FALSE(missing.recognizer("en-US"));
 
@@ -99,13 +101,14 @@ TEST(PocketSphinxSpeech, RecognisesASpokenPhraseThroughTheTranscriber) {
         if (test::mustRun()) FAIL() << "flite and sox are needed";
         GTEST_SKIP() << "flite and sox are needed";
     }
-    auto dir = std::filesystem::temp_directory_path() / ("noravel-speech-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto samples = spoken("open the settings window", dir);
-    std::filesystem::remove_all(dir);
+    std::vector<int16_t> samples;
+    {
+        test::TemporaryFolder dir("noravel-speech-");
+        samples = spoken("open the settings window", dir.path());
+    }
     ASSERT_GT(samples.size(), 24000u);
 
-    auto main = std::make_shared<test::WaitingDispatcher>();
+    auto main = std::make_shared<test::PumpedDispatcher>();
     auto speech = std::make_shared<PocketSphinxSpeech>(main);
     // The timeout never fires: only the recogniser can end this turn.
     auto transcriber =

@@ -13,13 +13,15 @@
 #include "client/act/WorkspaceActions.h"
 #include "client/apps/Apps.h"
 #include "client/input/RecordingPoster.h"
-#include "linux/TestApp.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
+#include "support/TestApp.h"
 
 namespace taluvar::linux_backend {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::eventually;
+using test::eventually;
 
 class RecordingDesktopWindows final : public DesktopWindows {
   public:
@@ -50,8 +52,6 @@ void writeFile(const fs::path& p, const std::string& text, bool executable = fal
 class XdgWorkspaceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/noravel-xdg.XXXXXX";
-        root = mkdtemp(tmpl);
         bin = root / "bin";
         for (const char* name : {"xdg-open", "gnome-control-center"}) {
             writeFile(bin / name,
@@ -66,19 +66,19 @@ class XdgWorkspaceTest : public ::testing::Test {
         // GIO lists only entries whose program is installed.
         for (const char* name : {"other", "quiet", "gone", "browser", "files", "mailer", "x"})
             writeFile(bin / name, "#!/bin/sh\n", true);
-        oldPath = std::getenv("PATH");
-        setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
-        unsetenv("STUB_EXIT");
+        const char* path = std::getenv("PATH");
+        env.set("PATH", bin.string() + ":" + (path ? path : ""));
+        env.set("STUB_EXIT", std::nullopt);
 
         home = (root / "home").string();
         fs::create_directories(home);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (root / "sys").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (root / "etc").c_str(), 1);
-        setenv("XDG_CURRENT_DESKTOP", "Noraveltest", 1);
-        setenv("LANGUAGE", "de", 1);
+        env.set("HOME", home);
+        env.set("XDG_DATA_HOME", (root / "data").string());
+        env.set("XDG_DATA_DIRS", (root / "sys").string());
+        env.set("XDG_CONFIG_HOME", (root / "config").string());
+        env.set("XDG_CONFIG_DIRS", (root / "etc").string());
+        env.set("XDG_CURRENT_DESKTOP", "Noraveltest");
+        env.set("LANGUAGE", "de");
         // The content types come from the system's MIME database.
         fs::create_directories(root / "sys");
         fs::create_directory_symlink("/usr/share/mime", root / "sys/mime");
@@ -124,10 +124,6 @@ class XdgWorkspaceTest : public ::testing::Test {
         main = std::make_shared<sim::ManualDispatcher>();
         workspace = makeXdgWorkspace(desktop->platform().windows, windows, main);
     }
-    void TearDown() override {
-        setenv("PATH", oldPath.c_str(), 1);
-        fs::remove_all(root);
-    }
 
     std::vector<std::string> logLines(const char* name) {
         std::vector<std::string> out;
@@ -137,8 +133,10 @@ class XdgWorkspaceTest : public ::testing::Test {
         return out;
     }
 
-    fs::path root, bin;
-    std::string oldPath;
+    test::TemporaryFolder folder{"noravel-xdg."};
+    const fs::path root = folder.path();
+    fs::path bin;
+    test::ScopedEnvironment env;
     std::string home;
     std::shared_ptr<sim::SimDesktop> desktop;
     std::shared_ptr<RecordingDesktopWindows> windows;
@@ -218,7 +216,7 @@ TEST_F(XdgWorkspaceTest, OpensAddressesThroughXdgOpenAsOneArgument) {
     EXPECT_FALSE(workspace->openURL("--help").ok());
     EXPECT_EQ(logLines("xdg-open").size(), 1u);
 
-    setenv("STUB_EXIT", "4", 1);
+    env.set("STUB_EXIT", "4");
     auto failed = workspace->openURL("https://example.com");
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().message, "xdg-open could not open https://example.com (exit status 4)");
@@ -361,7 +359,7 @@ TEST_F(XdgWorkspaceTest, TheExecutorOpensThroughTheOpenersWithBrainTextAsOneEnco
     // The entry's own Exec line runs; the target never becomes part of it.
     auto launched = actions.openTarget("Stub Editor", {});
     ASSERT_TRUE(launched.ok) << launched.error.value_or("");
-    EXPECT_EQ(launched.via, "workspace-open");
+    EXPECT_EQ(rawValue(launched.via), "workspace-open");
     EXPECT_EQ(launched.observed.at("app"), "Stub Editor");
     ASSERT_TRUE(exec.lastPID());
     EXPECT_TRUE(eventually([&] { return logLines("stub-app") == std::vector<std::string>{"--flag"}; }));
@@ -369,7 +367,7 @@ TEST_F(XdgWorkspaceTest, TheExecutorOpensThroughTheOpenersWithBrainTextAsOneEnco
 
     // Installed, and with no window it is not running.
     auto quit = actions.quitTarget("Stub Editor", {});
-    EXPECT_EQ(quit.via, "already-closed");
+    EXPECT_EQ(rawValue(quit.via), "already-closed");
     EXPECT_EQ(quit.observed.at("app"), "stub");
 }
 

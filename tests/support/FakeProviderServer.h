@@ -10,7 +10,7 @@
 
 #include "core/wire/JSONValue.h"
 
-namespace taluvar::testing {
+namespace taluvar::test {
 
 // The scripted model provider of tests/support/fake_provider.py, on
 // 127.0.0.1 at a free port, for as long as this object lives. Needs a
@@ -89,4 +89,4 @@ class FakeProviderServer {
     int m_port = 0;
 };
 
-}  // namespace taluvar::testing
+}  // namespace taluvar::test

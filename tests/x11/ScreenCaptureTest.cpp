@@ -18,6 +18,8 @@
 #include "backends/x11/X11WindowList.h"
 #include "client/apps/Apps.h"
 #include "client/capture/ScreenCapturer.h"
+#include "support/MustRun.h"
+#include "support/X11TestWindow.h"
 
 namespace taluvar {
 namespace {
@@ -56,16 +58,17 @@ bool near(std::array<int, 3> got, std::array<int, 3> want) {
     return true;
 }
 
-// A red top-level window of this process, placed by the window manager.
+// A red top-level window of this process, placed by the window manager; or a
+// red popup (override-redirect) placed where it is asked to be.
 class RedWindow {
   public:
-    explicit RedWindow(X11Connection& conn) : m_conn(conn) {
+    explicit RedWindow(X11Connection& conn, bool popup = false) : m_conn(conn) {
         xcb_connection_t* c = conn.get();
         m_id = xcb_generate_id(c);
-        uint32_t values[] = {0xFF0000};
+        uint32_t values[] = {0xFF0000, popup ? 1u : 0u};
         xcb_create_window(c, XCB_COPY_FROM_PARENT, m_id, conn.root(), 100, 100, 300, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, conn.screen()->root_visual, XCB_CW_BACK_PIXEL,
-                          values);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, conn.screen()->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
         uint32_t pid = static_cast<uint32_t>(getpid());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_id, conn.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
                             1, &pid);
@@ -75,6 +78,7 @@ class RedWindow {
     ~RedWindow() {
         xcb_destroy_window(m_conn.get(), m_id);
         xcb_flush(m_conn.get());
+        test::waitUntilReleased(m_conn, m_id);
     }
     [[nodiscard]] xcb_window_t id() const { return m_id; }
 
@@ -88,8 +92,7 @@ class X11Capture : public ::testing::Test {
     void SetUp() override {
         auto c = X11Connection::open();
         if (!c.ok()) {
-            const char* ci = std::getenv("CI");
-            if (ci != nullptr && std::string(ci) == "true") FAIL() << c.error().message;
+            if (test::mustRun()) FAIL() << c.error().message;
             GTEST_SKIP() << c.error().message;
         }
         conn = c.value();
@@ -159,7 +162,8 @@ class X11Capture : public ::testing::Test {
 };
 
 TEST_F(X11Capture, AFrameHasTheRightSizeAndShowsTheWindowInItsColour) {
-    RedWindow red(*conn);
+    // A red top-level window of this process, placed by the window manager.
+    test::X11TestWindow red(100, 100, 300, 200, "NoravelTest", {}, 0xFF0000);
     auto bounds = shown(red.id());
     ASSERT_TRUE(bounds) << "the test window never showed";
     auto screenW = conn->screen()->width_in_pixels;
@@ -186,7 +190,8 @@ TEST_F(X11Capture, AFrameHasTheRightSizeAndShowsTheWindowInItsColour) {
 }
 
 TEST_F(X11Capture, OwnWindowsAreMaskedAndABoundTargetIsCroppedToItsWindows) {
-    RedWindow red(*conn);
+    // A red top-level window of this process, placed by the window manager.
+    test::X11TestWindow red(100, 100, 300, 200, "NoravelTest", {}, 0xFF0000);
     auto bounds = shown(red.id());
     ASSERT_TRUE(bounds) << "the test window never showed";
     double k = static_cast<double>(Mapping::frameSize(conn->screen()->width_in_pixels,
@@ -218,6 +223,31 @@ TEST_F(X11Capture, OwnWindowsAreMaskedAndABoundTargetIsCroppedToItsWindows) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->width, target->width);
     EXPECT_TRUE(near(t->rgb(2, 2), {0, 0, 0}));  // the padding is not the target's
+}
+
+// Symptom guarded: under a window manager our own menus and popups were
+// missing from the window list, so the model saw them.
+TEST_F(X11Capture, OurOwnPopupIsPaintedOutLikeOurWindows) {
+    RedWindow popup(*conn, true);
+    ASSERT_TRUE(conn->sync("map the popup"));
+    double k = static_cast<double>(Mapping::frameSize(conn->screen()->width_in_pixels,
+                                                      conn->screen()->height_in_pixels, 1, 1024)
+                                       .width) /
+               conn->screen()->width_in_pixels;
+    // Inside the popup at (100,100) 300x200, away from the pointer.
+    int cx = static_cast<int>(150 * k), cy = static_cast<int>(250 * k);
+
+    CaptureOptions shown;
+    shown.includeOwnWindows = true;
+    ASSERT_TRUE(capture(shown, [&](const Decoded& d) {
+        return near(d.rgb(cx, cy), {255, 0, 0});
+    })) << "no frame showed the popup";
+    int frames = 0;
+    auto masked = capture({}, [&](const Decoded&) { return ++frames >= 3; });
+    ASSERT_TRUE(masked);
+    auto d = decode(masked->jpeg);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(near(d->rgb(cx, cy), {0, 0, 0}));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace {
 // Symptom guarded against: the permissions pane showing every grant as given
 // because the checks answer true without looking.
 TEST(X11PermissionProbe, TheSessionDesktopGrantsWhatItHas) {
-    X11PermissionProbe probe(std::nullopt, linux_backend::makeAtspiAccessibility());
+    X11PermissionProbe probe(std::nullopt,
+                             linux_backend::makeAtspiAccessibility(linux_backend::AtspiWorker::make()));
     EXPECT_TRUE(probe.screenRecording());
     EXPECT_TRUE(probe.inputMonitoring());
     EXPECT_TRUE(probe.accessibility());
@@ -22,7 +23,8 @@ TEST(X11PermissionProbe, TheSessionDesktopGrantsWhatItHas) {
 }
 
 TEST(X11PermissionProbe, ADisplayThatIsNotThereGrantsNothing) {
-    X11PermissionProbe probe(":4093", linux_backend::makeAtspiAccessibility());
+    X11PermissionProbe probe(":4093",
+                             linux_backend::makeAtspiAccessibility(linux_backend::AtspiWorker::make()));
     EXPECT_FALSE(probe.screenRecording());
     EXPECT_FALSE(probe.inputMonitoring());
     EXPECT_FALSE(probe.accessibility());

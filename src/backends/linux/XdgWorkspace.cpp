@@ -14,8 +14,8 @@
 #include <set>
 #include <thread>
 
-#include "backends/linux/Spawn.h"
 #include "backends/linux/UrlText.h"
+#include "client/runtime/Spawn.h"
 
 namespace taluvar::linux_backend {
 
@@ -32,6 +32,14 @@ struct AppListFree {
     void operator()(GList* l) const { g_list_free_full(l, g_object_unref); }
 };
 using AppList = std::unique_ptr<GList, AppListFree>;
+
+// Starts an opener or application; the error names the program.
+PlatformResult<SpawnedProcess> startProgram(const std::vector<std::string>& argv) {
+    auto child = spawnProgram(argv);
+    if (!child.ok() && !argv.empty() && !argv.front().empty())
+        return PlatformError{"cannot start " + argv.front() + ": " + child.error().message};
+    return child;
+}
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -462,7 +470,7 @@ class XdgWorkspace final : public Workspace {
     // Starts an opener and gives its verdict: a failing exit within the report
     // time is a failure; one still running then has done its job.
     static PlatformStatus runOpener(const std::vector<std::string>& argv) {
-        auto child = spawnProgram(argv);
+        auto child = startProgram(argv);
         if (!child.ok()) return child.error();
         auto status = child.value().waitForExit(std::chrono::milliseconds(openerReportTimeoutMs));
         if (status && *status != 0) {

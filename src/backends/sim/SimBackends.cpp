@@ -652,6 +652,7 @@ Platform SimDesktop::platform() {
     p.workspace = std::make_shared<SimWorkspace>(m_state);
     p.inputMonitor = std::make_shared<SimMonitor>(m_state);
     p.keyboardLayouts = std::make_shared<SimLayouts>(m_state);
+    p.keyboardLayout = std::make_shared<KeyboardLayout>(p.keyboardLayouts);
     p.screen = std::make_shared<SimScreen>(m_state);
     p.jpeg = std::make_shared<SimJpeg>(m_state);
     p.audioIn = std::make_shared<SimAudioIn>(m_state);

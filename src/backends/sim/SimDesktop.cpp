@@ -16,10 +16,10 @@ SimDesktop::SimDesktop() : m_state(std::make_shared<State>()) {
     m_state->systemWide = SimAccessibleElement::make(0, "AXSystemWide");
 }
 
-void SimDesktop::registerBackend() {
-    Platform::registerBackend("sim", [](const PlatformEnvironment&) -> PlatformResult<Platform> {
+Platform::Maker SimDesktop::backend() {
+    return [](const PlatformEnvironment&) -> PlatformResult<Platform> {
         return SimDesktop::create()->platform();
-    });
+    };
 }
 
 // ---- windows

@@ -44,8 +44,8 @@ struct SimRecognizerSpec {
 class SimDesktop : public std::enable_shared_from_this<SimDesktop> {
   public:
     [[nodiscard]] static std::shared_ptr<SimDesktop> create();
-    // Registers "sim" with the platform factory, backed by a fresh desktop.
-    static void registerBackend();
+    // The "sim" backend for the platform factory: each platform it makes has a fresh desktop.
+    [[nodiscard]] static Platform::Maker backend();
 
     [[nodiscard]] Platform platform();
 

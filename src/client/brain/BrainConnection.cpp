@@ -34,6 +34,8 @@ void BrainConnection::connect() {
     QWebSocket* socket = m_socket.get();
     QObject::connect(socket, &QWebSocket::connected, socket, [this] { opened(); });
     QObject::connect(socket, &QWebSocket::disconnected, socket, [this] { socketEnded(); });
+    // Sent or answered a close frame: the link is being closed, not lost.
+    QObject::connect(socket, &QWebSocket::aboutToClose, socket, [this] { m_closing = true; });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
                      [this, socket](QAbstractSocket::SocketError) {
                          if (socket->state() == QAbstractSocket::UnconnectedState) socketEnded();
@@ -104,7 +106,8 @@ void BrainConnection::socketEnded() {
     QAbstractSocket::SocketError error = socket->error();
     bool socketFailed =
         error != QAbstractSocket::UnknownSocketError && error != QAbstractSocket::RemoteHostClosedError;
-    if (!m_wasOpened || socketFailed) {
+    // A brain that dies leaves no close frame; its link reads as lost, in the socket's words.
+    if (!m_wasOpened || socketFailed || !m_closing) {
         closed(toStd(socket->errorString()));
         return;
     }

@@ -34,6 +34,8 @@ class BrainConnection {
     std::function<void(const Envelope&)> onEvent;
     std::function<void(const MediaFrame&)> onMedia;
     std::function<void()> onOpen;
+    // "closed (code)" or "closed (code): reason" after a close handshake; a link
+    // that failed or was lost (the brain died) in the socket's own words.
     std::function<void(const std::string&)> onClose;
 
     [[nodiscard]] const QUrl& url() const { return m_url; }
@@ -70,6 +72,7 @@ class BrainConnection {
     std::atomic<int64_t> m_sentFrames{0};
     std::atomic<int64_t> m_sentEvents{0};
     bool m_wasOpened = false;
+    bool m_closing = false;
     // What was sent before the handshake finished goes out once it has.
     std::vector<std::function<void()>> m_pendingSends;
     // Reports still queued when the connection goes are dropped.

@@ -360,7 +360,8 @@ void ScreenCapturer::emit(const ScreenSample& sample, std::vector<int64_t> chang
         // X11 cannot leave our windows out of the image, so they are painted black.
         auto list = m_services.windows->onScreenWindows();
         if (!list.ok()) return;  // without the list our windows cannot be found
-        auto clickThrough = OwnWindows::snapshot().clickThrough;
+        auto clickThrough =
+            m_services.ownWindows ? m_services.ownWindows->snapshot().clickThrough : std::set<int64_t>{};
         std::vector<PixelRect> own;
         for (const auto& win : list.value()) {
             bool ours = win.ownerPid == m_ownPid || (win.number && clickThrough.count(*win.number) > 0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
 #include "client/capture/CaptureOptions.h"
 #include "client/capture/CapturedFrame.h"
@@ -52,6 +53,8 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
         std::function<void(std::chrono::milliseconds)> sleep;
         // Where samples are handled; a new "taluvar.capture" queue by default.
         std::shared_ptr<SerialQueue> queue;
+        // This application's windows, masked out unless the model may see them.
+        std::shared_ptr<const OwnWindows> ownWindows;
     };
 
     static constexpr int64_t gateThreshold = 6;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "client/input/KeyboardLayout.h"
 #include "client/platform/AccessibilityTree.h"
 #include "client/platform/AudioInput.h"
 #include "client/platform/AudioOutput.h"
@@ -53,6 +54,9 @@ struct Platform {
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<InputMonitor> inputMonitor;
     std::shared_ptr<KeyboardLayoutSource> keyboardLayouts;
+    // The one layout over keyboardLayouts that every poster and the signal
+    // releaser resolve keys with.
+    std::shared_ptr<KeyboardLayout> keyboardLayout;
     std::shared_ptr<ScreenSource> screen;
     std::shared_ptr<JpegEncoder> jpeg;
     std::shared_ptr<AudioInput> audioIn;
@@ -63,15 +67,8 @@ struct Platform {
 
     using Maker = std::function<PlatformResult<Platform>(const PlatformEnvironment&)>;
 
-    // Backends register themselves by name ("sim", "x11") before make() is
-    // called; a static library cannot be relied on to do that by itself, so
-    // the program calls each backend's registration function at start.
-    static void registerBackend(const std::string& name, Maker maker);
-    [[nodiscard]] static bool hasBackend(const std::string& name);
-
-    // Chooses by TALUVAR_PLATFORM (sim or x11; x11 when unset).
-    [[nodiscard]] static Platform make();
-    [[nodiscard]] static Platform make(const PlatformEnvironment& env);
+    // Chooses by TALUVAR_PLATFORM (sim or x11; x11 when unset) among the
+    // backends the program was built with, keyed by name ("sim", "x11").
     [[nodiscard]] static Platform make(const PlatformEnvironment& env,
                                        const std::map<std::string, Maker>& makers);
 

@@ -1,7 +1,6 @@
 // A platform that cannot start answers every call with the reason why.
-#include <cstdio>
-
 #include "client/platform/Platform.h"
+#include "core/system/Log.h"
 
 namespace taluvar {
 
@@ -161,7 +160,7 @@ class NoPermissions final : public PermissionProbe {
 }  // namespace
 
 Platform Platform::unavailablePlatform(PlatformError reason) {
-    std::fprintf(stderr, "Noravel: platform unavailable: %s\n", reason.message.c_str());
+    Log::write(LogCategory::platform, "unavailable: " + reason.message);
     Platform p;
     p.name = "unavailable";
     p.unavailable = reason;
@@ -173,6 +172,7 @@ Platform Platform::unavailablePlatform(PlatformError reason) {
     p.workspace = std::make_shared<NoWorkspace>(reason);
     p.inputMonitor = std::make_shared<NoInputMonitor>(reason);
     p.keyboardLayouts = std::make_shared<NoLayouts>();
+    p.keyboardLayout = std::make_shared<KeyboardLayout>(p.keyboardLayouts);
     p.screen = std::make_shared<NoScreen>(reason);
     p.keychain = std::make_shared<NoKeychain>();
     p.permissions = std::make_shared<NoPermissions>();

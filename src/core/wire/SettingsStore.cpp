@@ -2,6 +2,8 @@
 
 #include "core/wire/PrivateFile.h"
 
+#include "core/system/PrivateFiles.h"
+
 namespace taluvar {
 
 SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file)) {

@@ -7,8 +7,8 @@
 
 using namespace taluvar;
 using namespace taluvar::ProviderDiagnostics;
-using taluvar::testing::ManualClock;
-using taluvar::testing::RecordingTransport;
+using taluvar::test::ManualClock;
+using taluvar::test::RecordingTransport;
 
 namespace {
 

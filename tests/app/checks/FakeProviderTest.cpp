@@ -13,7 +13,7 @@
 
 using namespace taluvar;
 using namespace taluvar::ProviderDiagnostics;
-using taluvar::testing::FakeProviderServer;
+using taluvar::test::FakeProviderServer;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "app/checks/ProviderTransport.h"
 
-namespace taluvar::testing {
+namespace taluvar::test {
 
 // A clock the tests move by hand.
 struct ManualClock {
@@ -101,4 +101,4 @@ class RecordingTransport final : public ProviderDiagnostics::ProviderTransport {
     std::vector<Rule> m_rules;
 };
 
-}  // namespace taluvar::testing
+}  // namespace taluvar::test

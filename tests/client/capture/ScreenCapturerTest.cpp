@@ -82,6 +82,7 @@ struct CaptureFixture : ::testing::Test {
     std::shared_ptr<SessionClock> clock =
         std::make_shared<SessionClock>(nanos->load(), [n = nanos] { return n->load(); });
     std::shared_ptr<Apps> apps;
+    std::shared_ptr<OwnWindows> ownWindows = std::make_shared<OwnWindows>();
     std::vector<CapturedFrame> frames;
     std::vector<std::string> errors, logs;
     std::shared_ptr<ScreenCapturer> capturer;
@@ -120,7 +121,8 @@ struct CaptureFixture : ::testing::Test {
                                        advance(static_cast<double>(d.count()) / 1000);
                                        if (onSleep) onSleep();
                                    },
-                                   nullptr};
+                                   nullptr,
+                                   ownWindows};
         capturer =
             ScreenCapturer::make(std::move(s), std::move(options), clock, [this](const CapturedFrame& f) {
                 frames.push_back(f);
@@ -225,12 +227,21 @@ TEST_F(CaptureFixture, OwnWindowsAreMaskedUnlessTheModelMaySeeThem) {
     EXPECT_EQ(hidden.at(299, 199), 0u);    // up to the window's edge
     EXPECT_EQ(hidden.at(300, 200), white);
 
+    // A window the application registers as its click-through overlay is ours too.
+    capturer->stop();
+    ownWindows->set(2, true);
+    ASSERT_FALSE(make(o)->start());
+    frame();
+    ASSERT_EQ(encoder->images.size(), 2u);
+    EXPECT_EQ(encoder->images[1].at(650, 150), 0u);
+    ownWindows->set(2, false);
+
     capturer->stop();
     o.includeOwnWindows = true;
     ASSERT_FALSE(make(o)->start());
     frame();
-    ASSERT_EQ(encoder->images.size(), 2u);
-    EXPECT_EQ(encoder->images[1].at(150, 150), red);
+    ASSERT_EQ(encoder->images.size(), 3u);
+    EXPECT_EQ(encoder->images[2].at(150, 150), red);
 }
 
 TEST_F(CaptureFixture, ABoundTargetIsCroppedAndEverythingElseMasked) {

@@ -106,10 +106,9 @@ TEST(PlatformFactory, UnavailablePlatformAnswersEveryCallWithTheReason) {
                  p.permissions->microphone() || p.permissions->inputMonitoring());
 }
 
-TEST(PlatformFactory, RegisteredSimBackendIsChosenByTheEnvironmentVariable) {
-    sim::SimDesktop::registerBackend();
-    ASSERT_TRUE(Platform::hasBackend("sim"));
-    Platform p = Platform::make(PlatformEnvironment{"sim", {}, {}, {}});
+TEST(PlatformFactory, TheSimBackendIsChosenByTheEnvironmentVariable) {
+    Platform p =
+        Platform::make(PlatformEnvironment{"sim", {}, {}, {}}, {{"sim", sim::SimDesktop::backend()}});
     EXPECT_EQ(p.name, "sim");
     EXPECT_TRUE(p.displays->activeDisplays().ok());
 }

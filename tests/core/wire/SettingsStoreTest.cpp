@@ -12,6 +12,7 @@
 
 #include "core/text/AppLocalization.h"
 #include "core/wire/PrivateFile.h"
+#include "support/TemporaryFolder.h"
 
 using namespace taluvar;
 namespace fs = std::filesystem;
@@ -20,13 +21,7 @@ namespace {
 
 class SettingsStoreTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "settings-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        m_file = m_root / "config" / "Noravel" / "settings.json";
-    }
-    void TearDown() override { fs::remove_all(m_root); }
+    void SetUp() override { m_file = m_root / "config" / "Noravel" / "settings.json"; }
 
     static std::string read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -42,7 +37,8 @@ class SettingsStoreTest : public ::testing::Test {
         return st.st_mode & 0777;
     }
 
-    fs::path m_root;
+    test::TemporaryFolder m_folder{"settings-test-"};
+    const fs::path m_root = m_folder.path();
     fs::path m_file;
 };
 

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace taluvar::testing {
+namespace taluvar::test {
 
 // A helper program started for one test, its stdout read line by line.
 class TestApp {
@@ -124,4 +124,4 @@ bool eventually(F test, std::chrono::milliseconds timeout = std::chrono::seconds
     return test();
 }
 
-}  // namespace taluvar::testing
+}  // namespace taluvar::test

@@ -1,4 +1,4 @@
-#include "backends/linux/Spawn.h"
+#include "client/runtime/Spawn.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,15 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "core/system/PrivateFiles.h"
+
 extern char** environ;
 
-namespace taluvar::linux_backend {
+namespace taluvar {
 
 struct SpawnedProcess::State {
     std::mutex mutex;
@@ -29,33 +32,63 @@ std::optional<int> SpawnedProcess::waitForExit(std::chrono::milliseconds timeout
     return m_state->status;
 }
 
-PlatformResult<SpawnedProcess> spawnProgram(const std::vector<std::string>& argv) {
+namespace {
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    result.reserve(strings.size() + 1);
+    for (std::string& s : strings) result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+}  // namespace
+
+PlatformResult<SpawnedProcess> spawnProgram(const std::vector<std::string>& argv,
+                                            const SpawnOptions& options) {
     if (argv.empty() || argv.front().empty()) return PlatformError{"no program to start"};
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<std::string> arguments = argv;
+    std::vector<char*> argPointers = pointers(arguments);
+    std::vector<std::string> environment = options.environment.value_or(std::vector<std::string>());
+    std::vector<char*> envPointers = pointers(environment);
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
-    // Our threads block signals for the signal thread; the child must not inherit that.
+    // Our threads block signals for the signal thread, and the application may
+    // ignore some; the child must inherit neither.
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.detach == SpawnOptions::Detach::ownSession) {
+        flags |= POSIX_SPAWN_SETSID;
+    } else {
+        posix_spawnattr_setpgroup(&attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
+
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    int logFd = options.logFile.empty() ? -1 : PrivateFiles::createPrivateFile(options.logFile);
+    if (logFd >= 0) {
+        posix_spawn_file_actions_adddup2(&files, logFd, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&files, logFd, STDERR_FILENO);
+    }
 
+    char** env = options.environment ? envPointers.data() : environ;
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args.front(), &files, &attr, args.data(), environ);
+    int rc = options.searchPath
+                 ? posix_spawnp(&pid, argPointers.front(), &files, &attr, argPointers.data(), env)
+                 : posix_spawn(&pid, argPointers.front(), &files, &attr, argPointers.data(), env);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        return PlatformError{"cannot start " + argv.front() + ": " + std::strerror(rc)};
-    }
+    if (logFd >= 0) ::close(logFd);
+    if (rc != 0) return PlatformError{std::strerror(rc)};
+
     auto state = std::make_shared<SpawnedProcess::State>();
     std::thread([pid, state] {
         int status = 0;
@@ -91,4 +124,4 @@ bool programExists(const std::string& program) {
     return false;
 }
 
-}  // namespace taluvar::linux_backend
+}  // namespace taluvar

@@ -5,12 +5,15 @@
 #include <xcb/xcb_icccm.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,7 +21,25 @@
 #include "backends/x11/X11Connection.h"
 #include "backends/x11/X11Keymap.h"
 
-namespace taluvar::testing {
+namespace taluvar::test {
+
+// Waits (up to 2 s) until the window manager has let go of a destroyed window.
+// It lets go late, and the next test's windows may get the same id from the
+// server: a late release would reparent and move one of them.
+inline void waitUntilReleased(X11Connection& conn, xcb_window_t window) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        xcb_connection_t* c = conn.get();
+        auto cookie =
+            xcb_get_property(c, 0, conn.root(), conn.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1u << 16);
+        XcbReply<xcb_get_property_reply_t> list(xcb_get_property_reply(c, cookie, nullptr));
+        if (!list) return;
+        auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+        const int n = xcb_get_property_value_length(list.get()) / 4;
+        if (std::find(ids, ids + n, window) == ids + n) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 // What arrived at the test window.
 struct ArrivedEvent {
@@ -30,13 +51,14 @@ struct ArrivedEvent {
     std::u32string text;  // key presses: what the keymap at arrival types
 };
 
-// A small top-level window on a connection of its own that records every key,
-// button and motion event it receives, translated with the keymap in force
-// when it arrived.
+// A small top-level window of this process (its _NET_WM_PID), on a connection
+// of its own, that records every key, button and motion event it receives,
+// translated with the keymap in force when it arrived. White unless a
+// background pixel (0xRRGGBB on a true-colour screen) is given.
 class X11TestWindow {
   public:
     X11TestWindow(int16_t x, int16_t y, uint16_t w, uint16_t h, std::string wmClass = "NoravelTest",
-                  std::vector<std::string> types = {}) {
+                  std::vector<std::string> types = {}, std::optional<uint32_t> background = std::nullopt) {
         auto conn = X11Connection::open();
         if (!conn) throw std::runtime_error(conn.error().message);
         m_conn = conn.value();
@@ -45,7 +67,7 @@ class X11TestWindow {
         m_keymap = std::move(keymap).value();
         xcb_connection_t* c = m_conn->get();
         m_window = xcb_generate_id(c);
-        uint32_t values[] = {m_conn->screen()->white_pixel,
+        uint32_t values[] = {background.value_or(m_conn->screen()->white_pixel),
                              XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                  XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                  XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
@@ -89,6 +111,7 @@ class X11TestWindow {
                        reinterpret_cast<const char*>(&ev));
         xcb_flush(m_conn->get());
         m_thread.join();
+        waitUntilReleased(*m_conn, m_window);
     }
 
     [[nodiscard]] xcb_window_t id() const { return m_window; }
@@ -225,4 +248,4 @@ inline ServerInputState serverInputState(X11Connection& conn) {
     return s;
 }
 
-}  // namespace taluvar::testing
+}  // namespace taluvar::test
