@@ -343,6 +343,18 @@ void AppState::setTasks(std::vector<TaskRecord> tasks) {
     emitChanged(Field::tasks);
 }
 
+bool AppState::takeReopenToSettings() {
+    if (!m_services.settings->get<bool>(reopenToSettingsKey).value_or(false)) return false;
+    removeSetting(reopenToSettingsKey);
+    return true;
+}
+
+void AppState::showSample(ConnectionStatus status, BuddyState label, std::vector<TaskRecord> tasks) {
+    setStatus(std::move(status));
+    setLabel(label);
+    setTasks(std::move(tasks));
+}
+
 void AppState::saveHistory() {
     (void)m_history.save(m_tasks);
 }

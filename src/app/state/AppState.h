@@ -189,6 +189,10 @@ class AppState : public QObject {
     // A problem the user can fix, with its remedy.
     void setLastError(std::optional<std::string> error, std::optional<ErrorAction> action);
     [[nodiscard]] const DemoState& demo() const { return m_demo; }
+    // For the screenshot mode: shows a connection, a buddy state and tasks
+    // without a session and without writing the history file.
+    void showSample(ConnectionStatus status, BuddyState label, std::vector<TaskRecord> tasks);
+    void showSampleDemo(DemoState demo) { setDemo(std::move(demo)); }
 
     // ---- plain state
     [[nodiscard]] bool localLiveActive() const { return m_localLiveActive; }
@@ -215,6 +219,8 @@ class AppState : public QObject {
     // Starts this application again once its brain has stopped; on a failure
     // to start it, stays running and says why.
     void reopenApp(bool openSettings);
+    // Whether the last run relaunched to open the settings; consumes the request.
+    [[nodiscard]] bool takeReopenToSettings();
 
     // ---- connecting
     void connect();
