@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "app/history/HistoryFixture.h"
+#include "app/history/SampleHistory.h"
 #include "app/history/SampleTasks.h"
 #include "companion/model/FixedAppearance.h"
 #include "companion/model/Theme.h"
@@ -208,4 +209,14 @@ TEST(SampleTasks, FiveTasksNewestFirst) {
     EXPECT_DOUBLE_EQ(testNow - tasks[4].started, 90000);
     for (const auto& t : tasks)
         for (const auto& s : t.steps) EXPECT_TRUE(s.ok) << s.id;
+}
+
+TEST(SampleTasks, ShownWithoutTouchingAnyFile) {
+    SampleHistory history(sampleTasks(testNow));
+    history.deleteTask("8");
+    history.setMode(InputMode::drive);
+    history.ask("anything", true);
+    EXPECT_EQ(taluvar::test::ids(history.tasks()), (std::vector<std::string>{"9", "7", "6", "5"}));
+    history.clearHistory();
+    EXPECT_EQ(taluvar::test::ids(history.tasks()), std::vector<std::string>{"9"});
 }
