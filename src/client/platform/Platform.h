@@ -10,6 +10,7 @@
 #include "client/platform/AudioInput.h"
 #include "client/platform/AudioOutput.h"
 #include "client/platform/DisplaySource.h"
+#include "client/platform/HotKeys.h"
 #include "client/platform/InputInjector.h"
 #include "client/platform/InputMonitor.h"
 #include "client/platform/JpegEncoder.h"
@@ -52,6 +53,7 @@ struct Platform {
     std::shared_ptr<AccessibilityTree> accessibility;
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<InputMonitor> inputMonitor;
+    std::shared_ptr<HotKeys> hotKeys;
     std::shared_ptr<KeyboardLayoutSource> keyboardLayouts;
     std::shared_ptr<ScreenSource> screen;
     std::shared_ptr<JpegEncoder> jpeg;
