@@ -205,6 +205,14 @@ TEST_F(X11HotKeysFixture, FnCannotBeSeenAndKeysMapBothWays) {
     EXPECT_EQ(keys->keyCodeForScanCode(134), 54);
     EXPECT_EQ(keys->keyCodeForScanCode(65), space);
     EXPECT_FALSE(keys->keyCodeForScanCode(0));
+
+    // Without a display the keys are unavailable, and say why.
+    X11HotKeys gone(main, ":4093");
+    HotKeyResult grab = gone.registerHotKey(space, Keys::controlMask, nullptr);
+    HotKeyResult watch = gone.watchKeys(nullptr);
+    ASSERT_FALSE(grab.ok() || watch.ok());
+    EXPECT_EQ(grab.error().failure, HotKeyFailure::unavailable);
+    EXPECT_NE(watch.error().message.find(":4093"), std::string::npos) << watch.error().message;
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ class FakeVoiceHost final : public VoiceHost {
     bool screen = true;
     ConnectionStatus statusValue = ConnectionStatus::off();
     std::unique_ptr<FakeVoiceSession> session;
+    // A session of the test's own, in place of the scripted one.
+    VoiceSession* external = nullptr;
     // What connect() does; by default it makes a session that is connecting.
     std::function<void()> onConnect = [this] {
         if (!session) session = std::make_unique<FakeVoiceSession>();
@@ -81,6 +83,7 @@ class FakeVoiceHost final : public VoiceHost {
     };
     int connects = 0;
     std::vector<std::string> asked;
+    std::function<void(const std::string&)> onAsk;
     bool running = false;
     int drops = 0;
 
@@ -97,13 +100,14 @@ class FakeVoiceHost final : public VoiceHost {
     bool hasKey(const std::string& account) const override { return keys.count(account) > 0; }
     bool screenPermitted() const override { return screen; }
     ConnectionStatus status() const override { return statusValue; }
-    VoiceSession* voiceSession() const override { return session.get(); }
+    VoiceSession* voiceSession() const override { return external ? external : session.get(); }
     void connect() override {
         ++connects;
         if (onConnect) onConnect();
     }
     void ask(const std::string& text, bool fromPopover) override {
         asked.push_back(text + (fromPopover ? " (popover)" : ""));
+        if (onAsk) onAsk(text);
     }
     bool taskRunning() const override { return running; }
     void dropPendingText() override { ++drops; }
