@@ -40,6 +40,11 @@ struct VoiceRig {
         voice = std::make_unique<VoiceController>(
             VoiceController::Services{&host, buddy, platform.audioIn, platform.speech, clock, main});
     }
+    // A recogniser's end keeps it alive on the clock until its 4 s timeout has passed.
+    ~VoiceRig() {
+        clock->advance(5s);
+        main->runPending();
+    }
     void speechRecognizer(bool onDevice, bool available) {
         desktop->setSpeechLocales({{"en-US", "English"}}, {{"en-US", onDevice, available}}, "en-US",
                                   {"en-US"});
