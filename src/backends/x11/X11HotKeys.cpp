@@ -1,5 +1,6 @@
 #include "backends/x11/X11HotKeys.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -10,6 +11,7 @@
 #undef explicit
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -111,6 +113,7 @@ struct X11HotKeys::Shared : std::enable_shared_from_this<X11HotKeys::Shared> {
     std::shared_ptr<X11Connection> conn;
     std::thread thread;
     int wake[2] = {-1, -1};
+    std::shared_ptr<std::atomic<bool>> stopping;
     uint16_t numLock = XCB_MOD_MASK_2;
     std::optional<uint8_t> xinputOpcode;
     uint64_t next = 0;
@@ -124,6 +127,7 @@ struct X11HotKeys::Shared : std::enable_shared_from_this<X11HotKeys::Shared> {
     struct Reader {
         std::thread thread;
         std::array<int, 2> wake{-1, -1};
+        std::shared_ptr<std::atomic<bool>> stopping;
         std::shared_ptr<X11Connection> conn;
         void end();
     };
@@ -131,7 +135,13 @@ struct X11HotKeys::Shared : std::enable_shared_from_this<X11HotKeys::Shared> {
 
     [[nodiscard]] std::optional<HotKeyError> open();
     [[nodiscard]] Reader takeReader();
-    void run(xcb_connection_t* c, int wakeFd);
+    void run(xcb_connection_t* c, int wakeFd, std::shared_ptr<std::atomic<bool>> stop);
+    // A request made here may have read events into the connection's queue
+    // that the thread, asleep on the socket, would not see until more came.
+    void nudge() const {
+        char byte = 0;
+        if (wake[1] >= 0) (void)::write(wake[1], &byte, 1);
+    }
     void handle(const xcb_generic_event_t& event);
     void post(std::function<void(Shared&)> work);
     void deliver(uint64_t id, Phase phase);
@@ -157,6 +167,7 @@ class GrabToken final : public HotKeyToken {
         const auto grab = it->second;
         m_shared->grabs.erase(it);
         m_shared->ungrab(grab.keycode, grab.mods);
+        m_shared->nudge();
     }
 
   private:
@@ -172,6 +183,7 @@ class WatchToken final : public HotKeyToken {
         std::lock_guard lock(m_shared->mutex);
         if (m_shared->watchers.erase(m_id) == 0 || !m_shared->watchers.empty()) return;
         (void)m_shared->selectRawKeys(false);
+        m_shared->nudge();
     }
 
   private:
@@ -212,15 +224,18 @@ std::optional<HotKeyError> X11HotKeys::Shared::open() {
         if (version && version->major_version >= 2) xinputOpcode = ext->major_opcode;
     }
 
-    if (::pipe(wake) != 0) return HotKeyError{HotKeyFailure::failed, "cannot watch the keyboard (no pipe)"};
+    if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        return HotKeyError{HotKeyFailure::failed, "cannot watch the keyboard (no pipe)"};
+    }
     conn = std::move(c);
     heldModifiers.clear();
-    thread = std::thread([this, x, fd = wake[0]] { run(x, fd); });
+    stopping = std::make_shared<std::atomic<bool>>(false);
+    thread = std::thread([this, x, fd = wake[0], stop = stopping] { run(x, fd, stop); });
     return std::nullopt;
 }
 
 X11HotKeys::Shared::Reader X11HotKeys::Shared::takeReader() {
-    Reader r{std::move(thread), {wake[0], wake[1]}, std::move(conn)};
+    Reader r{std::move(thread), {wake[0], wake[1]}, std::move(stopping), std::move(conn)};
     wake[0] = wake[1] = -1;
     conn.reset();
     return r;
@@ -228,6 +243,8 @@ X11HotKeys::Shared::Reader X11HotKeys::Shared::takeReader() {
 
 void X11HotKeys::Shared::Reader::end() {
     if (thread.joinable()) {
+        // A full pipe wakes the thread as well, and it sees the flag.
+        stopping->store(true);
         char byte = 1;
         (void)::write(wake[1], &byte, 1);
         thread.join();
@@ -239,17 +256,21 @@ void X11HotKeys::Shared::Reader::end() {
     conn.reset();
 }
 
-void X11HotKeys::Shared::run(xcb_connection_t* c, int wakeFd) {
+void X11HotKeys::Shared::run(xcb_connection_t* c, int wakeFd, std::shared_ptr<std::atomic<bool>> stop) {
     pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wakeFd, POLLIN, 0}};
     for (;;) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
             handle(*event);
             std::free(event);
         }
-        if (xcb_connection_has_error(c)) return;
+        if (xcb_connection_has_error(c) || stop->load()) return;
         fds[0].revents = fds[1].revents = 0;
         if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
-        if (fds[1].revents != 0) return;
+        if (fds[1].revents != 0) {
+            char bytes[64];
+            while (::read(wakeFd, bytes, sizeof bytes) > 0) {
+            }
+        }
     }
 }
 
@@ -423,6 +444,7 @@ HotKeyResult X11HotKeys::registerHotKey(uint16_t keyCode, uint64_t modifierFlags
         if (auto broken = m_shared->conn->brokenError())
             failure = HotKeyError{HotKeyFailure::failed, broken->message};
     }
+    m_shared->nudge();
     if (failure) {
         // Lets go of the variants that did succeed; the others are not this client's to release.
         m_shared->ungrab(*keycode, mods);
@@ -441,8 +463,9 @@ HotKeyResult X11HotKeys::watchKeys(std::function<void(const KeyWatchEvent&)> onE
                            "the X display has no XInput 2, so keys cannot be watched"};
     }
     if (m_shared->watchers.empty()) {
-        if (auto error = m_shared->selectRawKeys(true))
-            return HotKeyError{HotKeyFailure::failed, error->message};
+        auto error = m_shared->selectRawKeys(true);
+        m_shared->nudge();
+        if (error) return HotKeyError{HotKeyFailure::failed, error->message};
     }
     const uint64_t id = ++m_shared->next;
     m_shared->watchers[id] = std::move(onEvent);
