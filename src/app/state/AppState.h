@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/state/AppLog.h"
 #include "app/state/AppSession.h"
 #include "app/state/BrainControl.h"
 #include "app/state/BuddyControl.h"
@@ -27,6 +26,7 @@
 #include "app/state/VoiceControl.h"
 #include "client/platform/KeychainStore.h"
 #include "client/platform/PermissionProbe.h"
+#include "core/system/LogSink.h"
 #include "core/wire/InputMode.h"
 #include "core/wire/SettingsStore.h"
 
@@ -103,7 +103,7 @@ class AppState : public QObject {
         std::function<void(std::function<void()>)> background;
         // Wall-clock seconds since 2001-01-01 UTC, for task dates; the system clock when unset.
         std::function<double()> now;
-        // The system log when unset.
+        // The system log (the application's category) when unset.
         LogSink log;
         // The provider checks' wording of an HTTP failure; the raw message when unset.
         FriendlyError friendlyError;
