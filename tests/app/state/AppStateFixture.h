@@ -77,7 +77,7 @@ class RecordingBuddy final : public BuddyControl {
         calls.push_back(std::string("follow ") + (f ? "true" : "false"));
     }
     void set(BuddyState state, std::optional<std::string> text) override {
-        calls.push_back("set " + std::string(codec::toString(state)) + (text ? " " + *text : ""));
+        calls.push_back("set " + std::string(rawValue(state)) + (text ? " " + *text : ""));
     }
     void showError(const std::string& text) override { calls.push_back("error " + text); }
     void say(const std::string& text) override { calls.push_back("say " + text); }
