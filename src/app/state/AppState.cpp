@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/checks/ProviderErrors.h"
 #include "app/state/ReferenceDate.h"
 #include "app/state/Relaunch.h"
 #include "client/runtime/SerialQueue.h"
@@ -37,6 +38,7 @@ AppState::AppState(Services services, QObject* parent)
     if (!m_services.background) m_backgroundQueue = std::make_unique<SerialQueue>("taluvar.app");
     if (!m_services.relaunch) m_services.relaunch = [] { return relaunchThisApplication(); };
     if (!m_services.quit) m_services.quit = [] { QCoreApplication::quit(); };
+    if (!m_services.friendlyError) m_services.friendlyError = &ProviderDiagnostics::friendlyError;
     readSettings();
     loadHistory();
 }

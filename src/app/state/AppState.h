@@ -105,7 +105,7 @@ class AppState : public QObject {
         std::function<double()> now;
         // The system log (the application's category) when unset.
         LogSink log;
-        // The provider checks' wording of an HTTP failure; the raw message when unset.
+        // The provider checks' wording of an HTTP failure; ProviderDiagnostics::friendlyError when unset.
         FriendlyError friendlyError;
         // Starts a new process of this application: none, or why it could not.
         std::function<std::optional<std::string>()> relaunch;
