@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/state/BuddyState.h"
+#include "companion/model/BuddyState.h"
 
 namespace taluvar {
 

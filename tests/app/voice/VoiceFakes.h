@@ -137,7 +137,7 @@ class FakeVoiceBuddy final : public VoiceBuddy {
     BuddyState state() const override { return current; }
     void set(BuddyState state, std::optional<std::string> text) override {
         current = state;
-        log.push_back("set " + std::string(codec::toString(state)) + (text ? " \"" + *text + "\"" : ""));
+        log.push_back("set " + std::string(rawValue(state)) + (text ? " \"" + *text + "\"" : ""));
     }
     void showError(const std::string& text) override {
         current = BuddyState::error;
