@@ -89,10 +89,8 @@ BENCHMARK(BM_BusyStep);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     taluvar::bench::TimingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    reporter.run(argc, argv);
     auto baseline = reporter.time("BM_EmptyLoop");
     for (const std::string& name : reporter.names()) {
         double ns = *reporter.time(name);

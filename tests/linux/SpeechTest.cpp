@@ -12,6 +12,7 @@
 #include "client/audio/LocalTranscriber.h"
 #include "support/MustRun.h"
 #include "support/PumpedDispatcher.h"
+#include "support/SpokenPhrase.h"
 #include "support/TemporaryFolder.h"
 
 namespace taluvar {
@@ -78,24 +79,6 @@ TEST(PocketSphinxSpeech, OffersEnglishOnlyAndNamesLocales) {
     }
 }
 
-// Speaks a phrase with flite and returns it as 24000 Hz mono samples.
-std::vector<int16_t> spoken(const std::string& phrase, const std::filesystem::path& dir) {
-    auto wav = dir / "phrase.wav";
-    auto raw = dir / "phrase.raw";
-    std::string speak = "flite -voice rms -t '" + phrase + "' -o '" + wav.string() + "'";
-    std::string convert = "sox '" + wav.string() + "' -r 24000 -c 1 -b 16 -e signed-integer -t raw '" +
-                          raw.string() + "' pad 0.3 0.3";
-    if (std::system(speak.c_str()) != 0 || std::system(convert.c_str()) != 0) return {};
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples(bytes.size() / 2);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                          (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
-    }
-    return samples;
-}
-
 TEST(PocketSphinxSpeech, RecognisesASpokenPhraseThroughTheTranscriber) {
     if (std::system("command -v flite >/dev/null && command -v sox >/dev/null") != 0) {
         if (test::mustRun()) FAIL() << "flite and sox are needed";
@@ -104,7 +87,7 @@ TEST(PocketSphinxSpeech, RecognisesASpokenPhraseThroughTheTranscriber) {
     std::vector<int16_t> samples;
     {
         test::TemporaryFolder dir("noravel-speech-");
-        samples = spoken("open the settings window", dir.path());
+        samples = test::spokenPhrase("open the settings window", dir.path());
     }
     ASSERT_GT(samples.size(), 24000u);
 

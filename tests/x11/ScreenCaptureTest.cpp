@@ -156,6 +156,24 @@ class X11Capture : public ::testing::Test {
         return got;
     }
 
+    // Frame pixels per screen pixel in a display capture.
+    [[nodiscard]] double frameScale() const {
+        const auto width = conn->screen()->width_in_pixels;
+        return static_cast<double>(
+                   Mapping::frameSize(width, conn->screen()->height_in_pixels, 1, 1024).width) /
+               width;
+    }
+
+    // A display capture with our own windows masked: black at the frame pixel.
+    void expectPaintedOut(int x, int y) {
+        int frames = 0;
+        auto masked = capture({}, [&](const Decoded&) { return ++frames >= 3; });
+        ASSERT_TRUE(masked);
+        auto d = decode(masked->jpeg);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(near(d->rgb(x, y), {0, 0, 0})) << x << "," << y;
+    }
+
     std::shared_ptr<sim::SimDesktop> desktop = sim::SimDesktop::create();
     Platform sim = desktop->platform();
     std::shared_ptr<X11Connection> conn;
@@ -196,20 +214,12 @@ TEST_F(X11Capture, OwnWindowsAreMaskedAndABoundTargetIsCroppedToItsWindows) {
     test::X11TestWindow red(100, 100, 300, 200, "NoravelTest", {}, 0xFF0000);
     auto bounds = shown(red.id());
     ASSERT_TRUE(bounds) << "the test window never showed";
-    double k = static_cast<double>(Mapping::frameSize(conn->screen()->width_in_pixels,
-                                                      conn->screen()->height_in_pixels, 1, 1024)
-                                       .width) /
-               conn->screen()->width_in_pixels;
+    const double k = frameScale();
     int cx = static_cast<int>((bounds->minX() + bounds->width() / 4) * k);
     int cy = static_cast<int>((bounds->minY() + bounds->height() * 3 / 4) * k);
 
     // Our own window is painted out of a display capture.
-    int frames = 0;
-    auto masked = capture({}, [&](const Decoded&) { return ++frames >= 3; });
-    ASSERT_TRUE(masked);
-    auto d = decode(masked->jpeg);
-    ASSERT_TRUE(d);
-    EXPECT_TRUE(near(d->rgb(cx, cy), {0, 0, 0}));
+    expectPaintedOut(cx, cy);
 
     // Bound to this process, the frame is the padded window and shows it.
     CaptureOptions o;
@@ -232,10 +242,7 @@ TEST_F(X11Capture, OwnWindowsAreMaskedAndABoundTargetIsCroppedToItsWindows) {
 TEST_F(X11Capture, OurOwnPopupIsPaintedOutLikeOurWindows) {
     RedWindow popup(*conn, true);
     ASSERT_TRUE(conn->sync("map the popup"));
-    double k = static_cast<double>(Mapping::frameSize(conn->screen()->width_in_pixels,
-                                                      conn->screen()->height_in_pixels, 1, 1024)
-                                       .width) /
-               conn->screen()->width_in_pixels;
+    const double k = frameScale();
     // Inside the popup at (100,100) 300x200, away from the pointer.
     int cx = static_cast<int>(150 * k), cy = static_cast<int>(250 * k);
 
@@ -244,12 +251,7 @@ TEST_F(X11Capture, OurOwnPopupIsPaintedOutLikeOurWindows) {
     ASSERT_TRUE(capture(shown, [&](const Decoded& d) {
         return near(d.rgb(cx, cy), {255, 0, 0});
     })) << "no frame showed the popup";
-    int frames = 0;
-    auto masked = capture({}, [&](const Decoded&) { return ++frames >= 3; });
-    ASSERT_TRUE(masked);
-    auto d = decode(masked->jpeg);
-    ASSERT_TRUE(d);
-    EXPECT_TRUE(near(d->rgb(cx, cy), {0, 0, 0}));
+    expectPaintedOut(cx, cy);
 }
 
 // The capturer scales and encodes straight from the screen source's shared

@@ -19,6 +19,7 @@
 #include "core/commands/Keys.h"
 #include "core/wire/Taluvar.h"
 #include "support/PumpedDispatcher.h"
+#include "support/X11InputRig.h"
 #include "support/X11TestWindow.h"
 
 namespace taluvar {
@@ -375,15 +376,29 @@ TEST(X11DisplaySource, OneMonitorCoveringTheScreenAndThePointer) {
     EXPECT_EQ(p.value(), (Point{321, 234}));
 }
 
-TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
-    auto dispatcher = std::make_shared<test::PumpedDispatcher>();
-    auto posted = std::make_shared<PostedEvents>();
-    X11InputMonitor monitor(dispatcher, posted);
+// The input monitor on the real display, keeping every event it reports.
+struct Watched {
+    std::shared_ptr<test::PumpedDispatcher> dispatcher = std::make_shared<test::PumpedDispatcher>();
+    std::shared_ptr<PostedEvents> posted = std::make_shared<PostedEvents>();
+    X11InputMonitor monitor{dispatcher, posted};
     std::vector<MonitoredEvent> seen;
-    ASSERT_TRUE(monitor.start([&](const MonitoredEvent& e) { seen.push_back(e); }));
+
+    [[nodiscard]] PlatformStatus start() {
+        return monitor.start([this](const MonitoredEvent& e) { seen.push_back(e); });
+    }
+    // Until the last event seen is a button release.
+    [[nodiscard]] bool untilMouseUp() {
+        return dispatcher->runUntil(
+            [this] { return !seen.empty() && seen.back().kind == MonitoredEvent::Kind::mouseUp; });
+    }
+};
+
+TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
+    Watched w;
+    ASSERT_TRUE(w.start());
     auto keyEvents = [&] {
         std::vector<MonitoredEvent> keys;
-        for (auto& e : seen) {
+        for (auto& e : w.seen) {
             if (e.kind == MonitoredEvent::Kind::keyDown || e.kind == MonitoredEvent::Kind::keyUp)
                 keys.push_back(e);
         }
@@ -391,11 +406,11 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     };
 
     // The agent's own Esc, through XTest.
-    auto injector = makeInjector(posted);
+    auto injector = makeInjector(w.posted);
     ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyDown, 53), PostTarget::system()));
     ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyUp, 53), PostTarget::system()));
     ASSERT_TRUE(injector->sync());
-    ASSERT_TRUE(dispatcher->runUntil([&] { return keyEvents().size() >= 2; }));
+    ASSERT_TRUE(w.dispatcher->runUntil([&] { return keyEvents().size() >= 2; }));
 
     // The user's Esc, from the server's own keyboard device rather than an XTEST one.
     auto user = X11Connection::open();
@@ -421,7 +436,7 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     xcb_test_fake_input(c, base + 1, 9, XCB_CURRENT_TIME, XCB_NONE, 0, 0, *keyboard);
     xcb_test_fake_input(c, base + 2, 9, XCB_CURRENT_TIME, XCB_NONE, 0, 0, *keyboard);
     ASSERT_TRUE(user.value()->sync("user keys"));
-    ASSERT_TRUE(dispatcher->runUntil([&] { return keyEvents().size() >= 4; }));
+    ASSERT_TRUE(w.dispatcher->runUntil([&] { return keyEvents().size() >= 4; }));
 
     auto keys = keyEvents();
     ASSERT_EQ(keys.size(), 4u);
@@ -432,7 +447,7 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     }
 
     // A modifier is a flags change; a click a button pair.
-    seen.clear();
+    w.seen.clear();
     ASSERT_TRUE(
         injector->inject(key(InjectedEvent::Kind::keyDown, *Keys::code("shift")), PostTarget::system()));
     ASSERT_TRUE(
@@ -443,10 +458,9 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseUp, 10, 10, PointerButton::left),
                                  PostTarget::system()));
     ASSERT_TRUE(injector->sync());
-    ASSERT_TRUE(dispatcher->runUntil(
-        [&] { return !seen.empty() && seen.back().kind == MonitoredEvent::Kind::mouseUp; }));
+    ASSERT_TRUE(w.untilMouseUp());
     std::vector<MonitoredEvent::Kind> kinds;
-    for (auto& e : seen) {
+    for (auto& e : w.seen) {
         if (e.kind != MonitoredEvent::Kind::mouseMove && e.kind != MonitoredEvent::Kind::mouseDrag) {
             kinds.push_back(e.kind);
         }
@@ -454,43 +468,39 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     EXPECT_EQ(kinds, (std::vector<MonitoredEvent::Kind>{
                          MonitoredEvent::Kind::flagsChanged, MonitoredEvent::Kind::flagsChanged,
                          MonitoredEvent::Kind::mouseDown, MonitoredEvent::Kind::mouseUp}));
-    EXPECT_EQ(seen.back().button, PointerButton::left);
-    for (auto& e : seen) EXPECT_EQ(e.userData, Taluvar::eventTag) << static_cast<int>(e.kind);
+    EXPECT_EQ(w.seen.back().button, PointerButton::left);
+    for (auto& e : w.seen) EXPECT_EQ(e.userData, Taluvar::eventTag) << static_cast<int>(e.kind);
 
-    monitor.stop();
-    monitor.stop();
+    w.monitor.stop();
+    w.monitor.stop();
 }
 
 TEST(X11InputMonitor, ADragNamesTheButtonHeld) {
     X11TestWindow window(100, 100, 200, 200);
     auto [ox, oy] = window.rootOrigin();
-    auto dispatcher = std::make_shared<test::PumpedDispatcher>();
-    auto posted = std::make_shared<PostedEvents>();
-    X11InputMonitor monitor(dispatcher, posted);
-    std::vector<MonitoredEvent> seen;
-    ASSERT_TRUE(monitor.start([&](const MonitoredEvent& e) { seen.push_back(e); }));
-    auto injector = makeInjector(posted);
+    Watched w;
+    ASSERT_TRUE(w.start());
+    auto injector = makeInjector(w.posted);
     auto dragOnce = [&](PointerButton b) {
-        seen.clear();
+        w.seen.clear();
         auto sys = PostTarget::system();
         ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseDown, ox + 20, oy + 20, b), sys));
         ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseDrag, ox + 60, oy + 60, b), sys));
         ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseUp, ox + 60, oy + 60, b), sys));
         ASSERT_TRUE(injector->sync());
-        ASSERT_TRUE(dispatcher->runUntil(
-            [&] { return !seen.empty() && seen.back().kind == MonitoredEvent::Kind::mouseUp; }));
+        ASSERT_TRUE(w.untilMouseUp());
     };
     for (PointerButton b : {PointerButton::middle, PointerButton::right, PointerButton::left}) {
         dragOnce(b);
         size_t drags = 0;
-        for (auto& e : seen) {
+        for (auto& e : w.seen) {
             if (e.kind != MonitoredEvent::Kind::mouseDrag) continue;
             ++drags;
             EXPECT_EQ(e.button, b) << static_cast<int>(b);
         }
         EXPECT_GE(drags, 1u) << static_cast<int>(b);
     }
-    monitor.stop();
+    w.monitor.stop();
 }
 
 // Another program posting through XTest, as xdotool, a VNC server or an
@@ -530,12 +540,9 @@ TEST(X11InputMonitor, AnotherXTestClientsInputIsTheUsersWhileTheAgentsOwnStaysOu
     // Clicks land on a window of ours, where the window manager opens no menu.
     X11TestWindow window(100, 100, 200, 200);
     auto [ox, oy] = window.rootOrigin();
-    auto dispatcher = std::make_shared<test::PumpedDispatcher>();
-    auto posted = std::make_shared<PostedEvents>();
-    X11InputMonitor monitor(dispatcher, posted);
-    std::vector<MonitoredEvent> seen;
-    ASSERT_TRUE(monitor.start([&](const MonitoredEvent& e) { seen.push_back(e); }));
-    auto injector = makeInjector(posted);
+    Watched w;
+    ASSERT_TRUE(w.start());
+    auto injector = makeInjector(w.posted);
     OtherXTestClient other;
     const auto sys = PostTarget::system();
     const uint16_t esc = 53, a = 0;
@@ -545,16 +552,16 @@ TEST(X11InputMonitor, AnotherXTestClientsInputIsTheUsersWhileTheAgentsOwnStaysOu
     ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyDown, esc), sys));
     ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyUp, esc), sys));
     ASSERT_TRUE(injector->sync());
-    ASSERT_TRUE(dispatcher->runUntil([&] { return seen.size() >= 2; }));
+    ASSERT_TRUE(w.dispatcher->runUntil([&] { return w.seen.size() >= 2; }));
     other.key(true, esc);
     other.key(false, esc);
     ASSERT_TRUE(other.sync());
-    ASSERT_TRUE(dispatcher->runUntil([&] { return seen.size() >= 4; }));
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_TRUE(w.dispatcher->runUntil([&] { return w.seen.size() >= 4; }));
+    ASSERT_EQ(w.seen.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(seen[i].kind, i % 2 == 0 ? K::keyDown : K::keyUp) << i;
-        EXPECT_EQ(seen[i].keyCode, esc) << i;
-        EXPECT_EQ(seen[i].userData, i < 2 ? Taluvar::eventTag : 0) << i;
+        EXPECT_EQ(w.seen[i].kind, i % 2 == 0 ? K::keyDown : K::keyUp) << i;
+        EXPECT_EQ(w.seen[i].keyCode, esc) << i;
+        EXPECT_EQ(w.seen[i].userData, i < 2 ? Taluvar::eventTag : 0) << i;
     }
 
     // Both at once: the agent's events wait in the server while the other
@@ -562,7 +569,7 @@ TEST(X11InputMonitor, AnotherXTestClientsInputIsTheUsersWhileTheAgentsOwnStaysOu
     // still expected, and must not be taken for them. (Identical events
     // cannot be told apart: the other client uses other keys, buttons and
     // places.)
-    seen.clear();
+    w.seen.clear();
     other.grabServer();
     ASSERT_TRUE(other.sync());
     ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyDown, a), sys));
@@ -578,12 +585,12 @@ TEST(X11InputMonitor, AnotherXTestClientsInputIsTheUsersWhileTheAgentsOwnStaysOu
     other.ungrabServer();
     ASSERT_TRUE(other.sync());
     ASSERT_TRUE(injector->sync());
-    ASSERT_TRUE(dispatcher->runUntil([&] { return seen.size() >= 10; }));
-    ASSERT_EQ(seen.size(), 10u);
+    ASSERT_TRUE(w.dispatcher->runUntil([&] { return w.seen.size() >= 10; }));
+    ASSERT_EQ(w.seen.size(), 10u);
     // The window manager's click-to-focus grab may hold pointer events back
     // for a moment, so the two clients' events can mix: tell them by what they are.
     std::vector<bool> movesOurs;
-    for (const MonitoredEvent& e : seen) {
+    for (const MonitoredEvent& e : w.seen) {
         const bool ours = e.userData == Taluvar::eventTag;
         switch (e.kind) {
             case K::keyDown:
@@ -605,10 +612,10 @@ TEST(X11InputMonitor, AnotherXTestClientsInputIsTheUsersWhileTheAgentsOwnStaysOu
     // The other's move came first, before any grab could hold it back.
     EXPECT_EQ(movesOurs, (std::vector<bool>{false, true}));
     // The other client's Esc came first, while the agent's events were expected.
-    EXPECT_EQ(seen[0].keyCode, esc);
-    EXPECT_EQ(seen[0].userData, 0);
-    EXPECT_EQ(posted->pending(), 0u);
-    monitor.stop();
+    EXPECT_EQ(w.seen[0].keyCode, esc);
+    EXPECT_EQ(w.seen[0].userData, 0);
+    EXPECT_EQ(w.posted->pending(), 0u);
+    w.monitor.stop();
 }
 
 // Forwards to the X11 monitor and counts what it delivered.
@@ -662,13 +669,8 @@ TEST(UserInputTapOnX11, EscTwiceThroughXdotoolStopsTheAgentButTheAgentsOwnEscDoe
     tap.stop();
 }
 
-// Restores the US layout whatever a test did.
-struct LayoutGuard {
-    ~LayoutGuard() { EXPECT_EQ(std::system("setxkbmap us"), 0); }
-};
-
 TEST(X11KeyboardLayoutSource, ReadsTheCurrentLayoutAndFollowsAChange) {
-    LayoutGuard guard;
+    test::LayoutGuard guard;
     ASSERT_EQ(std::system("setxkbmap us"), 0);
     auto source = X11KeyboardLayoutSource::create();
     ASSERT_TRUE(source.ok()) << source.error().message;

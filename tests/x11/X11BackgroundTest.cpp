@@ -5,17 +5,12 @@
 #include "backends/linux/AtspiAccessibility.h"
 #include "backends/linux/XdgWorkspace.h"
 #include "backends/x11/X11DesktopWindows.h"
-#include "backends/x11/X11DisplaySource.h"
-#include "backends/x11/X11InputInjector.h"
-#include "backends/x11/X11KeyboardLayoutSource.h"
-#include "backends/x11/X11WindowList.h"
 #include "client/act/BackgroundExecutor.h"
 #include "client/act/Executor.h"
 #include "client/apps/Apps.h"
 #include "client/ax/AXNode.h"
-#include "client/input/KeyboardLayout.h"
-#include "client/input/NativeEventPoster.h"
 #include "support/TestApp.h"
+#include "support/X11InputRig.h"
 
 namespace taluvar {
 namespace {
@@ -31,32 +26,15 @@ std::shared_ptr<linux_backend::AtspiWorker> worker() {
 
 // An executor in background mode over the real display, the accessibility
 // bus and the XDG workspace, bound to the Qt test application.
-struct BackgroundDesktop {
-    std::shared_ptr<X11Connection> conn = X11Connection::open().value();
-    std::shared_ptr<X11InputInjector> injector =
-        X11InputInjector::create(std::make_shared<PostedEvents>()).value();
-    std::shared_ptr<X11KeyboardLayoutSource> layouts = X11KeyboardLayoutSource::create().value();
-    std::shared_ptr<X11DisplaySource> displays = std::make_shared<X11DisplaySource>(conn);
-    std::shared_ptr<X11WindowList> windows = std::make_shared<X11WindowList>(conn);
+struct BackgroundDesktop : test::X11InputRig {
     std::shared_ptr<AccessibilityTree> tree = linux_backend::makeAtspiAccessibility(worker());
     std::shared_ptr<Workspace> workspace =
         linux_backend::makeXdgWorkspace(windows, X11DesktopWindows::create().value(), nullptr);
     std::shared_ptr<Apps> apps =
         std::make_shared<Apps>(*workspace, *windows, static_cast<int32_t>(::getpid()));
-    std::shared_ptr<KeyboardLayout> layout = std::make_shared<KeyboardLayout>(layouts);
     SessionClock clock;
-    std::shared_ptr<NativeEventPoster> poster = std::make_shared<NativeEventPoster>(
-        injector, windows, [this]() -> std::optional<Point> { return pointer(); }, layout);
     Executor ex{InputMode::background, "taluvar_ax_test_app", poster, clock};
     DesktopPaths paths = attachDesktop(ex, {apps, workspace, tree, {}});
-    Mapping screen{conn->screen()->width_in_pixels, conn->screen()->height_in_pixels,
-                   DisplayGeometry{1, 0, 0, double(conn->screen()->width_in_pixels),
-                                   double(conn->screen()->height_in_pixels), 1}};
-
-    std::optional<Point> pointer() {
-        auto p = displays->pointerLocation();
-        return p ? std::optional<Point>(p.value()) : std::nullopt;
-    }
 };
 
 class X11Background : public ::testing::Test {

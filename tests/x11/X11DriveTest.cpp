@@ -3,16 +3,12 @@
 #include <cstdlib>
 
 #include "backends/sim/ManualDispatcher.h"
-#include "backends/x11/X11DisplaySource.h"
-#include "backends/x11/X11InputInjector.h"
-#include "backends/x11/X11KeyboardLayoutSource.h"
 #include "backends/x11/X11Platform.h"
-#include "backends/x11/X11WindowList.h"
 #include "client/act/Executor.h"
-#include "client/input/KeyboardLayout.h"
 #include "client/input/NativeEventPoster.h"
 #include "client/input/SignalReleaser.h"
 #include "client/platform/Platform.h"
+#include "support/X11InputRig.h"
 #include "support/X11TestWindow.h"
 
 namespace taluvar {
@@ -22,25 +18,9 @@ using test::ArrivedEvent;
 using test::X11TestWindow;
 
 // An executor in drive mode over the real display.
-struct Drive {
-    std::shared_ptr<X11Connection> conn = X11Connection::open().value();
-    std::shared_ptr<X11InputInjector> injector =
-        X11InputInjector::create(std::make_shared<PostedEvents>()).value();
-    std::shared_ptr<X11KeyboardLayoutSource> layouts = X11KeyboardLayoutSource::create().value();
-    std::shared_ptr<X11DisplaySource> displays = std::make_shared<X11DisplaySource>(conn);
-    std::shared_ptr<KeyboardLayout> layout = std::make_shared<KeyboardLayout>(layouts);
+struct Drive : test::X11InputRig {
     SessionClock clock;
-    std::shared_ptr<NativeEventPoster> poster = std::make_shared<NativeEventPoster>(
-        injector, std::make_shared<X11WindowList>(conn),
-        [this]() -> std::optional<Point> {
-            auto p = displays->pointerLocation();
-            return p ? std::optional<Point>(p.value()) : std::nullopt;
-        },
-        layout);
     Executor ex{InputMode::drive, std::nullopt, poster, clock};
-    Mapping screen{conn->screen()->width_in_pixels, conn->screen()->height_in_pixels,
-                   DisplayGeometry{1, 0, 0, double(conn->screen()->width_in_pixels),
-                                   double(conn->screen()->height_in_pixels), 1}};
 };
 
 TEST(X11Drive, AClickLandsAtTheRootPoint) {
@@ -99,9 +79,7 @@ TEST(X11Drive, NothingStaysDownAfterReleaseAllOrAFailure) {
 }
 
 TEST(X11Drive, AFrenchLayoutTypesAWithTheRightKey) {
-    struct Restore {
-        ~Restore() { EXPECT_EQ(std::system("setxkbmap us"), 0); }
-    } restore;
+    test::LayoutGuard restore;
     ASSERT_EQ(std::system("setxkbmap fr"), 0);
     X11TestWindow window(100, 100, 300, 100);
     window.focus();
@@ -116,9 +94,7 @@ TEST(X11Drive, AFrenchLayoutTypesAWithTheRightKey) {
 // Guards against a poster that presses US key positions whatever the layout:
 // on a French layout "press a" pressed the key that types q.
 TEST(X11Drive, PressAOnAFrenchLayoutTypesAThroughThePlatformsLayout) {
-    struct Restore {
-        ~Restore() { EXPECT_EQ(std::system("setxkbmap us"), 0); }
-    } restore;
+    test::LayoutGuard restore;
     ASSERT_EQ(std::system("setxkbmap fr"), 0);
     X11TestWindow window(100, 100, 300, 100);
     window.focus();

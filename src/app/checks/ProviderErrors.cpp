@@ -53,24 +53,31 @@ std::string extractErrorMessage(std::string_view body) {
     return "Unknown error";
 }
 
+std::string modelNotEnabled(std::string_view providerName, std::string_view vendor, std::string_view model) {
+    if (vendor == "doubao")
+        return L(
+            "Your Ark key works, but model \"%@\" is not enabled on this account. Activate it in "
+            "Volcengine Ark Console, or paste an activated model ID / Endpoint ID (ep-...) above.",
+            model);
+    return L(
+        "Model \"%@\" was not found or is not enabled for this %@ key. Pick another model or click "
+        "Fetch Models.",
+        model, providerName);
+}
+
+std::string invalidKey(std::string_view providerName) {
+    return L("Invalid API key for %@ (HTTP 401). Check your key or switch region/endpoint above.",
+             providerName);
+}
+
 std::string friendlyError(int status, std::string_view raw, std::string_view providerName,
                           std::string_view vendor, std::string_view model) {
     const std::string lower = unicode::lowercased(raw);
-    if (status == 404 || containsAny(lower, {"does not exist", "do not have access", "model_not_found"})) {
-        if (vendor == "doubao")
-            return L(
-                "Your Ark key works, but model \"%@\" is not enabled on this account. Activate it in "
-                "Volcengine Ark Console, or paste an activated model ID / Endpoint ID (ep-...) above.",
-                model);
-        return L(
-            "Model \"%@\" was not found or is not enabled for this %@ key. Pick another model or click "
-            "Fetch Models.",
-            model, providerName);
-    }
+    if (status == 404 || containsAny(lower, {"does not exist", "do not have access", "model_not_found"}))
+        return modelNotEnabled(providerName, vendor, model);
     if (status == 401 ||
         containsAny(lower, {"invalid api key", "incorrect api key", "unauthorized", "invalidapikey"}))
-        return L("Invalid API key for %@ (HTTP 401). Check your key or switch region/endpoint above.",
-                 providerName);
+        return invalidKey(providerName);
     if (status == 402 || containsAny(lower, {"insufficient", "arrearage", "quota", "billing"}))
         return L("Account balance or quota exhausted on %@. Check billing in the provider console.",
                  providerName);

@@ -30,7 +30,7 @@ class Segment final : public QAbstractButton {
         setMaximumHeight(static_cast<int>(segmentHeight));
     }
 
-    void show(const ModeSegments::SegmentLook& look) {
+    void present(const ModeSegments::SegmentLook& look) {
         setText(kit::qstring(look.title));
         setToolTip(kit::qstring(look.help));
         setAccessibleName(kit::qstring(look.title));
@@ -113,7 +113,7 @@ void ModeSegments::refresh() {
         m_plate->animateTo(indexOf(bound), Theme::Motion::snappy(*m_context.options));
     }
     for (size_t i = 0; i < allInputModes.size(); ++i)
-        static_cast<Segment*>(m_segments[i])->show(look(allInputModes[i], bound, m_driveAllowed));
+        static_cast<Segment*>(m_segments[i])->present(look(allInputModes[i], bound, m_driveAllowed));
     update();
 }
 

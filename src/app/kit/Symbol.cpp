@@ -2,7 +2,9 @@
 
 #include <QPainterPath>
 #include <QPen>
+#include <QPixmap>
 #include <algorithm>
+#include <cmath>
 
 namespace taluvar::kit {
 
@@ -77,6 +79,21 @@ void drawSymbol(QPainter& painter, Symbol symbol, QPointF center, double fontSiz
     }
     painter.drawPath(path);
     painter.restore();
+}
+
+QIcon symbolIcon(Symbol symbol, double side, const QColor& color) {
+    QIcon icon;
+    for (int scale : {1, 2}) {
+        int pixels = static_cast<int>(std::ceil(side * scale));
+        QPixmap pixmap(pixels, pixels);
+        pixmap.fill(Qt::transparent);
+        pixmap.setDevicePixelRatio(scale);
+        QPainter painter(&pixmap);
+        drawSymbol(painter, symbol, QPointF(side / 2, side / 2), side, FontWeight::medium, color);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 }  // namespace taluvar::kit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPainter>
 #include <QPointF>
 #include <QSizeF>
@@ -19,6 +20,8 @@ namespace kit {
 // Draws the symbol centred on `center`; heavier weights draw thicker lines.
 void drawSymbol(QPainter& painter, Symbol symbol, QPointF center, double fontSize, FontWeight weight,
                 const QColor& color);
+// The symbol as an icon for menus and actions, drawn at `side` points.
+[[nodiscard]] QIcon symbolIcon(Symbol symbol, double side, const QColor& color);
 }  // namespace kit
 
 }  // namespace taluvar

@@ -16,6 +16,7 @@
 #include "app/shell/StatusIcon.h"
 #include "app/shell/StatusLabel.h"
 #include "app/state/AppState.h"
+#include "core/system/Log.h"
 #include "client/act/OwnWindows.h"
 #include "client/platform/InputMonitor.h"
 #include "core/text/TextCatalog.h"
@@ -165,7 +166,7 @@ void AppDelegate::createStatusItem() {
 void AppDelegate::updateStatus() {
     BuddyState label = m_services.state.label();
     m_statusRunning = label != BuddyState::idle;
-    m_statusLabel = statusLabel(codec::toString(label));
+    m_statusLabel = statusLabel(label);
     if (!m_statusItem) return;
     m_statusItem->setIcon(
         StatusIcon::icon(m_statusRunning, QApplication::palette().color(QPalette::WindowText)));
@@ -326,7 +327,7 @@ void AppDelegate::show(const std::string& id) {
         std::unique_ptr<QWidget> made =
             AppWindows::make(id, m_services.views, m_services.kit, onboardingDone);
         if (!made) {
-            systemLog()("the " + id + " window is not part of this build");
+            Log::write(LogCategory::app, "the " + id + " window is not part of this build");
             return;
         }
         w = made.get();

@@ -12,7 +12,6 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Shots.h"
-#include "app/state/AppPaths.h"
 #include "app/state/AppState.h"
 #include "app/state/BrainControl.h"
 #include "app/state/ReferenceDate.h"
@@ -25,6 +24,8 @@
 #include "client/runtime/SteadyScheduler.h"
 #include "companion/model/FixedAppearance.h"
 #include "companion/model/SettableAccessibilityOptions.h"
+#include "core/system/Log.h"
+#include "core/system/UserFolders.h"
 #include "core/text/TextCatalog.h"
 #include "core/wire/SettingsStore.h"
 
@@ -94,15 +95,14 @@ struct Application::Parts {
 
     void makePlatform() {
         platform = Platform::make(PlatformEnvironment::fromProcess(), {{"x11", x11Backend(mainThread)}});
-        if (platform.unavailable) systemLog()("the desktop cannot be used: " + platform.unavailable->message);
+        if (platform.unavailable) Log::write(LogCategory::app, "the desktop cannot be used: " + platform.unavailable->message);
     }
 
     AppState::Services stateServices(bool shot) {
-        AppPaths paths = AppPaths::fromEnvironment();
-        settings = std::make_shared<SettingsStore>(paths.settingsFile);
+        settings = std::make_shared<SettingsStore>(UserFolders::settingsFile());
         AppState::Services s;
         s.settings = settings;
-        s.historyFile = paths.historyFile;
+        s.historyFile = UserFolders::historyFile();
         s.keychain = shot ? std::make_shared<NoKeychain>() : platform.keychain;
         s.permissions = platform.permissions;
         std::shared_ptr<Workspace> workspace = platform.workspace;

@@ -1,12 +1,10 @@
 #include "app/shell/StatusLabel.h"
 
-#include "companion/model/BuddyState.h"
 #include "core/text/TextCatalog.h"
 
 namespace taluvar {
 
-std::string statusLabel(std::string_view buddyState) {
-    BuddyState state = buddyStateFromRaw(buddyState).value_or(BuddyState::idle);
+std::string statusLabel(BuddyState state) {
     if (state == BuddyState::idle) return "Noravel";
     return L("Noravel, %@", word(state));
 }

@@ -166,7 +166,7 @@ AppSession::Events AppState::sessionEvents(uint64_t serial) {
         if (current()) sessionDisconnected(reason);
     };
     e.label = [this, present](const LabelUpdated& update) {
-        if (present()) setLabel(buddyStateForLabel(update.label));
+        if (present()) setLabel(buddyStateFromLabel(update.label));
     };
     e.task = [this, present](const TaskUpdated& update) {
         if (present()) taskUpdated(update);

@@ -1,4 +1,5 @@
 // Errors the user can fix, their remedies, and the voice values the settings show.
+#include "app/checks/ProviderErrors.h"
 #include "app/state/AppState.h"
 #include "core/brain/BrainLaunch.h"
 #include "core/brain/LiveProviders.h"
@@ -47,28 +48,13 @@ void AppState::showBrainError(const ErrorEvent& error) {
     const std::string lower = unicode::lowercased(message);
     const BrainLaunch::Provider& record = BrainLaunch::provider(m_provider);
     auto explained = [&](int status) {
-        return m_services.friendlyError
-                   ? m_services.friendlyError(status, message, record.name, record.vendor, m_model)
-                   : message;
+        return m_services.friendlyError(status, message, record.name, record.vendor, m_model);
     };
     if (containsAny(lower, {"http 404", "does not exist", "do not have access", "model_not_found"})) {
-        if (record.vendor == "doubao") {
-            setLastError(
-                L("Your Ark key works, but model \"%@\" is not enabled on this account. Activate it in "
-                  "Volcengine Ark Console, or paste an activated model ID / Endpoint ID (ep-...) above.",
-                  m_model),
-                ErrorAction::openModels);
-        } else {
-            setLastError(
-                L("Model \"%@\" was not found or is not enabled for this %@ key. Pick another model or "
-                  "click Fetch Models.",
-                  m_model, record.name),
-                ErrorAction::openModels);
-        }
-    } else if (containsAny(lower, {"http 401", "api key", "unauthorized"})) {
-        setLastError(L("Invalid API key for %@ (HTTP 401). Check your key or switch region/endpoint above.",
-                       record.name),
+        setLastError(ProviderDiagnostics::modelNotEnabled(record.name, record.vendor, m_model),
                      ErrorAction::openModels);
+    } else if (containsAny(lower, {"http 401", "api key", "unauthorized"})) {
+        setLastError(ProviderDiagnostics::invalidKey(record.name), ErrorAction::openModels);
     } else if (containsAny(lower, {"http 402", "insufficient", "arrearage", "quota"})) {
         setLastError(explained(402), ErrorAction::openModels);
     } else if (containsAny(lower, {"http 403", "forbidden", "permission"})) {

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "app/checks/ProviderErrors.h"
 #include "app/state/ReferenceDate.h"
 #include "app/state/Relaunch.h"
 #include "client/runtime/SerialQueue.h"
 #include "core/brain/BrainLaunch.h"
 #include "core/brain/LiveProviders.h"
+#include "core/system/Log.h"
 #include "core/text/AppLocalization.h"
 #include "core/text/TextCatalog.h"
 #include "core/text/Whitespace.h"
@@ -30,12 +32,13 @@ AppState::AppState(Services services, QObject* parent)
     : QObject(parent),
       m_services(std::move(services)),
       m_timers(m_services.scheduler, m_services.mainThread),
-      m_history(m_services.historyFile, m_services.log ? m_services.log : systemLog()) {
-    if (!m_services.log) m_services.log = systemLog();
+      m_history(m_services.historyFile, m_services.log ? m_services.log : Log::sink(LogCategory::app)) {
+    if (!m_services.log) m_services.log = Log::sink(LogCategory::app);
     if (!m_services.now) m_services.now = [] { return ReferenceDate::now(); };
     if (!m_services.background) m_backgroundQueue = std::make_unique<SerialQueue>("taluvar.app");
     if (!m_services.relaunch) m_services.relaunch = [] { return relaunchThisApplication(); };
     if (!m_services.quit) m_services.quit = [] { QCoreApplication::quit(); };
+    if (!m_services.friendlyError) m_services.friendlyError = &ProviderDiagnostics::friendlyError;
     readSettings();
     loadHistory();
 }

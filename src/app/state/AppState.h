@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/state/AppLog.h"
 #include "app/state/AppSession.h"
 #include "app/state/BrainControl.h"
 #include "app/state/BuddyControl.h"
-#include "app/state/BuddyState.h"
 #include "app/state/ConnectionStatus.h"
 #include "app/state/DemoState.h"
 #include "app/state/ErrorAction.h"
@@ -27,6 +25,8 @@
 #include "app/state/VoiceControl.h"
 #include "client/platform/KeychainStore.h"
 #include "client/platform/PermissionProbe.h"
+#include "companion/model/BuddyState.h"
+#include "core/system/LogSink.h"
 #include "core/wire/InputMode.h"
 #include "core/wire/SettingsStore.h"
 
@@ -103,9 +103,9 @@ class AppState : public QObject {
         std::function<void(std::function<void()>)> background;
         // Wall-clock seconds since 2001-01-01 UTC, for task dates; the system clock when unset.
         std::function<double()> now;
-        // The system log when unset.
+        // The system log (the application's category) when unset.
         LogSink log;
-        // The provider checks' wording of an HTTP failure; the raw message when unset.
+        // The provider checks' wording of an HTTP failure; ProviderDiagnostics::friendlyError when unset.
         FriendlyError friendlyError;
         // Starts a new process of this application: none, or why it could not.
         std::function<std::optional<std::string>()> relaunch;

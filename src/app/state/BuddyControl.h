@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/state/BuddyState.h"
+#include "companion/model/BuddyState.h"
 
 namespace taluvar {
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/state/ReferenceDate.h"
-#include "core/wire/PrivateFile.h"
+#include "core/system/PrivateFiles.h"
 
 namespace taluvar {
 
@@ -29,7 +29,7 @@ HistoryStore::Loaded HistoryStore::load() const {
         loaded.lastWritten = static_cast<double>(st.st_mtim.tv_sec) +
                              static_cast<double>(st.st_mtim.tv_nsec) / 1e9 - ReferenceDate::unixOffsetSeconds;
     }
-    std::optional<std::string> text = PrivateFile::read(m_file);
+    std::optional<std::string> text = PrivateFiles::read(m_file);
     if (text && text->empty()) return loaded;
     std::string why = "it cannot be read";
     if (text) {
@@ -40,7 +40,7 @@ HistoryStore::Loaded HistoryStore::load() const {
             why = e.what();
         }
     }
-    loaded.movedAside = PrivateFile::moveAside(m_file).value_or(std::filesystem::path());
+    loaded.movedAside = PrivateFiles::moveAside(m_file).value_or(std::filesystem::path());
     m_keepUnreadable = loaded.movedAside->empty();
     if (m_log) {
         if (loaded.movedAside->empty()) {
@@ -61,7 +61,7 @@ bool HistoryStore::save(const std::vector<TaskRecord>& tasks) const {
         return false;
     }
     try {
-        PrivateFile::writeAtomically(m_file, encode(tasks));
+        PrivateFiles::writeAtomically(m_file, encode(tasks));
         return true;
     } catch (const JSONError& e) {
         if (m_log) m_log(std::string("cannot encode the task history: ") + e.what());

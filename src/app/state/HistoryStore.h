@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state/AppLog.h"
 #include "app/state/TaskRecord.h"
+#include "core/system/LogSink.h"
 
 namespace taluvar {
 

@@ -2,7 +2,7 @@
 
 #include <libsecret/secret.h>
 
-#include <cstdio>
+#include "core/system/Log.h"
 
 namespace taluvar::linux_backend {
 
@@ -20,7 +20,8 @@ const SecretSchema* schema() {
 // The service's own words for a failure; they never carry the secret.
 void logFailure(const char* what, const std::string& account, GError* error) {
     if (!error) return;
-    std::fprintf(stderr, "Noravel: keyring: cannot %s %s: %s\n", what, account.c_str(), error->message);
+    Log::write(LogCategory::platform,
+               std::string("keyring: cannot ") + what + " " + account + ": " + error->message);
     g_error_free(error);
 }
 

@@ -708,6 +708,7 @@ Platform SimDesktop::platform() {
     p.accessibility = std::make_shared<SimAccessibility>(m_state);
     p.workspace = std::make_shared<SimWorkspace>(m_state);
     p.inputMonitor = std::make_shared<SimMonitor>(m_state);
+    p.hotKeys = m_state->hotKeys;
     p.keyboardLayouts = std::make_shared<SimLayouts>(m_state);
     p.keyboardLayout = std::make_shared<KeyboardLayout>(p.keyboardLayouts);
     p.screen = std::make_shared<SimScreen>(m_state);

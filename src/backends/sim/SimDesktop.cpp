@@ -231,6 +231,10 @@ void SimDesktop::setOwnEventTag(std::optional<int64_t> tag) {
     m_state->ownEventTag = tag;
 }
 
+std::shared_ptr<SimHotKeys> SimDesktop::hotKeys() const {
+    return m_state->hotKeys;
+}
+
 bool SimDesktop::monitorRunning() const {
     std::lock_guard lock(m_state->mutex);
     return static_cast<bool>(m_state->monitor);

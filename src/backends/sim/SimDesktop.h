@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backends/sim/SimAccessibleElement.h"
+#include "backends/sim/SimHotKeys.h"
 #include "client/platform/Platform.h"
 
 namespace taluvar::sim {
@@ -104,6 +105,9 @@ class SimDesktop : public std::enable_shared_from_this<SimDesktop> {
     [[nodiscard]] bool monitorRunning() const;
     // What the permission probe answers for watching the user's input.
     void setInputMonitoringPermission(bool granted);
+
+    // ---- desktop-wide keys: the test presses them
+    [[nodiscard]] std::shared_ptr<SimHotKeys> hotKeys() const;
 
     // ---- framebuffer, BGRA, one per desktop, covering the main display in pixels
     void setFramebuffer(int64_t width, int64_t height, uint32_t bgra = 0xFF000000);

@@ -45,6 +45,7 @@ struct SimDesktop::State {
 
     std::function<void(const MonitoredEvent&)> monitor;
     std::optional<int64_t> ownEventTag;
+    std::shared_ptr<SimHotKeys> hotKeys = std::make_shared<SimHotKeys>();
 
     int64_t fbWidth = 0, fbHeight = 0;
     std::vector<uint8_t> framebuffer;

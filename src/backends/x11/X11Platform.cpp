@@ -12,6 +12,7 @@
 #include "backends/x11/X11Connection.h"
 #include "backends/x11/X11DesktopWindows.h"
 #include "backends/x11/X11DisplaySource.h"
+#include "backends/x11/X11HotKeys.h"
 #include "backends/x11/X11InputInjector.h"
 #include "backends/x11/X11InputMonitor.h"
 #include "backends/x11/X11KeyboardLayoutSource.h"
@@ -43,6 +44,7 @@ Platform::Maker x11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
         p.displays = std::make_shared<X11DisplaySource>(queries.value());
         p.processes = std::make_shared<linux_os::ProcProcessTable>();
         p.inputMonitor = std::make_shared<X11InputMonitor>(dispatcher, posted);
+        p.hotKeys = std::make_shared<X11HotKeys>(dispatcher, env.display);
         p.keyboardLayouts = layouts.value();
         p.keyboardLayout = std::make_shared<KeyboardLayout>(p.keyboardLayouts);
         p.screen = std::make_shared<X11ScreenSource>(queries.value());

@@ -53,6 +53,8 @@ class BrainConnection {
     void close();
 
   private:
+    // Sends on the socket's thread, after everything queued before it.
+    void queue(std::function<void()> send);
     void sendText(const QString& text);
     void sendBinary(const QByteArray& bytes);
     void opened();
@@ -71,6 +73,7 @@ class BrainConnection {
     std::atomic<bool> m_isOpen{false};
     std::atomic<int64_t> m_sentFrames{0};
     std::atomic<int64_t> m_sentEvents{0};
+    std::atomic<int64_t> m_queuedSends{0};  // queued to the socket's thread, not yet sent
     bool m_wasOpened = false;
     bool m_closing = false;
     // What was sent before the handshake finished goes out once it has.

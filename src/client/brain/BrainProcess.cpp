@@ -81,11 +81,9 @@ std::string BrainProcess::installPath() {
 std::optional<BrainLaunch::Install> BrainProcess::readInstall() {
     std::string path = installPath();
     if (path.empty()) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return BrainLaunch::decodeInstall(text.str());
+    std::optional<std::string> text = PrivateFiles::read(path);
+    if (!text) return std::nullopt;
+    return BrainLaunch::decodeInstall(*text);
 }
 
 std::string BrainProcess::defaultLogPath() {
@@ -286,11 +284,7 @@ void BrainProcess::signalGroup(pid_t group, int signal) const {
 
 std::string BrainProcess::logTail(size_t bytes) const {
     if (m_settings.logPath.empty()) return {};
-    std::ifstream in(m_settings.logPath, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string all = text.str();
+    std::string all = PrivateFiles::read(m_settings.logPath).value_or(std::string());
     if (all.size() > bytes) all.erase(0, all.size() - bytes);
     return unicode::sanitizeUtf8(all);
 }

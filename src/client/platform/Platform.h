@@ -11,6 +11,7 @@
 #include "client/platform/AudioInput.h"
 #include "client/platform/AudioOutput.h"
 #include "client/platform/DisplaySource.h"
+#include "client/platform/HotKeys.h"
 #include "client/platform/ImageScaler.h"
 #include "client/platform/InputInjector.h"
 #include "client/platform/InputMonitor.h"
@@ -54,6 +55,7 @@ struct Platform {
     std::shared_ptr<AccessibilityTree> accessibility;
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<InputMonitor> inputMonitor;
+    std::shared_ptr<HotKeys> hotKeys;
     std::shared_ptr<KeyboardLayoutSource> keyboardLayouts;
     // The one layout over keyboardLayouts that every poster and the signal
     // releaser resolve keys with.

@@ -85,6 +85,18 @@ class NoInputMonitor final : public InputMonitor, Reason {
     void stop() override {}
 };
 
+class NoHotKeys final : public HotKeys, Reason {
+  public:
+    explicit NoHotKeys(PlatformError e) : Reason{std::move(e)} {}
+    HotKeyResult registerHotKey(uint16_t, uint64_t, std::function<void(Phase)>) override { return failure(); }
+    HotKeyResult watchKeys(std::function<void(const KeyWatchEvent&)>) override { return failure(); }
+    bool canSee(uint16_t) const override { return false; }
+    std::optional<uint16_t> keyCodeForScanCode(uint32_t) const override { return std::nullopt; }
+
+  private:
+    HotKeyError failure() const { return {HotKeyFailure::unavailable, error.message}; }
+};
+
 class NoLayouts final : public KeyboardLayoutSource {
   public:
     std::optional<KeyLayoutData> currentLayout() override { return std::nullopt; }
@@ -180,6 +192,7 @@ Platform Platform::unavailablePlatform(PlatformError reason) {
     p.accessibility = std::make_shared<NoAccessibility>(reason);
     p.workspace = std::make_shared<NoWorkspace>(reason);
     p.inputMonitor = std::make_shared<NoInputMonitor>(reason);
+    p.hotKeys = std::make_shared<NoHotKeys>(reason);
     p.keyboardLayouts = std::make_shared<NoLayouts>();
     p.keyboardLayout = std::make_shared<KeyboardLayout>(p.keyboardLayouts);
     p.screen = std::make_shared<NoScreen>(reason);

@@ -16,6 +16,8 @@ std::string_view logCategoryName(LogCategory category) {
             return "platform";
         case LogCategory::brain:
             return "brain";
+        case LogCategory::app:
+            return "app";
     }
     return "unknown";
 }
@@ -24,7 +26,7 @@ namespace Log {
 
 std::string line(LogCategory category, std::string_view text) {
     std::string out = "Noravel: ";
-    if (category != LogCategory::session) {
+    if (category != LogCategory::session && category != LogCategory::app) {
         out += logCategoryName(category);
         out += ": ";
     }
@@ -42,6 +44,10 @@ void write(LogCategory category, std::string_view text) {
         if (n <= 0) return;  // nowhere to write to: the line is lost, nothing else
         done += static_cast<size_t>(n);
     }
+}
+
+LogSink sink(LogCategory category) {
+    return [category](const std::string& text) { write(category, text); };
 }
 
 }  // namespace Log

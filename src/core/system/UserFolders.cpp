@@ -64,6 +64,16 @@ std::string configFolder() {
     return appFolderIn(configHome());
 }
 
+std::string settingsFile() {
+    std::string folder = configFolder();
+    return folder.empty() ? folder : folder + "/settings.json";
+}
+
+std::string historyFile() {
+    std::string folder = dataFolder();
+    return folder.empty() ? folder : folder + "/history.json";
+}
+
 std::string forUser(std::string_view path) {
     std::string folder = home();
     if (folder.empty() || folder == "/") return std::string(path);

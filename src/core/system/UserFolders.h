@@ -26,6 +26,10 @@ inline constexpr std::string_view appFolderName = "Noravel";
 [[nodiscard]] std::string stateFolder();
 [[nodiscard]] std::string configFolder();
 
+// The application's own files in those folders; empty when the folder is unknown.
+[[nodiscard]] std::string settingsFile();  // configFolder()/settings.json
+[[nodiscard]] std::string historyFile();   // dataFolder()/history.json
+
 // A path inside home written as "~/…", for texts the user reads; any other path as it is.
 [[nodiscard]] std::string forUser(std::string_view path);
 

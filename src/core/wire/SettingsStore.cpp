@@ -1,7 +1,5 @@
 #include "core/wire/SettingsStore.h"
 
-#include "core/wire/PrivateFile.h"
-
 #include "core/system/PrivateFiles.h"
 
 namespace taluvar {
@@ -9,7 +7,7 @@ namespace taluvar {
 SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file)) {
     std::error_code ec;
     if (!std::filesystem::exists(m_file, ec)) return;
-    std::optional<std::string> text = PrivateFile::read(m_file);
+    std::optional<std::string> text = PrivateFiles::read(m_file);
     if (text && text->empty()) return;
     if (text) {
         try {
@@ -21,7 +19,7 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
         } catch (const JSONError&) {
         }
     }
-    m_movedAside = PrivateFile::moveAside(m_file).value_or(std::filesystem::path());
+    m_movedAside = PrivateFiles::moveAside(m_file).value_or(std::filesystem::path());
 }
 
 std::optional<JSONValue> SettingsStore::value(std::string_view key) const {
@@ -60,7 +58,7 @@ void SettingsStore::save(const JSONValue::Object& values) const {
         throw SettingsError(std::string("cannot write settings: ") + e.what());
     }
     try {
-        PrivateFile::writeAtomically(m_file, text);
+        PrivateFiles::writeAtomically(m_file, text);
     } catch (const FileWriteError& e) {
         throw SettingsError(e.what());
     }

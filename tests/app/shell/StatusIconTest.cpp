@@ -46,9 +46,9 @@ TEST(StatusIcon, TheIconTakesTheGivenColourAtBothSizes) {
 }
 
 TEST(StatusIcon, TheLabelNamesTheStateUnlessIdle) {
-    EXPECT_EQ(statusLabel("idle"), "Noravel");
-    EXPECT_EQ(statusLabel("working"), "Noravel, Working");
-    EXPECT_EQ(statusLabel("waiting"), "Noravel, Waiting for you");
+    EXPECT_EQ(statusLabel(BuddyState::idle), "Noravel");
+    EXPECT_EQ(statusLabel(BuddyState::working), "Noravel, Working");
+    EXPECT_EQ(statusLabel(BuddyState::waiting), "Noravel, Waiting for you");
 }
 
 }  // namespace

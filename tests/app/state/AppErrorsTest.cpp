@@ -87,6 +87,21 @@ TEST_F(AppStateTest, BrainErrorsAreClassifiedByTheFirstMatchingRule) {
     }
 }
 
+// Guards against an application shell that forgot to bind the explanations:
+// billing and access failures then reached the user as the provider's raw text.
+TEST_F(AppStateTest, WithoutAnExplainerTheProviderChecksWordTheFailure) {
+    friendlyError = nullptr;
+    storeSetting("provider", "OpenAI");
+    storeSetting("model", "gpt-x");
+    AppState& s = make();
+    s.showBrainError(ErrorEvent{"provider", "HTTP 402 insufficient_quota"});
+    EXPECT_EQ(s.lastError(),
+              "Account balance or quota exhausted on OpenAI. Check billing in the provider console.");
+    s.showBrainError(ErrorEvent{"provider", "HTTP 403 Forbidden"});
+    EXPECT_EQ(s.lastError(), "Access denied for OpenAI (HTTP 403): HTTP 403 Forbidden");
+    EXPECT_EQ(s.lastErrorAction(), ErrorAction::openModels);
+}
+
 TEST_F(AppStateTest, RemediesOpenThePaneOrAskTheDesktop) {
     AppState& s = make();
     std::vector<SettingsPane> opened;

@@ -77,7 +77,7 @@ class RecordingBuddy final : public BuddyControl {
         calls.push_back(std::string("follow ") + (f ? "true" : "false"));
     }
     void set(BuddyState state, std::optional<std::string> text) override {
-        calls.push_back("set " + std::string(codec::toString(state)) + (text ? " " + *text : ""));
+        calls.push_back("set " + std::string(rawValue(state)) + (text ? " " + *text : ""));
     }
     void showError(const std::string& text) override { calls.push_back("error " + text); }
     void say(const std::string& text) override { calls.push_back("say " + text); }
@@ -118,6 +118,11 @@ class AppStateTest : public ::testing::Test {
     std::vector<std::string> logged;
     std::vector<std::string> explained;
     std::vector<std::string> openedPanes;
+    // Shows what it was given; none leaves the state its default.
+    AppState::FriendlyError friendlyError = [](int status, const std::string& raw, const std::string& name,
+                                               const std::string& vendor, const std::string& model) {
+        return "explained " + std::to_string(status) + " " + name + " " + vendor + " " + model + ": " + raw;
+    };
     double wallClock = 1000;
     std::optional<std::string> relaunchFailure;
     int relaunches = 0;
@@ -156,11 +161,7 @@ class AppStateTest : public ::testing::Test {
         s.background = [this](std::function<void()> work) { backgroundWork.push_back(std::move(work)); };
         s.now = [this] { return wallClock; };
         s.log = [this](const std::string& line) { logged.push_back(line); };
-        s.friendlyError = [](int status, const std::string& raw, const std::string& name,
-                             const std::string& vendor, const std::string& model) {
-            return "explained " + std::to_string(status) + " " + name + " " + vendor + " " + model + ": " +
-                   raw;
-        };
+        s.friendlyError = friendlyError;
         s.relaunch = [this] {
             ++relaunches;
             return relaunchFailure;

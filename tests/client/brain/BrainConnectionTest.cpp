@@ -23,6 +23,7 @@ struct FakeBrain {
     std::vector<std::unique_ptr<QWebSocket>> peers;
     std::vector<QString> texts;
     std::vector<QByteArray> binaries;
+    std::vector<std::string> order;  // "text" and "binary", as they arrived
 
     FakeBrain() {
         test::qtApplication();
@@ -30,10 +31,14 @@ struct FakeBrain {
         QObject::connect(&server, &QWebSocketServer::newConnection, &server, [this] {
             peer = server.nextPendingConnection();
             peers.emplace_back(peer);
-            QObject::connect(peer, &QWebSocket::textMessageReceived, peer,
-                             [this](const QString& text) { texts.push_back(text); });
-            QObject::connect(peer, &QWebSocket::binaryMessageReceived, peer,
-                             [this](const QByteArray& bytes) { binaries.push_back(bytes); });
+            QObject::connect(peer, &QWebSocket::textMessageReceived, peer, [this](const QString& text) {
+                texts.push_back(text);
+                order.push_back("text");
+            });
+            QObject::connect(peer, &QWebSocket::binaryMessageReceived, peer, [this](const QByteArray& bytes) {
+                binaries.push_back(bytes);
+                order.push_back("binary");
+            });
         });
     }
 
@@ -243,6 +248,36 @@ TEST_F(BrainConnectionTest, MediaFromAnotherThreadGoesOut) {
                                      brain.binaries[seq - 1].size()));
         EXPECT_EQ(got.seq, seq);
     }
+}
+
+// The microphone's frames come from the audio thread; its last, shorter frame
+// and the end of the audio are sent from the main thread once it has stopped.
+TEST_F(BrainConnectionTest, WhatTheMainThreadSendsWaitsBehindFramesQueuedFromAnotherThread) {
+    auto connection = openConnection();
+    std::thread audio([&] {
+        for (uint32_t seq = 1; seq <= 50; ++seq)
+            connection->send(
+                MediaFrame{MediaFrame::Kind::pcm16, 0.04 * seq, seq, std::vector<uint8_t>(1920, 0)});
+    });
+    audio.join();
+    connection->send(MediaFrame{MediaFrame::Kind::pcm16, 2.04, 51, std::vector<uint8_t>(100, 0)});
+    connection->send(sample("input.audio.end"));
+    ASSERT_TRUE(waitUntil([&] { return brain.order.size() == 52; }));
+    EXPECT_EQ(brain.order.back(), "text") << "the end came before some of the audio";
+    for (uint32_t seq = 1; seq <= 51; ++seq) {
+        const QByteArray& b = brain.binaries[seq - 1];
+        EXPECT_EQ(MediaFrame::decode(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(b.constData()),
+                                                              static_cast<size_t>(b.size())))
+                      .seq,
+                  seq);
+    }
+
+    // With nothing queued, the main thread sends at once.
+    connection->send(sample("say"));
+    connection->send(MediaFrame{MediaFrame::Kind::jpeg, 3, 52, {0xFF, 0xD8}});
+    ASSERT_TRUE(waitUntil([&] { return brain.order.size() == 54; }));
+    EXPECT_EQ(brain.order[52], "text");
+    EXPECT_EQ(brain.order[53], "binary");
 }
 
 // The session lets go of its connection when the link ends; that must be safe

@@ -77,7 +77,7 @@ TEST(PlatformFactory, UnavailablePlatformAnswersEveryCallWithTheReason) {
     const std::string why = p.unavailable->message;
     ASSERT_TRUE(p.input && p.windows && p.displays && p.processes && p.accessibility && p.workspace &&
                 p.inputMonitor && p.keyboardLayouts && p.screen && p.scaler && p.jpeg && p.audioIn &&
-                p.audioOut && p.speech && p.keychain && p.permissions);
+                p.audioOut && p.speech && p.keychain && p.permissions && p.hotKeys);
     EXPECT_EQ(p.input->inject(InjectedEvent{}, PostTarget::system()).error().message, why);
     EXPECT_FALSE(p.input->canInject());
     EXPECT_EQ(p.windows->onScreenWindows().error().message, why);
@@ -92,6 +92,10 @@ TEST(PlatformFactory, UnavailablePlatformAnswersEveryCallWithTheReason) {
     ASSERT_TRUE(report && report->error);
     EXPECT_EQ(report->error->message, why);
     EXPECT_EQ(p.inputMonitor->start([](const MonitoredEvent&) {}).error().message, why);
+    HotKeyResult grab = p.hotKeys->registerHotKey(49, 0, nullptr), watch = p.hotKeys->watchKeys(nullptr);
+    ASSERT_FALSE(grab.ok() || watch.ok());
+    EXPECT_EQ(grab.error(), (HotKeyError{HotKeyFailure::unavailable, why}));
+    EXPECT_EQ(watch.error(), (HotKeyError{HotKeyFailure::unavailable, why}));
     EXPECT_EQ(p.screen->shareableContent().error().message, why);
     EXPECT_EQ(p.screen->startStream({}, {}, nullptr, nullptr).error().message, why);
     uint8_t px[4] = {};

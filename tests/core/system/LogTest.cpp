@@ -21,6 +21,9 @@ TEST(Log, LinesCarryThePrefixAndTheCategoryButTheSessionsOwnTextAsItIs) {
          "Noravel: runtime: work on taluvar.exec failed: boom\n"},
         {LogCategory::platform, "unavailable: no display", "Noravel: platform: unavailable: no display\n"},
         {LogCategory::brain, "", "Noravel: brain: \n"},
+        // The application's own lines, and the session's it passes on, as they are.
+        {LogCategory::app, "cannot store the setting mode: disk full",
+         "Noravel: cannot store the setting mode: disk full\n"},
         // Text from outside (an event type the brain sent) cannot forge a second line.
         {LogCategory::session, "unhandled event x\nNoravel: forged\r",
          "Noravel: unhandled event x Noravel: forged \n"},

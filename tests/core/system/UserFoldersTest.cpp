@@ -31,6 +31,8 @@ TEST(UserFolders, XdgVariablesWinWhenAbsoluteElseTheDefaultsUnderHome) {
     EXPECT_EQ(UserFolders::dataFolder(), "/data/Noravel");
     EXPECT_EQ(UserFolders::stateFolder(), "/home/ada/.local/state/Noravel");
     EXPECT_EQ(UserFolders::configFolder(), "/home/ada/.config/Noravel");
+    EXPECT_EQ(UserFolders::settingsFile(), "/home/ada/.config/Noravel/settings.json");
+    EXPECT_EQ(UserFolders::historyFile(), "/data/Noravel/history.json");
 
     env.set("XDG_DATA_HOME", std::nullopt);
     EXPECT_EQ(UserFolders::dataFolder(), "/home/ada/.local/share/Noravel");

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <limits>
 
+#include "core/system/PrivateFiles.h"
 #include "core/text/AppLocalization.h"
-#include "core/wire/PrivateFile.h"
 #include "support/TemporaryFolder.h"
 
 using namespace taluvar;
@@ -135,15 +135,15 @@ TEST_F(SettingsStoreTest, DamagedOrForeignFilesAreMovedAsideBeforeAnyWrite) {
 TEST_F(SettingsStoreTest, ASecondDamagedFileInTheSameSecondGetsANameOfItsOwn) {
     const auto when = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
     writeText(m_file, "first");
-    auto one = PrivateFile::moveAside(m_file, when);
+    auto one = PrivateFiles::moveAside(m_file, when);
     writeText(m_file, "second");
-    auto two = PrivateFile::moveAside(m_file, when);
+    auto two = PrivateFiles::moveAside(m_file, when);
     ASSERT_TRUE(one && two);
     EXPECT_EQ(one->filename(), "settings.json.bad-20231114-221320");
     EXPECT_EQ(two->filename(), "settings.json.bad-20231114-221320.1");
     EXPECT_EQ(read(*one), "first");
     EXPECT_EQ(read(*two), "second");
-    EXPECT_FALSE(PrivateFile::moveAside(m_root / "missing.json", when).has_value());
+    EXPECT_FALSE(PrivateFiles::moveAside(m_root / "missing.json", when).has_value());
 }
 
 TEST_F(SettingsStoreTest, FailedWriteKeepsOldStateAndFile) {

@@ -5,10 +5,8 @@
 
 namespace taluvar {
 
-// Where the application's log lines go. The system log is stderr with the
-// product's prefix, which the journal picks up.
+// Where one part's log lines go: the system log under that part's category
+// (Log::sink), or a recorder in tests.
 using LogSink = std::function<void(const std::string& line)>;
-
-[[nodiscard]] LogSink systemLog();
 
 }  // namespace taluvar
