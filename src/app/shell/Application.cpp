@@ -10,7 +10,10 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "app/history/HistoryView.h"
+#include "app/history/SampleTasks.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/StateHistoryTasks.h"
 #include "app/shell/Shots.h"
 #include "app/state/AppState.h"
 #include "app/state/BrainControl.h"
@@ -89,9 +92,24 @@ struct Application::Parts {
     SettableAccessibilityOptions options;
     std::shared_ptr<BrainProcess> brainProcess;
     std::unique_ptr<AppState> state;
+    std::unique_ptr<StateHistoryTasks> historyTasks;
     std::unique_ptr<AppDelegate> delegate;
 
     [[nodiscard]] KitContext kit() const { return KitContext{&appearance, &options}; }
+
+    // The views every window is built from, over the state.
+    WindowViews views() {
+        WindowViews v;
+        historyTasks = std::make_unique<StateHistoryTasks>(*state);
+        v.history = [this] {
+            auto* view = new HistoryView(*historyTasks, TaskCalendar::system(), kit());
+            QObject::connect(state.get(), &AppState::changed, view, [view](AppState::Field field) {
+                if (field == AppState::Field::tasks) view->refresh();
+            });
+            return view;
+        };
+        return v;
+    }
 
     void makePlatform() {
         platform = Platform::make(PlatformEnvironment::fromProcess(), {{"x11", x11Backend(mainThread)}});
@@ -151,6 +169,7 @@ int Application::run() {
     std::shared_ptr<Apps> apps = p.apps;
     std::shared_ptr<Workspace> workspace = p.platform.workspace;
     AppDelegate::Services shell{*p.state, p.kit()};
+    shell.views = p.views();
     shell.ownWindows = p.ownWindows;
     shell.trackExternalApps = [apps] {
         if (apps) apps->trackExternalApps();
@@ -177,13 +196,14 @@ int Application::runShot(const std::string& name) {
     p.appearance = FixedAppearance(paletteAccent(), paletteAppearance());
     p.makePlatform();
     p.state = std::make_unique<AppState>(p.stateServices(true));
-    Shots::sample(*p.state, {}, ReferenceDate::now());
+    Shots::sample(*p.state, sampleTasks, ReferenceDate::now());
     if (std::optional<std::string> icon = m_args.value("--icon")) {
         QIcon image(QString::fromStdString(*icon));
         if (QFileInfo(QString::fromStdString(*icon)).isReadable() && !image.isNull())
             QApplication::setWindowIcon(image);
     }
     Shots::Views views;
+    views.windows = p.views();
     return Shots::run(name, m_args, *p.state, views, p.kit());
 }
 

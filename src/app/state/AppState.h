@@ -198,6 +198,9 @@ class AppState : public QObject {
     [[nodiscard]] bool localLiveActive() const { return m_localLiveActive; }
     void setLocalLiveActive(bool active) { m_localLiveActive = active; }
     [[nodiscard]] const std::vector<std::string>& pendingText() const { return m_pendingText; }
+    void dropPendingText() { m_pendingText.clear(); }
+    [[nodiscard]] bool screenPermitted() const;
+    [[nodiscard]] bool hasKey(const std::string& account) const;
     [[nodiscard]] const std::optional<InputMode>& forcedMode() const { return m_forcedMode; }
     [[nodiscard]] AppSession* session() const { return m_session.get(); }
     [[nodiscard]] const std::string& demoSaid() const { return m_demoSaid; }
@@ -294,9 +297,7 @@ class AppState : public QObject {
     void liveStateChanged(const LiveState& state);
     void captureFailed(const std::string& message);
 
-    [[nodiscard]] bool screenPermitted() const;
     [[nodiscard]] bool accessibilityPermitted() const;
-    [[nodiscard]] bool hasKey(const std::string& account) const;
     void runInBackground(std::function<void()> work);
     void log(const std::string& line) const;
 
