@@ -16,9 +16,9 @@
 #include "app/shell/StatusIcon.h"
 #include "app/shell/StatusLabel.h"
 #include "app/state/AppState.h"
-#include "core/system/Log.h"
 #include "client/act/OwnWindows.h"
 #include "client/platform/InputMonitor.h"
+#include "core/system/Log.h"
 #include "core/text/TextCatalog.h"
 
 namespace taluvar {

@@ -4,7 +4,8 @@
 
 namespace taluvar {
 
-AppVoice::AppVoice(AppState& state, Services services) : m_state(state), m_session(std::move(services.session)) {
+AppVoice::AppVoice(AppState& state, Services services)
+    : m_state(state), m_session(std::move(services.session)) {
     VoiceController::Services v;
     v.host = this;
     v.buddy = std::move(services.buddy);

@@ -13,8 +13,9 @@
 #include "app/history/HistoryView.h"
 #include "app/history/SampleTasks.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/StateHistoryTasks.h"
+#include "app/shell/SharedInputMonitor.h"
 #include "app/shell/Shots.h"
+#include "app/shell/StateHistoryTasks.h"
 #include "app/state/AppState.h"
 #include "app/state/BrainControl.h"
 #include "app/state/ReferenceDate.h"
@@ -87,6 +88,8 @@ struct Application::Parts {
     Platform platform;
     std::shared_ptr<OwnWindows> ownWindows = std::make_shared<OwnWindows>();
     std::shared_ptr<Apps> apps;
+    // The platform's input monitor, shared by the session's tap and the panel's outside clicks.
+    std::shared_ptr<SharedInputMonitor> inputs;
     std::shared_ptr<SettingsStore> settings;
     FixedAppearance appearance;
     SettableAccessibilityOptions options;
@@ -113,7 +116,12 @@ struct Application::Parts {
 
     void makePlatform() {
         platform = Platform::make(PlatformEnvironment::fromProcess(), {{"x11", x11Backend(mainThread)}});
-        if (platform.unavailable) Log::write(LogCategory::app, "the desktop cannot be used: " + platform.unavailable->message);
+        if (platform.unavailable)
+            Log::write(LogCategory::app, "the desktop cannot be used: " + platform.unavailable->message);
+        if (platform.inputMonitor) {
+            inputs = SharedInputMonitor::over(platform.inputMonitor);
+            platform.inputMonitor = inputs->listener();
+        }
     }
 
     AppState::Services stateServices(bool shot) {
@@ -171,6 +179,7 @@ int Application::run() {
     AppDelegate::Services shell{*p.state, p.kit()};
     shell.views = p.views();
     shell.ownWindows = p.ownWindows;
+    if (p.inputs) shell.clicks = p.inputs->listener();
     shell.trackExternalApps = [apps] {
         if (apps) apps->trackExternalApps();
     };

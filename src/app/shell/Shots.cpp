@@ -12,8 +12,8 @@
 #include <system_error>
 
 #include "app/shell/PopoverFrame.h"
-#include "core/system/Log.h"
 #include "app/state/AppState.h"
+#include "core/system/Log.h"
 
 namespace taluvar::Shots {
 
@@ -55,7 +55,8 @@ IsolatedFolders::IsolatedFolders() {
     std::string pattern = (std::filesystem::temp_directory_path() / "noravel-shot.XXXXXX").string();
     if (char* made = ::mkdtemp(pattern.data())) m_root = made;
     if (m_root.empty()) {
-        Log::write(LogCategory::app, "the screenshot mode could not make its own folder; it keeps to the temporary folder");
+        Log::write(LogCategory::app,
+                   "the screenshot mode could not make its own folder; it keeps to the temporary folder");
         m_root = std::filesystem::temp_directory_path();
     }
     for (auto [variable, folder] :
@@ -121,7 +122,8 @@ int run(const std::string& name, const LaunchArguments& args, AppState& state, c
     if (args.has("--live")) state.setLiveFlag(true);
     std::unique_ptr<QWidget> shown = window(name, state, views, context);
     if (!shown) {
-        Log::write(LogCategory::app, "the screen \"" + name + "\" cannot be shown: its view is not part of this build");
+        Log::write(LogCategory::app,
+                   "the screen \"" + name + "\" cannot be shown: its view is not part of this build");
         return 1;
     }
     shown->setWindowFlag(Qt::WindowStaysOnTopHint);

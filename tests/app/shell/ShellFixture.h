@@ -53,6 +53,7 @@ class ShellTest : public AppStateTest {
     int popoverHeight = 400;
     std::vector<StretchyPopover*> popovers;
     std::function<void()> finishOnboarding;
+    std::shared_ptr<InputMonitor> clicks;
     std::unique_ptr<AppDelegate> shell;
 
     WindowViews views() {
@@ -78,6 +79,7 @@ class ShellTest : public AppStateTest {
         s.views = views();
         s.buddy = buddy;
         s.trayAvailable = [this] { return tray; };
+        s.clicks = clicks;
         s.leaveFront = [this] { ++leftFront; };
         s.quit = [this] { ++quitsAsked; };
         shell = std::make_unique<AppDelegate>(std::move(s));

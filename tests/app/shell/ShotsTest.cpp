@@ -78,7 +78,8 @@ void runShot(ShotRun& run) {
     run.output = TemporaryFolder::read(box / "out/log");
     run.frameFile = TemporaryFolder::read(frameFile);
     for (const char* folder : {"home", "config", "data", "state", "cache", "tmp"}) {
-        for (const std::string& file : filesUnder(box / folder)) run.leftBehind.push_back(folder + ("/" + file));
+        for (const std::string& file : filesUnder(box / folder))
+            run.leftBehind.push_back(folder + ("/" + file));
     }
 }
 
@@ -89,8 +90,9 @@ const std::regex frameLine(R"(^window (\d+) (-?\d+),(-?\d+),(\d+),(\d+)$)");
 // leaves files in the user's folders.
 TEST(Shots, EveryScreenReportsItsFrameOnceExitsCleanlyAndLeavesNothingBehind) {
     std::vector<ShotRun> runs;
-    for (const char* name : {"popover", "onboarding", "onboarding-model", "onboarding-try", "onboarding-sayhi",
-                             "settings", "settings-models", "history", "some-other-name"}) {
+    for (const char* name :
+         {"popover", "onboarding", "onboarding-model", "onboarding-try", "onboarding-sayhi", "settings",
+          "settings-models", "history", "some-other-name"}) {
         runs.push_back({name, {}});
     }
     runs.push_back({"history", {"--theme", "dark"}});
