@@ -76,6 +76,11 @@ class ScriptedLink final : public SessionLink {
             if (auto call = link.onMedia) call(frame);
         });
     }
+    // The link stops carrying anything without having reported its end yet.
+    void drop() {
+        std::lock_guard lock(m_mutex);
+        m_open = false;
+    }
     // The server ends the link.
     void end(std::string reason) {
         {
