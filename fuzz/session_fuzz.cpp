@@ -55,7 +55,7 @@ class Harness {
         services.mainThread = dispatcher;
         services.scheduler = scheduler;
         services.makeLink = [this](const std::string&) {
-            auto made = std::make_unique<testing::ScriptedLink>(dispatcher);
+            auto made = std::make_unique<support::ScriptedLink>(dispatcher);
             link = made.get();
             return made;
         };
@@ -195,7 +195,7 @@ class Harness {
         m_pendingIds.clear();
         if (m_hungUp) expected.clear();
 
-        std::vector<testing::ScriptedLink::Sent> sent = link->sent();
+        std::vector<support::ScriptedLink::Sent> sent = link->sent();
         for (; m_seen < sent.size(); ++m_seen) {
             const auto& s = sent[m_seen];
             if (!s.envelope) continue;
@@ -232,9 +232,9 @@ class Harness {
     std::shared_ptr<sim::SimDesktop> desktop = sim::SimDesktop::create();
     std::shared_ptr<sim::ManualDispatcher> dispatcher = std::make_shared<sim::ManualDispatcher>();
     std::shared_ptr<sim::ManualScheduler> scheduler = std::make_shared<sim::ManualScheduler>(10.0);
-    std::shared_ptr<testing::RecordingOverlay> overlay = std::make_shared<testing::RecordingOverlay>();
+    std::shared_ptr<support::RecordingOverlay> overlay = std::make_shared<support::RecordingOverlay>();
     std::shared_ptr<ClientSession> session;
-    testing::ScriptedLink* link = nullptr;
+    support::ScriptedLink* link = nullptr;
     // Commands received and not yet answered or reported, oldest first.
     std::deque<std::string> expected;
 };

@@ -10,8 +10,16 @@ void ClientSession::startCapture() {
     CaptureOptions options = m_config.capture;
     if (!options.targetApp || options.targetApp->empty()) options.targetApp = m_config.targetApp;
     const Platform& p = m_services.platform;
-    ScreenCapturer::Services services{p.screen,    p.jpeg, p.windows,        p.displays,    p.processes,
-                                      p.workspace, m_apps, m_services.sleep, m_captureQueue};
+    ScreenCapturer::Services services;
+    services.screen = p.screen;
+    services.jpeg = p.jpeg;
+    services.windows = p.windows;
+    services.displays = p.displays;
+    services.processes = p.processes;
+    services.workspace = p.workspace;
+    services.apps = m_apps;
+    services.sleep = m_services.sleep;
+    services.queue = m_captureQueue;
     std::weak_ptr<ClientSession> weak = weak_from_this();
     std::shared_ptr<MainThreadDispatcher> mainThread = m_services.mainThread;
     auto capturer =

@@ -5,10 +5,10 @@
 namespace taluvar {
 namespace {
 
-using testing::RecordingOverlay;
+using support::RecordingOverlay;
 using State = SessionOverlay::BuddyState;
 
-class ClientSessionTest : public testing::SessionFixture {};
+class ClientSessionTest : public support::SessionFixture {};
 
 TEST_F(ClientSessionTest, DriveWithoutTheInputTapRefusesToConnect) {
     desktop->failCall("monitor.start", PlatformError{"no XInput"});

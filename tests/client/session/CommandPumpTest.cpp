@@ -3,7 +3,7 @@
 namespace taluvar {
 namespace {
 
-class CommandPumpTest : public testing::SessionFixture {
+class CommandPumpTest : public support::SessionFixture {
   protected:
     void drive() {
         config.mode = InputMode::drive;

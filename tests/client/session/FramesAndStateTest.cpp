@@ -3,7 +3,7 @@
 namespace taluvar {
 namespace {
 
-class FramesAndStateTest : public testing::SessionFixture {
+class FramesAndStateTest : public support::SessionFixture {
   protected:
     std::vector<ClientState> states() {
         std::vector<ClientState> out;
@@ -28,7 +28,7 @@ TEST_F(FramesAndStateTest, EachFrameGoesOutAsAJpegFollowedByItsRecord) {
     open();
     advance(1);  // an unchanged screen goes out once a second
     frame();
-    std::vector<testing::ScriptedLink::Sent> sent;
+    std::vector<support::ScriptedLink::Sent> sent;
     for (const auto& s : link->sent())
         if (s.frame || s.envelope->type == "media.frame.meta") sent.push_back(s);
     ASSERT_EQ(sent.size(), 4u);

@@ -44,7 +44,7 @@ struct Gate {
     }
 };
 
-class HaltTest : public testing::SessionFixture {
+class HaltTest : public support::SessionFixture {
   protected:
     void drive() {
         config.mode = InputMode::drive;

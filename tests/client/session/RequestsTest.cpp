@@ -7,7 +7,7 @@ namespace {
 
 using sim::SimAccessibleElement;
 
-class RequestsTest : public testing::SessionFixture {
+class RequestsTest : public support::SessionFixture {
   protected:
     void addNotes() {
         desktop->addRunningApp(

@@ -14,7 +14,7 @@
 #include "support/session/RecordingOverlay.h"
 #include "support/session/ScriptedLink.h"
 
-namespace taluvar::testing {
+namespace taluvar::support {
 
 // A session on the simulated desktop (one 1280 x 800 display at scale 1), with
 // a manual dispatcher and clock, a scripted brain link and, unless a test
@@ -182,4 +182,4 @@ class SessionFixture : public ::testing::Test {
     int userStops = 0;
 };
 
-}  // namespace taluvar::testing
+}  // namespace taluvar::support

@@ -8,7 +8,7 @@
 
 #include "client/session/SessionOverlay.h"
 
-namespace taluvar::testing {
+namespace taluvar::support {
 
 // An overlay that records what the session asked of the buddy and keeps the
 // few fields the session reads back. Flights land when the test says so.
@@ -129,4 +129,4 @@ class RecordingOverlay final : public SessionOverlay {
     double mediaNow = 100;
 };
 
-}  // namespace taluvar::testing
+}  // namespace taluvar::support

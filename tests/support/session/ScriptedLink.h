@@ -10,7 +10,7 @@
 #include "client/runtime/MainThreadDispatcher.h"
 #include "client/session/SessionLink.h"
 
-namespace taluvar::testing {
+namespace taluvar::support {
 
 // A brain link in memory. The test plays the brain: it opens the link,
 // delivers envelopes and frames, and reads what the session sent. Like the
@@ -141,4 +141,4 @@ class ScriptedLink final : public SessionLink {
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-}  // namespace taluvar::testing
+}  // namespace taluvar::support
