@@ -1,5 +1,6 @@
 #include "client/session/ClientSession.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -85,6 +86,12 @@ ClientSession::ClientSession(SessionConfig config, std::shared_ptr<SessionOverla
 ClientSession::~ClientSession() {
     if (!m_closed) close();
     if (m_services.crashRelease) m_services.crashRelease->forget(this);
+    // A queue waits for what it still holds (an accessibility walk can take
+    // seconds); the main thread must not, so another thread lets go of them.
+    std::thread([queues = std::array{std::move(m_work), std::move(m_axWork),
+                                     std::move(m_captureQueue)}]() mutable {
+        for (auto& queue : queues) queue.reset();
+    }).detach();
 }
 
 void ClientSession::requireMainThread() const {
