@@ -106,10 +106,8 @@ BENCHMARK(BM_StreamParse);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     taluvar::bench::TimingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    reporter.run(argc, argv);
     auto lines = static_cast<double>(batch().size());
     auto baseline = reporter.time("BM_TokeniseBaseline");
     for (const std::string& name : reporter.names()) {

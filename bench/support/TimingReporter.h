@@ -14,6 +14,13 @@ namespace taluvar::bench {
 // can print ratios against a baseline measured in the same run.
 class TimingReporter : public benchmark::ConsoleReporter {
   public:
+    // Runs the benchmarks the command line selects through this reporter.
+    void run(int& argc, char** argv) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks(this);
+        benchmark::Shutdown();
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {

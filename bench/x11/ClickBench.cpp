@@ -14,7 +14,6 @@
 #include "backends/x11/X11WindowList.h"
 #include "client/act/Executor.h"
 #include "client/input/NativeEventPoster.h"
-#include "core/commands/Keys.h"
 
 namespace {
 
@@ -47,11 +46,11 @@ void BM_BareXTestClick(benchmark::State& state) {
 
 void BM_ExecuteClick(benchmark::State& state) {
     auto conn = connection();
-    auto injector = X11InputInjector::create().value();
+    auto injector = X11InputInjector::create(std::make_shared<PostedEvents>()).value();
     auto displays = std::make_shared<X11DisplaySource>(conn);
     auto poster = std::make_shared<NativeEventPoster>(
         injector, std::make_shared<X11WindowList>(conn), [] { return std::optional<Point>(); },
-        [](std::string_view n) { return Keys::code(n); });
+        std::make_shared<KeyboardLayout>());
     SessionClock clock;
     Executor ex(InputMode::drive, std::nullopt, poster, clock);
     double w = conn->screen()->width_in_pixels, h = conn->screen()->height_in_pixels;

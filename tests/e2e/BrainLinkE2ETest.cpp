@@ -2,20 +2,18 @@
 // talked to over BrainConnection.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <spawn.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <filesystem>
 #include <fstream>
 
 #include "client/brain/BrainConnection.h"
 #include "client/brain/BrainProcess.h"
 #include "client/runtime/QtMainThreadDispatcher.h"
+#include "client/runtime/Spawn.h"
 #include "core/commands/CommandParser.h"
 #include "core/wire/CommandRecords.h"
 #include "core/wire/FrameMeta.h"
@@ -23,6 +21,9 @@
 #include "core/wire/SessionCreate.h"
 #include "core/wire/StatusRecords.h"
 #include "core/wire/Taluvar.h"
+#include "support/QtEventLoop.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 #ifndef TALUVAR_SOURCE_DIR
 #error "TALUVAR_SOURCE_DIR names the source tree"
@@ -31,36 +32,18 @@
 using namespace taluvar;
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
 
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "taluvar_e2e_tests";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) static QCoreApplication instance(argc, argv);
-    return *QCoreApplication::instance();
-}
-
+// The brain is a Python interpreter starting up: it gets more time than the default.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
+    return test::waitUntil(condition, timeoutMs);
 }
 
-int run(std::vector<std::string> argv) {
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs a program to its end; its exit status, or -1.
+int run(const std::vector<std::string>& argv) {
+    auto child = spawnProgram(argv);
+    if (!child.ok()) return -1;
+    return child.value().waitForExit(std::chrono::minutes(2)).value_or(-1);
 }
 
 int freePort() {
@@ -105,12 +88,13 @@ Envelope envelope(std::string type, JSONValue data, std::optional<std::string> s
 // environment of Debian's interpreter pointed at brain/, named by brain.json.
 class BrainLinkE2E : public ::testing::Test {
   protected:
+    static inline std::unique_ptr<test::TemporaryFolder> folder;
     static inline fs::path root;
+    static inline std::unique_ptr<test::ScopedEnvironment> environment;
 
     static void SetUpTestSuite() {
-        std::string pattern = (fs::temp_directory_path() / "brainlinkXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        folder = std::make_unique<test::TemporaryFolder>("brainlink");
+        root = folder->path();
         const fs::path venv = root / "venv";
         ASSERT_EQ(
             run({"/usr/bin/python3", "-m", "venv", "--system-site-packages", "--without-pip", venv.string()}),
@@ -123,12 +107,16 @@ class BrainLinkE2E : public ::testing::Test {
         std::ofstream(root / "data" / "Noravel" / "brain.json")
             << R"({"python":")" << (venv / "bin" / "python").string() << R"(","root":")" TALUVAR_SOURCE_DIR
             << R"(/brain"})";
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        environment = std::make_unique<test::ScopedEnvironment>();
+        environment->set("XDG_DATA_HOME", (root / "data").string());
+        environment->set("XDG_STATE_HOME", (root / "state").string());
     }
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite() {
+        environment.reset();
+        folder.reset();
+    }
 
-    void SetUp() override { app(); }
+    void SetUp() override { test::qtApplication(); }
 
     BrainProcess::Outcome ensure(BrainProcess& brain, const std::string& url, const std::string& spec) {
         std::optional<BrainProcess::Outcome> outcome;
@@ -222,4 +210,27 @@ TEST_F(BrainLinkE2E, OtherProvidersAreRefusedWithTheBrainsOwnLine) {
               BrainProcess::Outcome::failed("The brain stopped: This brain plays only the Demo provider; it "
                                             "cannot run anthropic:claude-haiku-5-5"));
     EXPECT_FALSE(brain.process());
+}
+
+TEST_F(BrainLinkE2E, ABrainThatDiesReadsAsALostLinkNotAClose) {
+    QtMainThreadDispatcher mainThread;
+    BrainProcess brain(mainThread);
+    const int port = freePort();
+    const std::string url = "ws://127.0.0.1:" + std::to_string(port) + "/v1/session";
+    ASSERT_EQ(ensure(brain, url, "fake:demo"), BrainProcess::Outcome::started());
+    ASSERT_TRUE(brain.process());
+
+    BrainConnection connection(QUrl(QString::fromStdString(url)));
+    bool opened = false;
+    std::vector<std::string> closes;
+    connection.onOpen = [&] { opened = true; };
+    connection.onClose = [&](const std::string& reason) { closes.push_back(reason); };
+    connection.connect();
+    ASSERT_TRUE(waitUntil([&] { return opened || !closes.empty(); }));
+    ASSERT_TRUE(opened) << closes[0];
+
+    ASSERT_EQ(kill(-*brain.process(), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return !closes.empty(); }));
+    EXPECT_EQ(closes, std::vector<std::string>{"The remote host closed the connection"});
+    brain.stop();
 }

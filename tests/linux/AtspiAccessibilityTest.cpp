@@ -1,21 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "backends/linux/AtspiAccessibility.h"
 #include "backends/sim/SimDesktop.h"
 #include "client/ax/AXNode.h"
 #include "client/ax/AXSearch.h"
-#include "linux/TestApp.h"
+#include "support/TestApp.h"
 
 namespace taluvar {
 namespace {
 
-using testing::eventually;
-using testing::TestApp;
+using test::eventually;
+using test::TestApp;
+
+// One worker for the whole run, as the application has: libatspi is the process's.
+std::shared_ptr<linux_backend::AtspiWorker> worker() {
+    static const auto shared = linux_backend::AtspiWorker::make();
+    return shared;
+}
 
 class AtspiAccessibilityTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        tree = linux_backend::makeAtspiAccessibility();
+        tree = linux_backend::makeAtspiAccessibility(worker());
         ASSERT_TRUE(tree->isTrusted(false)) << "no accessibility bus: run inside scripts/with-session";
         app = std::make_unique<TestApp>(TALUVAR_AX_TEST_APP);
         ASSERT_TRUE(app->waitForLine("ready"));
@@ -39,6 +47,26 @@ class AtspiAccessibilityTest : public ::testing::Test {
     std::unique_ptr<TestApp> app;
     std::optional<AXNode> root;
 };
+
+// Guards against a worker whose end hangs or drops work: it runs what was
+// posted before it ends, even when a job held the last reference. First in
+// this file, so that its worker is gone before the shared one starts.
+TEST(AtspiWorker, EndsAfterRunningWhatWasPostedEvenFromItsOwnThread) {
+    std::atomic<int> ran{0};
+    auto w = linux_backend::AtspiWorker::make();
+    for (int i = 0; i < 50; ++i) w->post([&ran] { ++ran; });
+    w.reset();  // joins
+    EXPECT_EQ(ran.load(), 50);
+
+    w = linux_backend::AtspiWorker::make();
+    std::weak_ptr<linux_backend::AtspiWorker> weak = w;
+    w->post([&ran, held = w]() mutable {
+        held.reset();
+        ++ran;
+    });
+    w.reset();
+    EXPECT_TRUE(test::eventually([&] { return weak.expired() && ran.load() == 51; }));
+}
 
 TEST_F(AtspiAccessibilityTest, ReadsRolesNamesAndScreenExtents) {
     EXPECT_EQ(root->role(), "AXApplication");

@@ -33,7 +33,7 @@ TEST(ProcProcessTable, ForkedChildHasItsOwnStableStartTimeUntilItExits) {
     ASSERT_TRUE(own);
     EXPECT_EQ(table.startTime(table.currentPid()), own);
 
-    testing::ParkedChild parked;
+    test::ParkedChild parked;
     pid_t child = parked.pid();
     auto first = table.startTime(child);
     ASSERT_TRUE(first);

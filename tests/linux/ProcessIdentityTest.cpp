@@ -15,7 +15,7 @@ TEST(ProcessIdentity, ReadFromProcIsStableWhileRunningAndGoneAfterExit) {
     EXPECT_EQ(own->pid, ::getpid());
     EXPECT_EQ(ProcessIdentity::of(table.currentPid(), table), own);
 
-    testing::ParkedChild parked;
+    test::ParkedChild parked;
     pid_t child = parked.pid();
     auto bound = ProcessIdentity::of(child, table);
     ASSERT_TRUE(bound);

@@ -10,7 +10,7 @@
 #include "client/audio/AudioLevel.h"
 #include "client/audio/MicStreamer.h"
 #include "client/audio/VoicePlayer.h"
-#include "linux/LinuxTestSupport.h"
+#include "support/MustRun.h"
 
 namespace taluvar {
 namespace {

@@ -10,7 +10,10 @@
 #include "backends/linux/Resampler.h"
 #include "backends/sim/ManualScheduler.h"
 #include "client/audio/LocalTranscriber.h"
-#include "linux/LinuxTestSupport.h"
+#include "support/MustRun.h"
+#include "support/PumpedDispatcher.h"
+#include "support/SpokenPhrase.h"
+#include "support/TemporaryFolder.h"
 
 namespace taluvar {
 namespace {
@@ -54,7 +57,7 @@ TEST(Resampler, KeepsSpeechFrequenciesDropsWhatWouldAliasAndIgnoresChunking) {
 }
 
 TEST(PocketSphinxSpeech, OffersEnglishOnlyAndNamesLocales) {
-    PocketSphinxSpeech speech(std::make_shared<test::WaitingDispatcher>());
+    PocketSphinxSpeech speech(std::make_shared<test::PumpedDispatcher>());
     auto locales = speech.supportedLocales();
     ASSERT_EQ(locales.size(), 1u) << "is the en-us model installed?";
     EXPECT_EQ(locales[0].id, "en-US");
@@ -62,7 +65,7 @@ TEST(PocketSphinxSpeech, OffersEnglishOnlyAndNamesLocales) {
     for (const char* id : {"de-DE", "fr", "", "C"}) EXPECT_FALSE(speech.recognizer(id)) << id;
     EXPECT_EQ(speech.recognizer("en-US")->localeId(), "en-US");
 
-    PocketSphinxSpeech missing(std::make_shared<test::WaitingDispatcher>(), "/nonexistent");
+    PocketSphinxSpeech missing(std::make_shared<test::PumpedDispatcher>(), "/nonexistent");
     EXPECT_TRUE(missing.supportedLocales().empty());
     EXPECT_FALSE(missing.recognizer("en-US"));
 
@@ -76,36 +79,19 @@ TEST(PocketSphinxSpeech, OffersEnglishOnlyAndNamesLocales) {
     }
 }
 
-// Speaks a phrase with flite and returns it as 24000 Hz mono samples.
-std::vector<int16_t> spoken(const std::string& phrase, const std::filesystem::path& dir) {
-    auto wav = dir / "phrase.wav";
-    auto raw = dir / "phrase.raw";
-    std::string speak = "flite -voice rms -t '" + phrase + "' -o '" + wav.string() + "'";
-    std::string convert = "sox '" + wav.string() + "' -r 24000 -c 1 -b 16 -e signed-integer -t raw '" +
-                          raw.string() + "' pad 0.3 0.3";
-    if (std::system(speak.c_str()) != 0 || std::system(convert.c_str()) != 0) return {};
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples(bytes.size() / 2);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                          (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
-    }
-    return samples;
-}
-
 TEST(PocketSphinxSpeech, RecognisesASpokenPhraseThroughTheTranscriber) {
     if (std::system("command -v flite >/dev/null && command -v sox >/dev/null") != 0) {
         if (test::mustRun()) FAIL() << "flite and sox are needed";
         GTEST_SKIP() << "flite and sox are needed";
     }
-    auto dir = std::filesystem::temp_directory_path() / ("noravel-speech-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto samples = spoken("open the settings window", dir);
-    std::filesystem::remove_all(dir);
+    std::vector<int16_t> samples;
+    {
+        test::TemporaryFolder dir("noravel-speech-");
+        samples = test::spokenPhrase("open the settings window", dir.path());
+    }
     ASSERT_GT(samples.size(), 24000u);
 
-    auto main = std::make_shared<test::WaitingDispatcher>();
+    auto main = std::make_shared<test::PumpedDispatcher>();
     auto speech = std::make_shared<PocketSphinxSpeech>(main);
     // The timeout never fires: only the recogniser can end this turn.
     auto transcriber =

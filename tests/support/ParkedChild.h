@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace taluvar::testing {
+namespace taluvar::test {
 
 // A forked child that waits, doing nothing, until release() lets it exit.
 // Tests use it for a live process whose identity they can read and then end.
@@ -57,4 +57,4 @@ class ParkedChild {
     bool m_reaped = false;
 };
 
-}  // namespace taluvar::testing
+}  // namespace taluvar::test

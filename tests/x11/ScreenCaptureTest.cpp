@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "backends/linux/PixmanScaler.h"
 #include "backends/linux/ProcProcessTable.h"
 #include "backends/linux/TurboJpegEncoder.h"
 #include "backends/sim/SimDesktop.h"
@@ -18,6 +19,8 @@
 #include "backends/x11/X11WindowList.h"
 #include "client/apps/Apps.h"
 #include "client/capture/ScreenCapturer.h"
+#include "support/MustRun.h"
+#include "support/X11TestWindow.h"
 
 namespace taluvar {
 namespace {
@@ -56,16 +59,17 @@ bool near(std::array<int, 3> got, std::array<int, 3> want) {
     return true;
 }
 
-// A red top-level window of this process, placed by the window manager.
+// A red top-level window of this process, placed by the window manager; or a
+// red popup (override-redirect) placed where it is asked to be.
 class RedWindow {
   public:
-    explicit RedWindow(X11Connection& conn) : m_conn(conn) {
+    explicit RedWindow(X11Connection& conn, bool popup = false) : m_conn(conn) {
         xcb_connection_t* c = conn.get();
         m_id = xcb_generate_id(c);
-        uint32_t values[] = {0xFF0000};
+        uint32_t values[] = {0xFF0000, popup ? 1u : 0u};
         xcb_create_window(c, XCB_COPY_FROM_PARENT, m_id, conn.root(), 100, 100, 300, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, conn.screen()->root_visual, XCB_CW_BACK_PIXEL,
-                          values);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, conn.screen()->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
         uint32_t pid = static_cast<uint32_t>(getpid());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_id, conn.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
                             1, &pid);
@@ -75,6 +79,7 @@ class RedWindow {
     ~RedWindow() {
         xcb_destroy_window(m_conn.get(), m_id);
         xcb_flush(m_conn.get());
+        test::waitUntilReleased(m_conn, m_id);
     }
     [[nodiscard]] xcb_window_t id() const { return m_id; }
 
@@ -88,8 +93,7 @@ class X11Capture : public ::testing::Test {
     void SetUp() override {
         auto c = X11Connection::open();
         if (!c.ok()) {
-            const char* ci = std::getenv("CI");
-            if (ci != nullptr && std::string(ci) == "true") FAIL() << c.error().message;
+            if (test::mustRun()) FAIL() << c.error().message;
             GTEST_SKIP() << c.error().message;
         }
         conn = c.value();
@@ -122,6 +126,7 @@ class X11Capture : public ::testing::Test {
         auto clock = std::make_shared<SessionClock>();
         auto apps = std::make_shared<Apps>(*sim.workspace, *windows, getpid());
         ScreenCapturer::Services s{std::make_shared<X11ScreenSource>(conn),
+                                   std::make_shared<PixmanScaler>(),
                                    std::make_shared<TurboJpegEncoder>(),
                                    windows,
                                    displays,
@@ -151,6 +156,24 @@ class X11Capture : public ::testing::Test {
         return got;
     }
 
+    // Frame pixels per screen pixel in a display capture.
+    [[nodiscard]] double frameScale() const {
+        const auto width = conn->screen()->width_in_pixels;
+        return static_cast<double>(
+                   Mapping::frameSize(width, conn->screen()->height_in_pixels, 1, 1024).width) /
+               width;
+    }
+
+    // A display capture with our own windows masked: black at the frame pixel.
+    void expectPaintedOut(int x, int y) {
+        int frames = 0;
+        auto masked = capture({}, [&](const Decoded&) { return ++frames >= 3; });
+        ASSERT_TRUE(masked);
+        auto d = decode(masked->jpeg);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(near(d->rgb(x, y), {0, 0, 0})) << x << "," << y;
+    }
+
     std::shared_ptr<sim::SimDesktop> desktop = sim::SimDesktop::create();
     Platform sim = desktop->platform();
     std::shared_ptr<X11Connection> conn;
@@ -159,7 +182,8 @@ class X11Capture : public ::testing::Test {
 };
 
 TEST_F(X11Capture, AFrameHasTheRightSizeAndShowsTheWindowInItsColour) {
-    RedWindow red(*conn);
+    // A red top-level window of this process, placed by the window manager.
+    test::X11TestWindow red(100, 100, 300, 200, "NoravelTest", {}, 0xFF0000);
     auto bounds = shown(red.id());
     ASSERT_TRUE(bounds) << "the test window never showed";
     auto screenW = conn->screen()->width_in_pixels;
@@ -186,23 +210,16 @@ TEST_F(X11Capture, AFrameHasTheRightSizeAndShowsTheWindowInItsColour) {
 }
 
 TEST_F(X11Capture, OwnWindowsAreMaskedAndABoundTargetIsCroppedToItsWindows) {
-    RedWindow red(*conn);
+    // A red top-level window of this process, placed by the window manager.
+    test::X11TestWindow red(100, 100, 300, 200, "NoravelTest", {}, 0xFF0000);
     auto bounds = shown(red.id());
     ASSERT_TRUE(bounds) << "the test window never showed";
-    double k = static_cast<double>(Mapping::frameSize(conn->screen()->width_in_pixels,
-                                                      conn->screen()->height_in_pixels, 1, 1024)
-                                       .width) /
-               conn->screen()->width_in_pixels;
+    const double k = frameScale();
     int cx = static_cast<int>((bounds->minX() + bounds->width() / 4) * k);
     int cy = static_cast<int>((bounds->minY() + bounds->height() * 3 / 4) * k);
 
     // Our own window is painted out of a display capture.
-    int frames = 0;
-    auto masked = capture({}, [&](const Decoded&) { return ++frames >= 3; });
-    ASSERT_TRUE(masked);
-    auto d = decode(masked->jpeg);
-    ASSERT_TRUE(d);
-    EXPECT_TRUE(near(d->rgb(cx, cy), {0, 0, 0}));
+    expectPaintedOut(cx, cy);
 
     // Bound to this process, the frame is the padded window and shows it.
     CaptureOptions o;
@@ -218,6 +235,84 @@ TEST_F(X11Capture, OwnWindowsAreMaskedAndABoundTargetIsCroppedToItsWindows) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->width, target->width);
     EXPECT_TRUE(near(t->rgb(2, 2), {0, 0, 0}));  // the padding is not the target's
+}
+
+// Symptom guarded: under a window manager our own menus and popups were
+// missing from the window list, so the model saw them.
+TEST_F(X11Capture, OurOwnPopupIsPaintedOutLikeOurWindows) {
+    RedWindow popup(*conn, true);
+    ASSERT_TRUE(conn->sync("map the popup"));
+    const double k = frameScale();
+    // Inside the popup at (100,100) 300x200, away from the pointer.
+    int cx = static_cast<int>(150 * k), cy = static_cast<int>(250 * k);
+
+    CaptureOptions shown;
+    shown.includeOwnWindows = true;
+    ASSERT_TRUE(capture(shown, [&](const Decoded& d) {
+        return near(d.rgb(cx, cy), {255, 0, 0});
+    })) << "no frame showed the popup";
+    expectPaintedOut(cx, cy);
+}
+
+// The capturer scales and encodes straight from the screen source's shared
+// memory: were an image still held grabbed into again, frames would show a
+// mix of two moments.
+TEST_F(X11Capture, AnImageStillHeldIsNeverGrabbedIntoAgain) {
+    auto checksum = [](const ScreenSample& s) {
+        uint64_t h = 1469598103934665603ull;
+        for (size_t i = 0; i < s.pixelBytes; i += 61) h = (h ^ s.pixels.get()[i]) * 1099511628211ull;
+        return h;
+    };
+    X11ScreenSource source(conn);
+    StreamConfig config;
+    config.width = 64;
+    config.height = 40;
+    config.minFrameIntervalSeconds = 0.005;
+    config.queueDepth = 2;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<ScreenSample> held;
+    std::vector<uint64_t> sums;
+    int samples = 0;
+    auto stream = source.startStream(
+        {}, config,
+        [&](const ScreenSample& s) {
+            std::lock_guard lock(mutex);
+            ++samples;
+            if (held.size() < 2) {
+                held.push_back(s);
+                sums.push_back(checksum(s));
+            }
+            wake.notify_all();
+        },
+        nullptr);
+    ASSERT_TRUE(stream.ok()) << stream.error().message;
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(wake.wait_for(lock, 5s, [&] { return held.size() == 2; }));
+        // At the screen's own size, each in memory of its own.
+        ASSERT_TRUE(held[0].image);
+        EXPECT_EQ(held[0].image->width, conn->screen()->width_in_pixels);
+        EXPECT_EQ(held[0].width, 64);
+        EXPECT_NE(held[0].pixels.get(), held[1].pixels.get());
+    }
+    // The screen changes while both are held; the stream has nowhere to grab into.
+    RedWindow red(*conn);
+    ASSERT_TRUE(shown(red.id()));
+    std::this_thread::sleep_for(200ms);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(samples, 2);
+        EXPECT_EQ(checksum(held[0]), sums[0]);
+        EXPECT_EQ(checksum(held[1]), sums[1]);
+        held.clear();
+    }
+    // Let go, the images are grabbed into again.
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(wake.wait_for(lock, 5s, [&] { return samples > 2; }));
+    }
+    stream.value()->stop();
 }
 
 }  // namespace

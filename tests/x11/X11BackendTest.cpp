@@ -4,24 +4,33 @@
 
 #include <cstdlib>
 #include <deque>
+#include <limits>
 
 #include "backends/x11/X11DisplaySource.h"
 #include "backends/x11/X11InputInjector.h"
 #include "backends/x11/X11InputMonitor.h"
+#include "backends/x11/X11KeyCodes.h"
 #include "backends/x11/X11KeyboardLayoutSource.h"
+#include "backends/x11/X11Platform.h"
 #include "backends/x11/X11WindowList.h"
+#include "client/input/PostedEvents.h"
+#include "client/input/UserInputTap.h"
+#include "client/platform/Platform.h"
 #include "core/commands/Keys.h"
 #include "core/wire/Taluvar.h"
-#include "x11/X11TestWindow.h"
+#include "support/PumpedDispatcher.h"
+#include "support/X11InputRig.h"
+#include "support/X11TestWindow.h"
 
 namespace taluvar {
 namespace {
 
-using testing::ArrivedEvent;
-using testing::X11TestWindow;
+using test::ArrivedEvent;
+using test::X11TestWindow;
 
-std::shared_ptr<X11InputInjector> makeInjector() {
-    auto injector = X11InputInjector::create();
+std::shared_ptr<X11InputInjector> makeInjector(
+    std::shared_ptr<PostedEvents> posted = std::make_shared<PostedEvents>()) {
+    auto injector = X11InputInjector::create(std::move(posted));
     if (!injector) throw std::runtime_error(injector.error().message);
     return injector.value();
 }
@@ -47,6 +56,18 @@ InjectedEvent text(std::u16string t) {
     e.kind = InjectedEvent::Kind::text;
     e.text = std::move(t);
     return e;
+}
+
+// Typing put nothing on the spare keys that stayed there.
+void expectSpareKeysEmpty(X11Connection& conn, X11InputInjector& injector) {
+    xcb_connection_t* c = conn.get();
+    for (uint8_t kc : injector.spareKeycodes()) {
+        XcbReply<xcb_get_keyboard_mapping_reply_t> map(
+            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, kc, 1), nullptr));
+        ASSERT_TRUE(map);
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        for (int i = 0; i < map->keysyms_per_keycode; ++i) EXPECT_EQ(syms[i], 0u) << int(kc);
+    }
 }
 
 auto isType(uint8_t type) {
@@ -75,7 +96,7 @@ TEST(X11InputInjector, ClickLandsAtTheRootPointAndReleasesTheButton) {
     EXPECT_EQ(buttons[0].eventX, 40);
     EXPECT_EQ(buttons[0].eventY, 30);
     EXPECT_FALSE(buttons[0].sent);
-    EXPECT_EQ(testing::serverInputState(window.connection()).buttonMask, 0);
+    EXPECT_EQ(test::serverInputState(window.connection()).buttonMask, 0);
 }
 
 TEST(X11InputInjector, TypesTextIncludingCharactersOutsideTheKeymap) {
@@ -90,15 +111,28 @@ TEST(X11InputInjector, TypesTextIncludingCharactersOutsideTheKeymap) {
     std::u32string expected = U"Hi, W\u00e9rld! 5\u20ac \u2713\nx\ny";
     window.waitForTyped(expected.size());
     EXPECT_EQ(window.typed(), expected);
-    EXPECT_TRUE(testing::serverInputState(window.connection()).keysDown.empty());
-    // The spare keys are empty again.
-    xcb_connection_t* c = window.connection().get();
-    for (uint8_t kc : injector->spareKeycodes()) {
-        XcbReply<xcb_get_keyboard_mapping_reply_t> map(
-            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, kc, 1), nullptr));
-        ASSERT_TRUE(map);
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-        for (int i = 0; i < map->keysyms_per_keycode; ++i) EXPECT_EQ(syms[i], 0u) << int(kc);
+    EXPECT_TRUE(test::serverInputState(window.connection()).keysDown.empty());
+    expectSpareKeysEmpty(window.connection(), *injector);
+}
+
+TEST(X11InputInjector, TextThatFailsHalfwayLeavesNoSpareKeyMapped) {
+    X11TestWindow window(100, 100, 200, 100);
+    window.focus();
+    auto injector = makeInjector();
+    ASSERT_FALSE(injector->spareKeycodes().empty());
+    // é goes out on a spare key; the noncharacter after it has no keysym and ends the typing.
+    for (char16_t nonCharacter : {u'\uFFFE', u'\uFFFF'}) {
+        window.clear();
+        std::u16string sent = u"\u00e9";
+        sent.push_back(nonCharacter);
+        PlatformStatus status = injector->inject(text(sent), PostTarget::system());
+        ASSERT_FALSE(status);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "No keysym for U+%04X.", unsigned(nonCharacter));
+        EXPECT_EQ(status.error().message, expected);
+        ASSERT_TRUE(injector->sync());
+        EXPECT_EQ(window.waitForTyped(1), U"\u00e9");
+        expectSpareKeysEmpty(window.connection(), *injector);
     }
 }
 
@@ -146,7 +180,7 @@ TEST(X11InputInjector, ProcessTargetGetsSentEventsWithTheModifierState) {
     EXPECT_EQ(events[1].eventY, 6);
     EXPECT_EQ(events[2].state, XCB_BUTTON_MASK_3);
     // Nothing reached the server's real input state.
-    EXPECT_EQ(testing::serverInputState(window.connection()).buttonMask, 0);
+    EXPECT_EQ(test::serverInputState(window.connection()).buttonMask, 0);
 }
 
 TEST(X11InputInjector, ScrollIsOneClickPerLineAndCapped) {
@@ -181,7 +215,7 @@ TEST(X11InputInjector, ScrollIsOneClickPerLineAndCapped) {
 TEST(X11InputInjector, ABrokenConnectionMeansNoInjection) {
     auto conn = X11Connection::open();
     ASSERT_TRUE(conn.ok());
-    auto injector = X11InputInjector::create(conn.value());
+    auto injector = X11InputInjector::create(conn.value(), std::make_shared<PostedEvents>());
     ASSERT_TRUE(injector.ok());
     ASSERT_TRUE(injector.value()->canInject());
     // Another client has the server close the injector's connection.
@@ -242,6 +276,80 @@ TEST(X11WindowList, ListsTheTestWindowsFrontFirstWithOwnerLayerAndBounds) {
     EXPECT_EQ(X11WindowList::windowOf(*conn.value(), ::getpid()), front.id());
 }
 
+// An override-redirect window, as toolkits map their menus and tooltips: no
+// window manager frame, no window type, no _NET_WM_PID.
+class Popup {
+  public:
+    Popup(int16_t x, int16_t y, uint16_t w, uint16_t h) {
+        auto conn = X11Connection::open();
+        if (!conn) throw std::runtime_error(conn.error().message);
+        m_conn = conn.value();
+        xcb_connection_t* c = m_conn->get();
+        m_window = xcb_generate_id(c);
+        uint32_t values[] = {m_conn->screen()->black_pixel, 1};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_conn->root(), x, y, w, h, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_conn->screen()->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c, m_window);
+        if (auto s = m_conn->sync("map the popup"); !s) throw std::runtime_error(s.error().message);
+    }
+    ~Popup() {
+        xcb_destroy_window(m_conn->get(), m_window);
+        xcb_flush(m_conn->get());
+    }
+    [[nodiscard]] xcb_window_t id() const { return m_window; }
+
+  private:
+    std::shared_ptr<X11Connection> m_conn;
+    xcb_window_t m_window = 0;
+};
+
+// Symptom guarded: with a window manager running, menus and tooltips were
+// missing from the list, so a click through another application's menu
+// passed the target test and captures neither masked them nor blacked out
+// our own.
+TEST(X11WindowList, APopupOverAManagedWindowIsListedInFrontOfItAndFramesNameTheirClient) {
+    X11TestWindow managed(200, 200, 300, 200, "ManagedApp");
+    auto conn = X11Connection::open();
+    ASSERT_TRUE(conn.ok());
+    xcb_connection_t* c = conn.value()->get();
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, managed.id()), nullptr));
+    ASSERT_TRUE(tree);
+    const xcb_window_t frame = tree->parent;
+    ASSERT_NE(frame, conn.value()->root())
+        << "no window manager framed the window (scripts/with-session starts openbox)";
+    auto [mx, my] = managed.rootOrigin();
+    Popup popup(static_cast<int16_t>(mx + 20), static_cast<int16_t>(my + 20), 120, 160);
+
+    X11WindowList list(conn.value());
+    for (bool onScreenOnly : {true, false}) {
+        auto windows = onScreenOnly ? list.onScreenWindows() : list.allWindows();
+        ASSERT_TRUE(windows.ok()) << windows.error().message;
+        std::optional<size_t> popupAt, managedAt;
+        for (size_t i = 0; i < windows.value().size(); ++i) {
+            const WindowInfo& w = windows.value()[i];
+            EXPECT_NE(w.number, int64_t(frame)) << "the frame stands in for its client";
+            if (w.number == int64_t(popup.id())) popupAt = i;
+            if (w.number == int64_t(managed.id())) managedAt = i;
+        }
+        ASSERT_TRUE(popupAt) << "the popup is missing, onScreenOnly " << onScreenOnly;
+        ASSERT_TRUE(managedAt) << "the managed window is missing, onScreenOnly " << onScreenOnly;
+        EXPECT_LT(*popupAt, *managedAt);
+        const WindowInfo& p = windows.value()[*popupAt];
+        EXPECT_TRUE(p.onScreen);
+        EXPECT_EQ(p.ownerPid, ::getpid());  // from the server, the popup names none
+        EXPECT_NE(p.layer, 0);
+        EXPECT_EQ(p.bounds, Rect(mx + 20, my + 20, 120, 160));
+        const WindowInfo& m = windows.value()[*managedAt];
+        EXPECT_EQ(m.ownerName, "ManagedApp");
+        EXPECT_EQ(m.layer, 0);
+        ASSERT_TRUE(m.bounds);
+        EXPECT_LE(m.bounds->minX(), mx);
+        EXPECT_GE(m.bounds->maxX(), mx + 300);
+    }
+    EXPECT_EQ(X11WindowList::windowOf(*conn.value(), ::getpid()), managed.id());
+}
+
 TEST(X11DisplaySource, OneMonitorCoveringTheScreenAndThePointer) {
     auto conn = X11Connection::open();
     ASSERT_TRUE(conn.ok());
@@ -268,45 +376,29 @@ TEST(X11DisplaySource, OneMonitorCoveringTheScreenAndThePointer) {
     EXPECT_EQ(p.value(), (Point{321, 234}));
 }
 
-// Runs posted work when the test pumps it.
-class QueueDispatcher final : public MainThreadDispatcher {
-  public:
-    void post(std::function<void()> work) override {
-        std::lock_guard lock(m_lock);
-        m_work.push_back(std::move(work));
-        m_cv.notify_all();
-    }
-    // Runs queued work until `done` holds or the time is up.
-    bool pumpUntil(const std::function<bool()>& done,
-                   std::chrono::seconds timeout = std::chrono::seconds(5)) {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            std::function<void()> work;
-            {
-                std::unique_lock lock(m_lock);
-                if (!m_cv.wait_until(lock, deadline, [&] { return !m_work.empty(); })) return done();
-                work = std::move(m_work.front());
-                m_work.pop_front();
-            }
-            work();
-        }
-        return true;
-    }
+// The input monitor on the real display, keeping every event it reports.
+struct Watched {
+    std::shared_ptr<test::PumpedDispatcher> dispatcher = std::make_shared<test::PumpedDispatcher>();
+    std::shared_ptr<PostedEvents> posted = std::make_shared<PostedEvents>();
+    X11InputMonitor monitor{dispatcher, posted};
+    std::vector<MonitoredEvent> seen;
 
-  private:
-    std::mutex m_lock;
-    std::condition_variable m_cv;
-    std::deque<std::function<void()>> m_work;
+    [[nodiscard]] PlatformStatus start() {
+        return monitor.start([this](const MonitoredEvent& e) { seen.push_back(e); });
+    }
+    // Until the last event seen is a button release.
+    [[nodiscard]] bool untilMouseUp() {
+        return dispatcher->runUntil(
+            [this] { return !seen.empty() && seen.back().kind == MonitoredEvent::Kind::mouseUp; });
+    }
 };
 
 TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
-    auto dispatcher = std::make_shared<QueueDispatcher>();
-    X11InputMonitor monitor(dispatcher);
-    std::vector<MonitoredEvent> seen;
-    ASSERT_TRUE(monitor.start([&](const MonitoredEvent& e) { seen.push_back(e); }));
+    Watched w;
+    ASSERT_TRUE(w.start());
     auto keyEvents = [&] {
         std::vector<MonitoredEvent> keys;
-        for (auto& e : seen) {
+        for (auto& e : w.seen) {
             if (e.kind == MonitoredEvent::Kind::keyDown || e.kind == MonitoredEvent::Kind::keyUp)
                 keys.push_back(e);
         }
@@ -314,11 +406,11 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     };
 
     // The agent's own Esc, through XTest.
-    auto injector = makeInjector();
+    auto injector = makeInjector(w.posted);
     ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyDown, 53), PostTarget::system()));
     ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyUp, 53), PostTarget::system()));
     ASSERT_TRUE(injector->sync());
-    ASSERT_TRUE(dispatcher->pumpUntil([&] { return keyEvents().size() >= 2; }));
+    ASSERT_TRUE(w.dispatcher->runUntil([&] { return keyEvents().size() >= 2; }));
 
     // The user's Esc, from the server's own keyboard device rather than an XTEST one.
     auto user = X11Connection::open();
@@ -344,7 +436,7 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     xcb_test_fake_input(c, base + 1, 9, XCB_CURRENT_TIME, XCB_NONE, 0, 0, *keyboard);
     xcb_test_fake_input(c, base + 2, 9, XCB_CURRENT_TIME, XCB_NONE, 0, 0, *keyboard);
     ASSERT_TRUE(user.value()->sync("user keys"));
-    ASSERT_TRUE(dispatcher->pumpUntil([&] { return keyEvents().size() >= 4; }));
+    ASSERT_TRUE(w.dispatcher->runUntil([&] { return keyEvents().size() >= 4; }));
 
     auto keys = keyEvents();
     ASSERT_EQ(keys.size(), 4u);
@@ -355,7 +447,7 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     }
 
     // A modifier is a flags change; a click a button pair.
-    seen.clear();
+    w.seen.clear();
     ASSERT_TRUE(
         injector->inject(key(InjectedEvent::Kind::keyDown, *Keys::code("shift")), PostTarget::system()));
     ASSERT_TRUE(
@@ -366,10 +458,9 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseUp, 10, 10, PointerButton::left),
                                  PostTarget::system()));
     ASSERT_TRUE(injector->sync());
-    ASSERT_TRUE(dispatcher->pumpUntil(
-        [&] { return !seen.empty() && seen.back().kind == MonitoredEvent::Kind::mouseUp; }));
+    ASSERT_TRUE(w.untilMouseUp());
     std::vector<MonitoredEvent::Kind> kinds;
-    for (auto& e : seen) {
+    for (auto& e : w.seen) {
         if (e.kind != MonitoredEvent::Kind::mouseMove && e.kind != MonitoredEvent::Kind::mouseDrag) {
             kinds.push_back(e.kind);
         }
@@ -377,50 +468,209 @@ TEST(X11InputMonitor, TellsInjectedInputFromAnotherDevicesInput) {
     EXPECT_EQ(kinds, (std::vector<MonitoredEvent::Kind>{
                          MonitoredEvent::Kind::flagsChanged, MonitoredEvent::Kind::flagsChanged,
                          MonitoredEvent::Kind::mouseDown, MonitoredEvent::Kind::mouseUp}));
-    EXPECT_EQ(seen.back().button, PointerButton::left);
+    EXPECT_EQ(w.seen.back().button, PointerButton::left);
+    for (auto& e : w.seen) EXPECT_EQ(e.userData, Taluvar::eventTag) << static_cast<int>(e.kind);
 
-    monitor.stop();
-    monitor.stop();
+    w.monitor.stop();
+    w.monitor.stop();
 }
 
 TEST(X11InputMonitor, ADragNamesTheButtonHeld) {
     X11TestWindow window(100, 100, 200, 200);
     auto [ox, oy] = window.rootOrigin();
-    auto dispatcher = std::make_shared<QueueDispatcher>();
-    X11InputMonitor monitor(dispatcher);
-    std::vector<MonitoredEvent> seen;
-    ASSERT_TRUE(monitor.start([&](const MonitoredEvent& e) { seen.push_back(e); }));
-    auto injector = makeInjector();
+    Watched w;
+    ASSERT_TRUE(w.start());
+    auto injector = makeInjector(w.posted);
     auto dragOnce = [&](PointerButton b) {
-        seen.clear();
+        w.seen.clear();
         auto sys = PostTarget::system();
         ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseDown, ox + 20, oy + 20, b), sys));
         ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseDrag, ox + 60, oy + 60, b), sys));
         ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseUp, ox + 60, oy + 60, b), sys));
         ASSERT_TRUE(injector->sync());
-        ASSERT_TRUE(dispatcher->pumpUntil(
-            [&] { return !seen.empty() && seen.back().kind == MonitoredEvent::Kind::mouseUp; }));
+        ASSERT_TRUE(w.untilMouseUp());
     };
     for (PointerButton b : {PointerButton::middle, PointerButton::right, PointerButton::left}) {
         dragOnce(b);
         size_t drags = 0;
-        for (auto& e : seen) {
+        for (auto& e : w.seen) {
             if (e.kind != MonitoredEvent::Kind::mouseDrag) continue;
             ++drags;
             EXPECT_EQ(e.button, b) << static_cast<int>(b);
         }
         EXPECT_GE(drags, 1u) << static_cast<int>(b);
     }
-    monitor.stop();
+    w.monitor.stop();
 }
 
-// Restores the US layout whatever a test did.
-struct LayoutGuard {
-    ~LayoutGuard() { EXPECT_EQ(std::system("setxkbmap us"), 0); }
+// Another program posting through XTest, as xdotool, a VNC server or an
+// on-screen keyboard do: the server hands its events the same XTEST devices.
+class OtherXTestClient {
+  public:
+    OtherXTestClient() {
+        auto conn = X11Connection::open();
+        if (!conn) throw std::runtime_error(conn.error().message);
+        m_conn = conn.value();
+    }
+    void key(bool press, uint16_t portableCode) {
+        xcb_test_fake_input(c(), press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, *x11::xKeycode(portableCode),
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    void button(bool press, uint8_t button) {
+        xcb_test_fake_input(c(), press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+    }
+    void moveTo(int16_t x, int16_t y) {
+        xcb_test_fake_input(c(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_conn->root(), x, y, 0);
+    }
+    // While the server is grabbed, only this client's requests are carried out.
+    void grabServer() { xcb_grab_server(c()); }
+    void ungrabServer() { xcb_ungrab_server(c()); }
+    [[nodiscard]] PlatformStatus sync() { return m_conn->sync("the other XTest client"); }
+
+  private:
+    xcb_connection_t* c() { return m_conn->get(); }
+    std::shared_ptr<X11Connection> m_conn;
 };
 
+// Symptom guarded: every XTest event counted as the agent's own, so a user
+// working through a VNC server, an on-screen keyboard or xdotool could
+// neither take over nor stop the agent.
+TEST(X11InputMonitor, AnotherXTestClientsInputIsTheUsersWhileTheAgentsOwnStaysOurs) {
+    // Clicks land on a window of ours, where the window manager opens no menu.
+    X11TestWindow window(100, 100, 200, 200);
+    auto [ox, oy] = window.rootOrigin();
+    Watched w;
+    ASSERT_TRUE(w.start());
+    auto injector = makeInjector(w.posted);
+    OtherXTestClient other;
+    const auto sys = PostTarget::system();
+    const uint16_t esc = 53, a = 0;
+    using K = MonitoredEvent::Kind;
+
+    // The same key, the agent's first, then the other client's.
+    ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyDown, esc), sys));
+    ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyUp, esc), sys));
+    ASSERT_TRUE(injector->sync());
+    ASSERT_TRUE(w.dispatcher->runUntil([&] { return w.seen.size() >= 2; }));
+    other.key(true, esc);
+    other.key(false, esc);
+    ASSERT_TRUE(other.sync());
+    ASSERT_TRUE(w.dispatcher->runUntil([&] { return w.seen.size() >= 4; }));
+    ASSERT_EQ(w.seen.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(w.seen[i].kind, i % 2 == 0 ? K::keyDown : K::keyUp) << i;
+        EXPECT_EQ(w.seen[i].keyCode, esc) << i;
+        EXPECT_EQ(w.seen[i].userData, i < 2 ? Taluvar::eventTag : 0) << i;
+    }
+
+    // Both at once: the agent's events wait in the server while the other
+    // client's are carried out, so the other's arrive while the agent's are
+    // still expected, and must not be taken for them. (Identical events
+    // cannot be told apart: the other client uses other keys, buttons and
+    // places.)
+    w.seen.clear();
+    other.grabServer();
+    ASSERT_TRUE(other.sync());
+    ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyDown, a), sys));
+    ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyUp, a), sys));
+    ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseDown, ox + 20, oy + 20), sys));
+    ASSERT_TRUE(injector->inject(mouse(InjectedEvent::Kind::mouseUp, ox + 20, oy + 20), sys));
+    other.key(true, esc);
+    other.key(false, esc);
+    other.moveTo(static_cast<int16_t>(ox + 60), static_cast<int16_t>(oy + 60));
+    other.button(true, 3);
+    other.button(false, 3);
+    ASSERT_TRUE(other.sync());
+    other.ungrabServer();
+    ASSERT_TRUE(other.sync());
+    ASSERT_TRUE(injector->sync());
+    ASSERT_TRUE(w.dispatcher->runUntil([&] { return w.seen.size() >= 10; }));
+    ASSERT_EQ(w.seen.size(), 10u);
+    // The window manager's click-to-focus grab may hold pointer events back
+    // for a moment, so the two clients' events can mix: tell them by what they are.
+    std::vector<bool> movesOurs;
+    for (const MonitoredEvent& e : w.seen) {
+        const bool ours = e.userData == Taluvar::eventTag;
+        switch (e.kind) {
+            case K::keyDown:
+            case K::keyUp:
+                EXPECT_EQ(ours, e.keyCode == a) << "key " << e.keyCode.value_or(0);
+                break;
+            case K::mouseDown:
+            case K::mouseUp:
+                EXPECT_EQ(ours, e.button == PointerButton::left) << "button " << static_cast<int>(e.button);
+                break;
+            case K::mouseMove:
+            case K::mouseDrag:  // the agent's move may come while the other holds its button
+                movesOurs.push_back(ours);
+                break;
+            default:
+                ADD_FAILURE() << "unexpected event " << static_cast<int>(e.kind);
+        }
+    }
+    // The other's move came first, before any grab could hold it back.
+    EXPECT_EQ(movesOurs, (std::vector<bool>{false, true}));
+    // The other client's Esc came first, while the agent's events were expected.
+    EXPECT_EQ(w.seen[0].keyCode, esc);
+    EXPECT_EQ(w.seen[0].userData, 0);
+    EXPECT_EQ(w.posted->pending(), 0u);
+    w.monitor.stop();
+}
+
+// Forwards to the X11 monitor and counts what it delivered.
+class CountingMonitor final : public InputMonitor {
+  public:
+    explicit CountingMonitor(std::shared_ptr<InputMonitor> inner) : m_inner(std::move(inner)) {}
+    PlatformStatus start(std::function<void(const MonitoredEvent&)> onEvent) override {
+        return m_inner->start([this, onEvent = std::move(onEvent)](const MonitoredEvent& e) {
+            if (e.kind == MonitoredEvent::Kind::keyDown) ++keyDowns;
+            onEvent(e);
+        });
+    }
+    void reenable() override { m_inner->reenable(); }
+    void stop() override { m_inner->stop(); }
+    size_t keyDowns = 0;
+
+  private:
+    std::shared_ptr<InputMonitor> m_inner;
+};
+
+// Through the platform the program uses: both of its injectors (the
+// executor's and the signal releaser's) are recognised by its monitor.
+TEST(UserInputTapOnX11, EscTwiceThroughXdotoolStopsTheAgentButTheAgentsOwnEscDoesNot) {
+    auto dispatcher = std::make_shared<test::PumpedDispatcher>();
+    PlatformEnvironment env = PlatformEnvironment::fromProcess();
+    env.requested = "x11";
+    Platform p = Platform::make(env, {{"x11", x11Backend(dispatcher)}});
+    ASSERT_FALSE(p.unavailable) << p.unavailable->message;
+    auto monitor = std::make_shared<CountingMonitor>(p.inputMonitor);
+    SessionClock clock;
+    UserInputTap tap(clock, monitor);
+    std::vector<InputArbiter::Decision> decisions;
+    tap.setOnDecision([&](InputArbiter::Decision d, const ObservedInput&) { decisions.push_back(d); });
+    ASSERT_TRUE(tap.start()) << tap.error().value_or("");
+
+    for (const auto& injector : {p.input, p.releaseInput}) {
+        ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyDown, 53), PostTarget::system()));
+        ASSERT_TRUE(injector->inject(key(InjectedEvent::Kind::keyUp, 53), PostTarget::system()));
+        ASSERT_TRUE(injector->sync());
+    }
+    ASSERT_TRUE(dispatcher->runUntil([&] { return monitor->keyDowns >= 2; }));
+    EXPECT_TRUE(decisions.empty());
+    EXPECT_FALSE(tap.arbiter().killSwitch().stopped());
+    // Not one of the agent's events counted as the user's.
+    EXPECT_EQ(tap.arbiter().idleFor(clock.now()), std::numeric_limits<double>::infinity());
+
+    ASSERT_EQ(std::system("xdotool key Escape Escape"), 0);
+    ASSERT_TRUE(dispatcher->runUntil([&] { return monitor->keyDowns >= 4; }));
+    EXPECT_EQ(decisions, std::vector<InputArbiter::Decision>{InputArbiter::Decision::killAll});
+    EXPECT_TRUE(tap.arbiter().killSwitch().stopped());
+    tap.stop();
+}
+
 TEST(X11KeyboardLayoutSource, ReadsTheCurrentLayoutAndFollowsAChange) {
-    LayoutGuard guard;
+    test::LayoutGuard guard;
     ASSERT_EQ(std::system("setxkbmap us"), 0);
     auto source = X11KeyboardLayoutSource::create();
     ASSERT_TRUE(source.ok()) << source.error().message;

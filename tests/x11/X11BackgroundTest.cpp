@@ -5,52 +5,36 @@
 #include "backends/linux/AtspiAccessibility.h"
 #include "backends/linux/XdgWorkspace.h"
 #include "backends/x11/X11DesktopWindows.h"
-#include "backends/x11/X11DisplaySource.h"
-#include "backends/x11/X11InputInjector.h"
-#include "backends/x11/X11KeyboardLayoutSource.h"
-#include "backends/x11/X11WindowList.h"
 #include "client/act/BackgroundExecutor.h"
 #include "client/act/Executor.h"
 #include "client/apps/Apps.h"
 #include "client/ax/AXNode.h"
-#include "client/input/KeyboardLayout.h"
-#include "client/input/NativeEventPoster.h"
-#include "linux/TestApp.h"
+#include "support/TestApp.h"
+#include "support/X11InputRig.h"
 
 namespace taluvar {
 namespace {
 
-using testing::eventually;
-using testing::TestApp;
+using test::eventually;
+using test::TestApp;
+
+// One worker for the whole run, as the application has: libatspi is the process's.
+std::shared_ptr<linux_backend::AtspiWorker> worker() {
+    static const auto shared = linux_backend::AtspiWorker::make();
+    return shared;
+}
 
 // An executor in background mode over the real display, the accessibility
 // bus and the XDG workspace, bound to the Qt test application.
-struct BackgroundDesktop {
-    std::shared_ptr<X11Connection> conn = X11Connection::open().value();
-    std::shared_ptr<X11InputInjector> injector = X11InputInjector::create().value();
-    std::shared_ptr<X11KeyboardLayoutSource> layouts = X11KeyboardLayoutSource::create().value();
-    std::shared_ptr<X11DisplaySource> displays = std::make_shared<X11DisplaySource>(conn);
-    std::shared_ptr<X11WindowList> windows = std::make_shared<X11WindowList>(conn);
-    std::shared_ptr<AccessibilityTree> tree = linux_backend::makeAtspiAccessibility();
-    std::shared_ptr<Workspace> workspace = linux_backend::makeXdgWorkspace(
-        linux_backend::XdgPaths::fromEnvironment(), windows, X11DesktopWindows::create().value(), nullptr);
+struct BackgroundDesktop : test::X11InputRig {
+    std::shared_ptr<AccessibilityTree> tree = linux_backend::makeAtspiAccessibility(worker());
+    std::shared_ptr<Workspace> workspace =
+        linux_backend::makeXdgWorkspace(windows, X11DesktopWindows::create().value(), nullptr);
     std::shared_ptr<Apps> apps =
         std::make_shared<Apps>(*workspace, *windows, static_cast<int32_t>(::getpid()));
-    KeyboardLayout layout{layouts};
     SessionClock clock;
-    std::shared_ptr<NativeEventPoster> poster = std::make_shared<NativeEventPoster>(
-        injector, windows, [this]() -> std::optional<Point> { return pointer(); },
-        [this](std::string_view name) { return layout.resolve(name); });
     Executor ex{InputMode::background, "taluvar_ax_test_app", poster, clock};
     DesktopPaths paths = attachDesktop(ex, {apps, workspace, tree, {}});
-    Mapping screen{conn->screen()->width_in_pixels, conn->screen()->height_in_pixels,
-                   DisplayGeometry{1, 0, 0, double(conn->screen()->width_in_pixels),
-                                   double(conn->screen()->height_in_pixels), 1}};
-
-    std::optional<Point> pointer() {
-        auto p = displays->pointerLocation();
-        return p ? std::optional<Point>(p.value()) : std::nullopt;
-    }
 };
 
 class X11Background : public ::testing::Test {
@@ -91,7 +75,7 @@ TEST_F(X11Background, AClickPressesTheButtonThroughAccessibilityAndLeavesThePoin
     auto [x, y] = middle(*find("AXButton", "Press Me"));
     ExecOutcome out = d.ex.execute(Command::Click{x, y}, d.screen);
     ASSERT_TRUE(out.ok) << out.error.value_or("");
-    EXPECT_EQ(out.via, "ax-press");
+    EXPECT_EQ(rawValue(out.via), "ax-press");
     EXPECT_EQ(out.observed.at("title"), "Press Me");
     EXPECT_TRUE(app.waitForLine("pressed 1"));
     EXPECT_EQ(d.pointer(), before);
@@ -105,10 +89,10 @@ TEST_F(X11Background, TypingFillsTheFocusedFieldThroughAccessibility) {
     auto [x, y] = middle(*field);
     ExecOutcome click = d.ex.execute(Command::Click{x, y}, d.screen);
     ASSERT_TRUE(click.ok) << click.error.value_or("");
-    EXPECT_EQ(click.via, "ax-focus");
+    EXPECT_EQ(rawValue(click.via), "ax-focus");
     ExecOutcome out = d.ex.execute(Command::Type{"Ada Lovelace"}, std::nullopt);
     ASSERT_TRUE(out.ok) << out.error.value_or("");
-    EXPECT_TRUE(out.via == "ax-insert" || out.via == "ax-value") << out.via;
+    EXPECT_TRUE(rawValue(out.via) == "ax-insert" || rawValue(out.via) == "ax-value") << rawValue(out.via);
     EXPECT_EQ(out.observed.at("value"), "Ada Lovelace");
     EXPECT_TRUE(app.waitForLine("name Ada Lovelace"));
     EXPECT_EQ(field->value(), "Ada Lovelace");
@@ -126,8 +110,8 @@ TEST_F(X11Background, ThePasswordFieldIsNotWrittenThroughAccessibility) {
     ASSERT_TRUE(click.ok) << click.error.value_or("");
     ExecOutcome out = d.ex.execute(Command::Type{"x"}, std::nullopt);
     ASSERT_TRUE(out.ok) << out.error.value_or("");
-    EXPECT_NE(out.via, "ax-insert");
-    EXPECT_NE(out.via, "ax-value");
+    EXPECT_NE(rawValue(out.via), "ax-insert");
+    EXPECT_NE(rawValue(out.via), "ax-value");
     EXPECT_EQ(out.observed.count("value"), 0u);
 }
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "backends/x11/X11DesktopWindows.h"
-#include "linux/TestApp.h"
+#include "support/TestApp.h"
 
 namespace taluvar {
 namespace {
 
-using testing::eventually;
-using testing::TestApp;
+using test::eventually;
+using test::TestApp;
 
 TEST(X11DesktopWindows, FindsActivatesAndClosesAProcesssWindow) {
     auto desktop = X11DesktopWindows::create();

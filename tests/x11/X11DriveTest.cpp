@@ -2,40 +2,25 @@
 
 #include <cstdlib>
 
-#include "backends/x11/X11DisplaySource.h"
-#include "backends/x11/X11InputInjector.h"
-#include "backends/x11/X11KeyboardLayoutSource.h"
-#include "backends/x11/X11WindowList.h"
+#include "backends/sim/ManualDispatcher.h"
+#include "backends/x11/X11Platform.h"
 #include "client/act/Executor.h"
-#include "client/input/KeyboardLayout.h"
 #include "client/input/NativeEventPoster.h"
-#include "x11/X11TestWindow.h"
+#include "client/input/SignalReleaser.h"
+#include "client/platform/Platform.h"
+#include "support/X11InputRig.h"
+#include "support/X11TestWindow.h"
 
 namespace taluvar {
 namespace {
 
-using testing::ArrivedEvent;
-using testing::X11TestWindow;
+using test::ArrivedEvent;
+using test::X11TestWindow;
 
 // An executor in drive mode over the real display.
-struct Drive {
-    std::shared_ptr<X11Connection> conn = X11Connection::open().value();
-    std::shared_ptr<X11InputInjector> injector = X11InputInjector::create().value();
-    std::shared_ptr<X11KeyboardLayoutSource> layouts = X11KeyboardLayoutSource::create().value();
-    std::shared_ptr<X11DisplaySource> displays = std::make_shared<X11DisplaySource>(conn);
-    KeyboardLayout layout{layouts};
+struct Drive : test::X11InputRig {
     SessionClock clock;
-    std::shared_ptr<NativeEventPoster> poster = std::make_shared<NativeEventPoster>(
-        injector, std::make_shared<X11WindowList>(conn),
-        [this]() -> std::optional<Point> {
-            auto p = displays->pointerLocation();
-            return p ? std::optional<Point>(p.value()) : std::nullopt;
-        },
-        [this](std::string_view name) { return layout.resolve(name); });
     Executor ex{InputMode::drive, std::nullopt, poster, clock};
-    Mapping screen{conn->screen()->width_in_pixels, conn->screen()->height_in_pixels,
-                   DisplayGeometry{1, 0, 0, double(conn->screen()->width_in_pixels),
-                                   double(conn->screen()->height_in_pixels), 1}};
 };
 
 TEST(X11Drive, AClickLandsAtTheRootPoint) {
@@ -64,7 +49,7 @@ TEST(X11Drive, TypedTextArrivesIntactAndNothingStaysDown) {
     ExecOutcome out = d.ex.execute(Command::Type{"Grüße, 10€\nok"}, std::nullopt);
     ASSERT_TRUE(out.ok) << out.error.value_or("");
     EXPECT_EQ(window.waitForTyped(13), U"Grüße, 10€\nok");
-    EXPECT_TRUE(testing::serverInputState(*d.conn).keysDown.empty());
+    EXPECT_TRUE(test::serverInputState(*d.conn).keysDown.empty());
 }
 
 TEST(X11Drive, NothingStaysDownAfterReleaseAllOrAFailure) {
@@ -75,37 +60,61 @@ TEST(X11Drive, NothingStaysDownAfterReleaseAllOrAFailure) {
     ASSERT_TRUE(d.ex.execute(Command::Hold{"shift"}, std::nullopt).ok);
     ASSERT_TRUE(d.ex.execute(Command::Move{ox + 10, oy + 10}, d.screen).ok);
     ASSERT_TRUE(d.ex.execute(Command::HoldMouse{MouseButton::left}, std::nullopt).ok);
-    auto held = testing::serverInputState(*d.conn);
+    auto held = test::serverInputState(*d.conn);
     EXPECT_EQ(held.keysDown, (std::vector<uint8_t>{50}));  // Shift_L
     EXPECT_EQ(held.buttonMask, XCB_BUTTON_MASK_1);
     EXPECT_EQ(d.ex.releaseAll(), (std::vector<std::string>{"mouse_left", "shift"}));
-    auto released = testing::serverInputState(*d.conn);
+    auto released = test::serverInputState(*d.conn);
     EXPECT_TRUE(released.keysDown.empty());
     EXPECT_EQ(released.buttonMask, 0);
 
-    // fn cannot be posted on X11: the press fails, and the held cmd is let go.
+    // fn cannot be posted on X11: the press fails with the injector's reason, and the held cmd is let go.
     ASSERT_TRUE(d.ex.execute(Command::Hold{"cmd"}, std::nullopt).ok);
-    EXPECT_EQ(testing::serverInputState(*d.conn).keysDown, (std::vector<uint8_t>{133}));  // Super_L
+    EXPECT_EQ(test::serverInputState(*d.conn).keysDown, (std::vector<uint8_t>{133}));  // Super_L
     ExecOutcome out = d.ex.execute(Command::Press{{"fn"}}, std::nullopt);
     EXPECT_FALSE(out.ok);
-    EXPECT_EQ(out.error, "could not create key_down event");
+    EXPECT_EQ(out.error, "could not create key_down event: No X key at key code 63.");
     EXPECT_TRUE(d.ex.held().isEmpty());
-    EXPECT_TRUE(testing::serverInputState(*d.conn).keysDown.empty());
+    EXPECT_TRUE(test::serverInputState(*d.conn).keysDown.empty());
 }
 
 TEST(X11Drive, AFrenchLayoutTypesAWithTheRightKey) {
-    struct Restore {
-        ~Restore() { EXPECT_EQ(std::system("setxkbmap us"), 0); }
-    } restore;
+    test::LayoutGuard restore;
     ASSERT_EQ(std::system("setxkbmap fr"), 0);
     X11TestWindow window(100, 100, 300, 100);
     window.focus();
     Drive d;
-    EXPECT_EQ(d.layout.resolve("a"), 12);
-    EXPECT_EQ(d.layout.resolve("q"), 0);
+    EXPECT_EQ(d.layout->resolve("a"), 12);
+    EXPECT_EQ(d.layout->resolve("q"), 0);
     ASSERT_TRUE(d.ex.execute(Command::Press{{"a"}}, std::nullopt).ok);
     ASSERT_TRUE(d.ex.execute(Command::Press{{"q"}}, std::nullopt).ok);
     EXPECT_EQ(window.waitForTyped(2), U"aq");
+}
+
+// Guards against a poster that presses US key positions whatever the layout:
+// on a French layout "press a" pressed the key that types q.
+TEST(X11Drive, PressAOnAFrenchLayoutTypesAThroughThePlatformsLayout) {
+    test::LayoutGuard restore;
+    ASSERT_EQ(std::system("setxkbmap fr"), 0);
+    X11TestWindow window(100, 100, 300, 100);
+    window.focus();
+    PlatformEnvironment env = PlatformEnvironment::fromProcess();
+    env.requested = "x11";
+    Platform p = Platform::make(env, {{"x11", x11Backend(std::make_shared<sim::ManualDispatcher>())}});
+    ASSERT_FALSE(p.unavailable) << p.unavailable->message;
+    SessionClock clock;
+    Executor ex(InputMode::drive, std::nullopt, NativeEventPoster::forPlatform(p), clock);
+    ExecOutcome out = ex.execute(Command::Press{{"a"}}, std::nullopt);
+    ASSERT_TRUE(out.ok) << out.error.value_or("");
+    EXPECT_EQ(window.waitForTyped(1), U"a");
+
+    // The signal thread lets go of a held key at the same key.
+    ASSERT_TRUE(ex.execute(Command::Hold{"a"}, std::nullopt).ok);
+    auto conn = X11Connection::open().value();
+    EXPECT_EQ(test::serverInputState(*conn).keysDown, (std::vector<uint8_t>{24}));  // the key that types a
+    auto releaser = SignalReleaser::forPlatform({ex.heldBoard()}, p);
+    EXPECT_EQ(releaser->releaseHeld(), 1u);
+    EXPECT_TRUE(test::serverInputState(*conn).keysDown.empty());
 }
 
 }  // namespace

@@ -10,15 +10,15 @@ namespace {
 
 // The factory assembles every platform job from the real backends.
 TEST(X11Platform, TheFactoryFillsEveryJobOnTheSessionDisplay) {
-    registerX11Backend(std::make_shared<sim::ManualDispatcher>());
     PlatformEnvironment env = PlatformEnvironment::fromProcess();
     env.requested = "x11";
-    Platform p = Platform::make(env);
+    Platform p = Platform::make(env, {{"x11", x11Backend(std::make_shared<sim::ManualDispatcher>())}});
     ASSERT_FALSE(p.unavailable) << p.unavailable->message;
     EXPECT_EQ(p.name, "x11");
     EXPECT_TRUE(p.input && p.releaseInput && p.windows && p.displays && p.processes && p.accessibility &&
-                p.workspace && p.inputMonitor && p.keyboardLayouts && p.screen && p.jpeg && p.audioIn &&
-                p.audioOut && p.speech);
+                p.workspace && p.inputMonitor && p.keyboardLayouts && p.keyboardLayout && p.screen &&
+                p.scaler && p.jpeg && p.audioIn && p.audioOut && p.speech && p.keychain && p.permissions &&
+                p.hotKeys);
     ASSERT_TRUE(p.processes);
     EXPECT_EQ(p.processes->currentPid(), ::getpid());
     auto main = p.displays->mainDisplay();
@@ -27,11 +27,10 @@ TEST(X11Platform, TheFactoryFillsEveryJobOnTheSessionDisplay) {
 }
 
 TEST(X11Platform, ADisplayThatIsNotThereMakesEveryCallFailWithTheReason) {
-    registerX11Backend(std::make_shared<sim::ManualDispatcher>());
     PlatformEnvironment env;
     env.requested = "x11";
     env.display = ":4093";
-    Platform p = Platform::make(env);
+    Platform p = Platform::make(env, {{"x11", x11Backend(std::make_shared<sim::ManualDispatcher>())}});
     ASSERT_TRUE(p.unavailable);
     EXPECT_FALSE(p.unavailable->message.empty());
     ASSERT_TRUE(p.windows);

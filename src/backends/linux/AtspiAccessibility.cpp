@@ -13,11 +13,11 @@ namespace {
 
 class AtspiAccessibility final : public AccessibilityTree {
   public:
-    explicit AtspiAccessibility(AtspiWorker& worker) : m_worker(worker) {}
+    explicit AtspiAccessibility(std::shared_ptr<AtspiWorker> worker) : m_worker(std::move(worker)) {}
 
     PlatformResult<AccessibleElementPtr> application(int32_t pid) override {
-        AtspiWorker& worker = m_worker;
-        return worker.call<AccessibleElementPtr>([pid, &worker]() -> PlatformResult<AccessibleElementPtr> {
+        std::shared_ptr<AtspiWorker> worker = m_worker;
+        return worker->call<AccessibleElementPtr>([pid, worker]() -> PlatformResult<AccessibleElementPtr> {
             AtspiAccessible* desktop = atspi_get_desktop(0);
             if (!desktop) return PlatformError{"the accessibility desktop cannot be read"};
             GError* err = nullptr;
@@ -46,8 +46,8 @@ class AtspiAccessibility final : public AccessibilityTree {
     }
 
     PlatformResult<AccessibleElementPtr> systemWide() override {
-        AtspiWorker& worker = m_worker;
-        return worker.call<AccessibleElementPtr>([&worker]() -> PlatformResult<AccessibleElementPtr> {
+        std::shared_ptr<AtspiWorker> worker = m_worker;
+        return worker->call<AccessibleElementPtr>([worker]() -> PlatformResult<AccessibleElementPtr> {
             AtspiAccessible* desktop = atspi_get_desktop(0);
             if (!desktop) return PlatformError{"the accessibility desktop cannot be read"};
             return AtspiElement::adopt(worker, desktop);
@@ -56,16 +56,16 @@ class AtspiAccessibility final : public AccessibilityTree {
 
     // The bus has no per-process permission: access is there when the bus is.
     // Nothing is ever shown to the user, prompt or not.
-    bool isTrusted(bool /*prompt*/) override { return !m_worker.unavailable().has_value(); }
+    bool isTrusted(bool /*prompt*/) override { return !m_worker->unavailable().has_value(); }
 
   private:
-    AtspiWorker& m_worker;
+    std::shared_ptr<AtspiWorker> m_worker;
 };
 
 }  // namespace
 
-std::shared_ptr<AccessibilityTree> makeAtspiAccessibility() {
-    return std::make_shared<AtspiAccessibility>(AtspiWorker::shared());
+std::shared_ptr<AccessibilityTree> makeAtspiAccessibility(std::shared_ptr<AtspiWorker> worker) {
+    return std::make_shared<AtspiAccessibility>(std::move(worker));
 }
 
 }  // namespace taluvar::linux_backend

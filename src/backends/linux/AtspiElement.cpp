@@ -222,12 +222,12 @@ PlatformResult<AXAttributeValue> noValue(std::string_view name) {
 
 }  // namespace
 
-AccessibleElementPtr AtspiElement::adopt(AtspiWorker& worker, AtspiAccessible* object) {
-    return AccessibleElementPtr(new AtspiElement(worker, object));
+AccessibleElementPtr AtspiElement::adopt(std::shared_ptr<AtspiWorker> worker, AtspiAccessible* object) {
+    return AccessibleElementPtr(new AtspiElement(std::move(worker), object));
 }
 
-AtspiElement::AtspiElement(AtspiWorker& worker, AtspiAccessible* object)
-    : m_worker(worker), m_object(object) {
+AtspiElement::AtspiElement(std::shared_ptr<AtspiWorker> worker, AtspiAccessible* object)
+    : m_worker(std::move(worker)), m_object(object) {
     auto* base = reinterpret_cast<AtspiObject*>(object);
     if (base->app && base->app->bus_name) m_bus = base->app->bus_name;
     if (base->path) m_path = base->path;
@@ -235,7 +235,7 @@ AtspiElement::AtspiElement(AtspiWorker& worker, AtspiAccessible* object)
 
 AtspiElement::~AtspiElement() {
     AtspiAccessible* object = m_object;
-    m_worker.post([object] { g_object_unref(object); });
+    m_worker->post([object] { g_object_unref(object); });
 }
 
 bool AtspiElement::sameAs(const AccessibleElement& other) const {
@@ -246,8 +246,8 @@ bool AtspiElement::sameAs(const AccessibleElement& other) const {
 PlatformResult<AXAttributeValue> AtspiElement::attribute(std::string_view name) {
     std::string key(name);
     AtspiAccessible* obj = m_object;
-    AtspiWorker& worker = m_worker;
-    return worker.call<AXAttributeValue>([obj, key, &worker]() -> PlatformResult<AXAttributeValue> {
+    std::shared_ptr<AtspiWorker> worker = m_worker;
+    return worker->call<AXAttributeValue>([obj, key, worker]() -> PlatformResult<AXAttributeValue> {
         auto wrap = [&worker](AtspiAccessible* o) -> AXAttributeValue {
             return AccessibleElementPtr(AtspiElement::adopt(worker, o));
         };
@@ -400,7 +400,7 @@ PlatformResult<AXAttributeValue> AtspiElement::attribute(std::string_view name) 
 
 PlatformResult<std::vector<std::string>> AtspiElement::actionNames() {
     AtspiAccessible* obj = m_object;
-    return m_worker.call<std::vector<std::string>>([obj]() -> PlatformResult<std::vector<std::string>> {
+    return m_worker->call<std::vector<std::string>>([obj]() -> PlatformResult<std::vector<std::string>> {
         auto role = roleOf(obj);
         if (!role.ok()) return role.error();
         std::string ax = axRole(obj, role.value());
@@ -425,7 +425,7 @@ PlatformResult<std::vector<std::string>> AtspiElement::actionNames() {
 PlatformResult<bool> AtspiElement::isSettable(std::string_view name) {
     std::string key(name);
     AtspiAccessible* obj = m_object;
-    return m_worker.call<bool>([obj, key]() -> PlatformResult<bool> {
+    return m_worker->call<bool>([obj, key]() -> PlatformResult<bool> {
         auto role = roleOf(obj);
         if (!role.ok()) return role.error();
         if (key == "AXFocused") {
@@ -449,7 +449,7 @@ PlatformResult<bool> AtspiElement::isSettable(std::string_view name) {
 PlatformStatus AtspiElement::perform(std::string_view action) {
     std::string wanted(action);
     AtspiAccessible* obj = m_object;
-    auto r = m_worker.call<bool>([obj, wanted]() -> PlatformResult<bool> {
+    auto r = m_worker->call<bool>([obj, wanted]() -> PlatformResult<bool> {
         auto role = roleOf(obj);
         if (!role.ok()) return role.error();
         std::string ax = axRole(obj, role.value());
@@ -474,7 +474,7 @@ PlatformStatus AtspiElement::perform(std::string_view action) {
 PlatformStatus AtspiElement::set(std::string_view name, const AXAttributeValue& value) {
     std::string key(name);
     AtspiAccessible* obj = m_object;
-    auto r = m_worker.call<bool>([obj, key, value]() -> PlatformResult<bool> {
+    auto r = m_worker->call<bool>([obj, key, value]() -> PlatformResult<bool> {
         if (key == "AXFocused") {
             auto* b = std::get_if<bool>(&value);
             if (!b || !*b) return PlatformError{"focus can only be given, not taken away"};
@@ -538,8 +538,8 @@ PlatformStatus AtspiElement::set(std::string_view name, const AXAttributeValue& 
 
 PlatformResult<AccessibleElementPtr> AtspiElement::elementAt(Point point) {
     AtspiAccessible* obj = m_object;
-    AtspiWorker& worker = m_worker;
-    return worker.call<AccessibleElementPtr>([obj, point, &worker]() -> PlatformResult<AccessibleElementPtr> {
+    std::shared_ptr<AtspiWorker> worker = m_worker;
+    return worker->call<AccessibleElementPtr>([obj, point, worker]() -> PlatformResult<AccessibleElementPtr> {
         auto role = roleOf(obj);
         if (!role.ok()) return role.error();
         std::vector<AtspiAccessible*> roots;
@@ -573,7 +573,7 @@ PlatformResult<AccessibleElementPtr> AtspiElement::elementAt(Point point) {
 
 int32_t AtspiElement::pid() {
     AtspiAccessible* obj = m_object;
-    auto r = m_worker.call<int32_t>([obj]() -> PlatformResult<int32_t> {
+    auto r = m_worker->call<int32_t>([obj]() -> PlatformResult<int32_t> {
         Err err;
         guint pid = atspi_accessible_get_process_id(obj, err.out());
         if (err) return err.error("the process cannot be read");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "client/platform/AccessibleElement.h"
@@ -15,7 +16,8 @@ class AtspiWorker;
 class AtspiElement final : public AccessibleElement {
   public:
     // Takes over one reference to object. Worker thread only.
-    [[nodiscard]] static AccessibleElementPtr adopt(AtspiWorker& worker, AtspiAccessible* object);
+    [[nodiscard]] static AccessibleElementPtr adopt(std::shared_ptr<AtspiWorker> worker,
+                                                    AtspiAccessible* object);
     ~AtspiElement() override;
 
     PlatformResult<AXAttributeValue> attribute(std::string_view name) override;
@@ -31,9 +33,9 @@ class AtspiElement final : public AccessibleElement {
     [[nodiscard]] AtspiAccessible* object() const { return m_object; }
 
   private:
-    AtspiElement(AtspiWorker& worker, AtspiAccessible* object);
+    AtspiElement(std::shared_ptr<AtspiWorker> worker, AtspiAccessible* object);
 
-    AtspiWorker& m_worker;
+    std::shared_ptr<AtspiWorker> m_worker;
     AtspiAccessible* m_object;
     std::string m_bus;   // the owning application's bus name
     std::string m_path;  // the object's path on that bus

@@ -16,23 +16,51 @@ void freeJob(gpointer data) {
     delete static_cast<std::function<void()>*>(data);
 }
 
-}  // namespace
-
-AtspiWorker& AtspiWorker::shared() {
-    // Never destroyed: elements may be released during process exit.
-    static auto* worker = new AtspiWorker(Options{});
-    return *worker;
+gboolean quitLoop(gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
 }
 
-AtspiWorker::AtspiWorker(Options options) : m_options(options) {
-    m_thread = std::thread([this] { run(); });
-    m_threadId = m_thread.get_id();
-    m_thread.detach();
+}  // namespace
+
+std::shared_ptr<AtspiWorker> AtspiWorker::make() {
+    return make(Options{});
+}
+
+std::shared_ptr<AtspiWorker> AtspiWorker::make(Options options) {
+    return std::shared_ptr<AtspiWorker>(new AtspiWorker(options));
+}
+
+AtspiWorker::AtspiWorker(Options options) : m_options(options) {}
+
+AtspiWorker::~AtspiWorker() {
+    void* loop = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        loop = m_loop;
+        context = m_context;
+    }
+    if (loop == nullptr) return;
+    // From inside the loop, so that a loop not yet running cannot miss it.
+    g_main_context_invoke_full(static_cast<GMainContext*>(context), G_PRIORITY_LOW, quitLoop, loop, nullptr);
+    // The last holder may let go inside a job; the thread then ends by itself.
+    if (isWorkerThread()) {
+        m_thread.detach();
+    } else {
+        m_thread.join();
+    }
+}
+
+void AtspiWorker::start() {
     std::unique_lock lock(m_mutex);
+    if (m_ready) return;
+    m_thread = std::thread([this] { run(); });
     m_started.wait(lock, [this] { return m_ready; });
 }
 
 void AtspiWorker::run() {
+    m_threadId = std::this_thread::get_id();
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
     GMainLoop* loop = g_main_loop_new(context, FALSE);
@@ -56,18 +84,26 @@ void AtspiWorker::run() {
         std::lock_guard lock(m_mutex);
         m_unavailable = reason;
         m_context = context;
+        m_loop = loop;
         m_ready = true;
     }
     m_started.notify_all();
     g_main_loop_run(loop);
+    // The worker may be gone from here on. Jobs still queued (releasing
+    // elements) run now; the context stays, since libatspi keeps pointing at it.
+    while (g_main_context_iteration(context, FALSE)) {
+    }
+    g_main_loop_unref(loop);
 }
 
 std::optional<PlatformError> AtspiWorker::unavailable() {
+    start();
     std::lock_guard lock(m_mutex);
     return m_unavailable;
 }
 
 void AtspiWorker::post(std::function<void()> work) {
+    start();
     void* context = nullptr;
     {
         std::lock_guard lock(m_mutex);

@@ -25,18 +25,18 @@ PlatformResult<std::vector<uint8_t>> TurboJpegEncoder::encode(const uint8_t* bgr
     }
     int q = static_cast<int>(std::lround(std::isfinite(quality) ? quality * 100 : 55));
     q = std::max(1, std::min(100, q));
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
+    // Room for the worst case, kept between frames, so the encoder never grows
+    // its output while it writes.
+    unsigned long room = tjBufSize(static_cast<int>(width), static_cast<int>(height), TJSAMP_420);
+    if (room == static_cast<unsigned long>(-1)) return PlatformError{"cannot encode an image this large"};
+    if (m_out.size() < room) m_out.resize(room);
+    unsigned char* out = m_out.data();
+    unsigned long size = room;
     int rc = tjCompress2(m_handle, bgra, static_cast<int>(width), static_cast<int>(bytesPerRow),
-                         static_cast<int>(height), TJPF_BGRX, &out, &size, TJSAMP_420, q, TJFLAG_FASTDCT);
-    if (rc != 0) {
-        std::string why = tjGetErrorStr2(m_handle);
-        if (out != nullptr) tjFree(out);
-        return PlatformError{"JPEG encoding failed: " + why};
-    }
-    std::vector<uint8_t> bytes(out, out + size);
-    tjFree(out);
-    return bytes;
+                         static_cast<int>(height), TJPF_BGRX, &out, &size, TJSAMP_420, q,
+                         TJFLAG_FASTDCT | TJFLAG_NOREALLOC);
+    if (rc != 0) return PlatformError{"JPEG encoding failed: " + std::string(tjGetErrorStr2(m_handle))};
+    return std::vector<uint8_t>(out, out + size);
 }
 
 }  // namespace taluvar

@@ -20,6 +20,7 @@ class TurboJpegEncoder final : public JpegEncoder {
   private:
     std::mutex m_mutex;
     void* m_handle = nullptr;  // made on first use
+    std::vector<uint8_t> m_out;
 };
 
 }  // namespace taluvar

@@ -1,41 +1,44 @@
 #include "backends/linux/XdgWorkspace.h"
 
 #include <dirent.h>
-#include <pwd.h>
+#include <fcntl.h>
+#include <gio/gdesktopappinfo.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
-#include <sstream>
 #include <thread>
 
-#include "backends/linux/DesktopEntry.h"
-#include "backends/linux/ExecLine.h"
-#include "backends/linux/Spawn.h"
 #include "backends/linux/UrlText.h"
+#include "client/runtime/Spawn.h"
 
 namespace taluvar::linux_backend {
 
 namespace {
 
-std::string envOr(const char* name, const std::string& fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::string(v) : fallback;
-}
+// Owning references to GLib objects and strings.
+struct ObjectUnref {
+    void operator()(gpointer p) const { g_object_unref(p); }
+};
+using AppInfoRef = std::unique_ptr<GDesktopAppInfo, ObjectUnref>;
+using GenericAppRef = std::unique_ptr<GAppInfo, ObjectUnref>;
 
-std::vector<std::string> splitPaths(const std::string& s) {
-    std::vector<std::string> out;
-    std::stringstream in(s);
-    std::string part;
-    while (std::getline(in, part, ':')) {
-        while (part.size() > 1 && part.back() == '/') part.pop_back();
-        if (!part.empty() && part.front() == '/') out.push_back(part);
-    }
-    return out;
+struct AppListFree {
+    void operator()(GList* l) const { g_list_free_full(l, g_object_unref); }
+};
+using AppList = std::unique_ptr<GList, AppListFree>;
+
+// Starts an opener or application; the error names the program.
+PlatformResult<SpawnedProcess> startProgram(const std::vector<std::string>& argv) {
+    auto child = spawnProgram(argv);
+    if (!child.ok() && !argv.empty() && !argv.front().empty())
+        return PlatformError{"cannot start " + argv.front() + ": " + child.error().message};
+    return child;
 }
 
 std::string lower(std::string s) {
@@ -48,9 +51,23 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string withoutDesktopSuffix(std::string id) {
+    if (id.size() > 8 && id.compare(id.size() - 8, 8, ".desktop") == 0) id.resize(id.size() - 8);
+    return id;
+}
+
+std::string str(const char* s) {
+    return s ? std::string(s) : std::string();
+}
+
 bool isDir(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::optional<std::string> readLink(const std::string& path) {
@@ -78,6 +95,58 @@ std::string comm(int32_t pid) {
 bool alive(int32_t pid) {
     struct stat st {};
     return pid > 0 && stat(("/proc/" + std::to_string(pid)).c_str(), &st) == 0;
+}
+
+// One loaded entry: GIO has already applied TryExec, the Exec program's
+// presence and the user's language to it.
+struct Entry {
+    AppInfoRef info;
+    std::string path;
+    std::string id;  // the file name without ".desktop"
+
+    [[nodiscard]] GAppInfo* app() const { return G_APP_INFO(info.get()); }
+    [[nodiscard]] std::string name() const { return str(g_app_info_get_name(app())); }
+};
+
+// An application entry at this path; absent for other entry types, hidden
+// entries and entries whose program is not installed.
+std::optional<Entry> loadEntry(const std::string& path) {
+    if (!isFile(path)) return std::nullopt;
+    AppInfoRef info(g_desktop_app_info_new_from_filename(path.c_str()));
+    if (!info || g_desktop_app_info_get_is_hidden(info.get())) return std::nullopt;
+    if (!g_app_info_get_commandline(G_APP_INFO(info.get()))) return std::nullopt;
+    return Entry{std::move(info), path, withoutDesktopSuffix(baseName(path))};
+}
+
+std::optional<Entry> fromAppInfo(GAppInfo* app) {
+    if (!app || !G_IS_DESKTOP_APP_INFO(app)) return std::nullopt;
+    auto* desktop = G_DESKTOP_APP_INFO(app);
+    const char* file = g_desktop_app_info_get_filename(desktop);
+    if (!file) return std::nullopt;
+    g_object_ref(app);
+    return Entry{AppInfoRef(desktop), file, withoutDesktopSuffix(str(g_app_info_get_id(app)))};
+}
+
+// The user's data folder first, then the system's, as GLib reads them.
+std::vector<std::string> dataFolders() {
+    std::vector<std::string> out{str(g_get_user_data_dir())};
+    for (const gchar* const* d = g_get_system_data_dirs(); d && *d; ++d) {
+        std::string dir = *d;
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        if (!dir.empty() && dir.front() == '/' && std::find(out.begin(), out.end(), dir) == out.end())
+            out.push_back(dir);
+    }
+    return out;
+}
+
+// Runs in the launched program before it starts: nothing of this process's
+// signal state or session carries over.
+void childSetup(gpointer) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    setsid();
 }
 
 // Settings panels of the desktops' settings applications, by the designed
@@ -115,13 +184,9 @@ constexpr SettingsApp settingsApps[] = {
 
 class XdgWorkspace final : public Workspace {
   public:
-    XdgWorkspace(XdgPaths paths, std::shared_ptr<WindowList> windows, std::shared_ptr<DesktopWindows> desktop,
+    XdgWorkspace(std::shared_ptr<WindowList> windows, std::shared_ptr<DesktopWindows> desktop,
                  std::shared_ptr<MainThreadDispatcher> mainThread)
-        : m_paths(std::move(paths)),
-          m_windows(std::move(windows)),
-          m_desktop(std::move(desktop)),
-          m_main(std::move(mainThread)),
-          m_languages(userLanguages()) {}
+        : m_windows(std::move(windows)), m_desktop(std::move(desktop)), m_main(std::move(mainThread)) {}
 
     // ---- running applications
     std::vector<RunningApp> runningApps() override {
@@ -189,29 +254,7 @@ class XdgWorkspace final : public Workspace {
     }
 
     void launch(const std::string& appPath, std::function<void(LaunchReport)> done) override {
-        LaunchReport report;
-        auto entry = DesktopEntry::load(appPath, m_languages);
-        auto argv = entry && entry->exec
-                        ? parseExecLine(*entry->exec, {entry->name, entry->icon.value_or(""), entry->path})
-                        : PlatformResult<std::vector<std::string>>(
-                              PlatformError{"the entry " + appPath + " has no Exec line"});
-        if (entry && entry->terminal)
-            argv = PlatformError{"the entry " + appPath + " must run in a terminal"};
-        if (!argv.ok()) {
-            report.error = argv.error();
-        } else {
-            auto child = spawnProgram(argv.value());
-            if (!child.ok()) {
-                report.error = child.error();
-            } else {
-                RunningApp app;
-                app.pid = child.value().pid();
-                app.bundleId = entry->id;
-                app.localizedName = entry->name;
-                app.bundlePath = entry->path;
-                report.app = app;
-            }
-        }
+        LaunchReport report = launchNow(appPath);
         // Reported from another thread, as the interface promises.
         std::thread([done = std::move(done), report = std::move(report)] { done(report); }).detach();
     }
@@ -227,15 +270,16 @@ class XdgWorkspace final : public Workspace {
         auto entries = entriesIn(path);
         if (!entries.ok()) return entries.error();
         std::vector<InstalledAppEntry> out;
-        for (const auto& e : entries.value()) out.push_back({e.path, "desktop", e.id, e.name});
+        for (const auto& e : entries.value()) out.push_back({e.path, "desktop", e.id, e.name()});
         return out;
     }
 
     std::optional<AppInfo> appInfo(const std::string& appPath) override {
-        auto entry = DesktopEntry::load(appPath, m_languages);
+        auto entry = loadEntry(appPath);
         if (!entry) return std::nullopt;
         // An entry kept out of the menus is the closest thing to a menu-bar-only application.
-        return AppInfo{{"LSUIElement", entry->noDisplay}, {"LSBackgroundOnly", false}};
+        bool quiet = !g_app_info_should_show(entry->app());
+        return AppInfo{{"LSUIElement", quiet}, {"LSBackgroundOnly", false}};
     }
 
     std::optional<std::string> appPathForBundleId(const std::string& bundleId) override {
@@ -245,25 +289,28 @@ class XdgWorkspace final : public Workspace {
     }
 
     std::optional<std::string> defaultHandler(const std::string& scheme) override {
-        return defaultFor("x-scheme-handler/" + lower(scheme));
+        if (scheme.empty()) return std::nullopt;
+        GenericAppRef app(g_app_info_get_default_for_uri_scheme(lower(scheme).c_str()));
+        auto e = fromAppInfo(app.get());
+        if (!e) return std::nullopt;
+        return e->path;
     }
 
     std::vector<std::string> handlers(const std::string& scheme) override {
-        std::string mime = "x-scheme-handler/" + lower(scheme);
         std::vector<std::string> out;
-        for (const auto& e : allEntries()) {
-            if (std::find(e.mimeTypes.begin(), e.mimeTypes.end(), mime) != e.mimeTypes.end())
-                out.push_back(e.path);
+        if (scheme.empty()) return out;
+        std::string mime = "x-scheme-handler/" + lower(scheme);
+        AppList all(g_app_info_get_all_for_type(mime.c_str()));
+        for (GList* l = all.get(); l; l = l->next) {
+            auto e = fromAppInfo(static_cast<GAppInfo*>(l->data));
+            if (e && std::find(out.begin(), out.end(), e->path) == out.end()) out.push_back(e->path);
         }
-        if (auto d = defaultFor(mime); d && std::find(out.begin(), out.end(), *d) == out.end())
-            out.push_back(*d);
         return out;
     }
 
     std::optional<std::string> fileManagerBundleId() override {
-        auto path = defaultFor("inode/directory");
-        if (!path) return std::nullopt;
-        auto e = DesktopEntry::load(*path, m_languages);
+        GenericAppRef app(g_app_info_get_default_for_type("inode/directory", FALSE));
+        auto e = fromAppInfo(app.get());
         if (!e) return std::nullopt;
         return e->id;
     }
@@ -275,21 +322,49 @@ class XdgWorkspace final : public Workspace {
         return std::nullopt;
     }
 
-    std::string homeDirectory() override { return m_paths.home; }
+    std::string homeDirectory() override { return str(g_get_home_dir()); }
     bool isDirectory(const std::string& path) override { return isDir(path); }
 
   private:
-    std::vector<std::string> dataFolders() const {
-        std::vector<std::string> out{m_paths.dataHome};
-        for (const auto& d : m_paths.dataDirs) {
-            if (std::find(out.begin(), out.end(), d) == out.end()) out.push_back(d);
+    LaunchReport launchNow(const std::string& appPath) {
+        LaunchReport report;
+        auto entry = loadEntry(appPath);
+        if (!entry) {
+            report.error =
+                PlatformError{"the entry " + appPath + " is not an application that can start here"};
+            return report;
         }
-        return out;
+        if (g_desktop_app_info_get_boolean(entry->info.get(), G_KEY_FILE_DESKTOP_KEY_TERMINAL)) {
+            report.error = PlatformError{"the entry " + appPath + " must run in a terminal"};
+            return report;
+        }
+        int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        GPid pid = 0;
+        GError* error = nullptr;
+        // No addresses: the entry's own command line runs, with its field codes
+        // for files and addresses left empty.
+        gboolean ok = g_desktop_app_info_launch_uris_as_manager_with_fds(
+            entry->info.get(), nullptr, nullptr, G_SPAWN_SEARCH_PATH, childSetup, nullptr,
+            [](GDesktopAppInfo*, GPid child, gpointer data) { *static_cast<GPid*>(data) = child; }, &pid,
+            devNull, -1, -1, &error);
+        if (devNull >= 0) close(devNull);
+        if (!ok || pid <= 0) {
+            std::string why = error ? str(error->message) : std::string("no process was started");
+            if (error) g_error_free(error);
+            report.error = PlatformError{"could not launch " + appPath + ": " + why};
+            return report;
+        }
+        RunningApp app;
+        app.pid = pid;
+        app.bundleId = entry->id;
+        app.localizedName = entry->name();
+        app.bundlePath = entry->path;
+        report.app = app;
+        return report;
     }
 
-    // The application entries directly in a folder: hidden, non-application
-    // and uninstalled (TryExec missing) entries left out.
-    PlatformResult<std::vector<DesktopEntry>> entriesIn(const std::string& folder) const {
+    // The application entries directly in a folder, by file name.
+    PlatformResult<std::vector<Entry>> entriesIn(const std::string& folder) const {
         DIR* dir = opendir(folder.c_str());
         if (!dir) return PlatformError{"cannot list " + folder};
         std::vector<std::string> names;
@@ -301,66 +376,31 @@ class XdgWorkspace final : public Workspace {
         }
         closedir(dir);
         std::sort(names.begin(), names.end());
-        std::vector<DesktopEntry> out;
+        std::vector<Entry> out;
         for (const auto& name : names) {
-            auto e = DesktopEntry::load(folder + "/" + name, m_languages);
-            if (!e || e->hidden || e->type != "Application" || !e->exec) continue;
-            if (e->tryExec && !programExists(*e->tryExec)) continue;
-            out.push_back(std::move(*e));
+            if (auto e = loadEntry(folder + "/" + name)) out.push_back(std::move(*e));
         }
         return out;
     }
 
-    // Every entry, an id found in an earlier folder hiding later ones.
-    std::vector<DesktopEntry> allEntries() const {
-        std::vector<DesktopEntry> out;
-        std::set<std::string> ids;
-        for (const auto& dir : dataFolders()) {
-            auto entries = entriesIn(dir + "/applications");
-            if (!entries.ok()) continue;
-            for (auto& e : entries.value()) {
-                if (ids.insert(e.id).second) out.push_back(std::move(e));
-            }
+    // Every application GIO knows, an id in an earlier folder hiding later ones.
+    static std::vector<Entry> allEntries() {
+        std::vector<Entry> out;
+        AppList all(g_app_info_get_all());
+        for (GList* l = all.get(); l; l = l->next) {
+            auto e = fromAppInfo(static_cast<GAppInfo*>(l->data));
+            if (e && g_app_info_get_commandline(e->app())) out.push_back(std::move(*e));
         }
         return out;
     }
 
-    std::optional<DesktopEntry> findEntry(const std::string& id) const {
+    // The entry with this id: the first data folder holding the file decides,
+    // so a user's hidden copy removes the system's entry.
+    static std::optional<Entry> findEntry(const std::string& id) {
         if (id.empty() || id.find('/') != std::string::npos) return std::nullopt;
         for (const auto& dir : dataFolders()) {
-            auto e = DesktopEntry::load(dir + "/applications/" + id + ".desktop", m_languages);
-            if (e && !e->hidden && e->type == "Application") return e;
-        }
-        return std::nullopt;
-    }
-
-    // The default application of a MIME type from the mimeapps.list files, in
-    // their order of precedence; else the first entry that handles it.
-    std::optional<std::string> defaultFor(const std::string& mime) const {
-        std::vector<std::string> lists{m_paths.configHome + "/mimeapps.list"};
-        for (const auto& d : m_paths.configDirs) lists.push_back(d + "/mimeapps.list");
-        for (const auto& d : dataFolders()) lists.push_back(d + "/applications/mimeapps.list");
-        for (const auto& list : lists) {
-            std::ifstream f(list);
-            std::string line;
-            bool inDefaults = false;
-            while (std::getline(f, line)) {
-                if (!line.empty() && line.front() == '[') {
-                    inDefaults = line.rfind("[Default Applications]", 0) == 0;
-                    continue;
-                }
-                if (!inDefaults || line.rfind(mime + "=", 0) != 0) continue;
-                std::stringstream ids(line.substr(mime.size() + 1));
-                std::string id;
-                while (std::getline(ids, id, ';')) {
-                    if (id.size() > 8 && id.compare(id.size() - 8, 8, ".desktop") == 0)
-                        id.resize(id.size() - 8);
-                    if (auto e = findEntry(id)) return e->path;
-                }
-            }
-        }
-        for (const auto& e : allEntries()) {
-            if (std::find(e.mimeTypes.begin(), e.mimeTypes.end(), mime) != e.mimeTypes.end()) return e.path;
+            std::string path = dir + "/applications/" + id + ".desktop";
+            if (isFile(path)) return loadEntry(path);
         }
         return std::nullopt;
     }
@@ -378,8 +418,8 @@ class XdgWorkspace final : public Workspace {
         return out;
     }
 
-    std::optional<RunningApp> describe(int32_t pid, bool hasWindow,
-                                       const std::vector<DesktopEntry>& entries) const {
+    static std::optional<RunningApp> describe(int32_t pid, bool hasWindow,
+                                              const std::vector<Entry>& entries) {
         if (!alive(pid)) return std::nullopt;
         RunningApp app;
         app.pid = pid;
@@ -392,15 +432,15 @@ class XdgWorkspace final : public Workspace {
         // A script's interpreter runs it: its first two arguments name the program.
         for (size_t i = 0; i < args.size() && i < 2; ++i) names.insert(baseName(args[i]));
         for (const auto& e : entries) {
-            auto argv = parseExecLine(*e.exec, {e.name, "", e.path});
-            std::string program = argv.ok() ? baseName(argv.value().front()) : std::string();
+            std::string program = baseName(str(g_app_info_get_executable(e.app())));
+            std::string wmClass = lower(str(g_desktop_app_info_get_startup_wm_class(e.info.get())));
             std::string idTail = lower(e.id.substr(e.id.find_last_of('.') + 1));
             bool match = (!program.empty() && names.count(program) > 0) ||
-                         (e.startupWMClass && lower(*e.startupWMClass) == lower(command)) ||
+                         (!wmClass.empty() && wmClass == lower(command)) ||
                          (!command.empty() && idTail == lower(command));
             if (!match) continue;
             app.bundleId = e.id;
-            app.localizedName = e.name;
+            app.localizedName = e.name();
             app.bundlePath = e.path;
             break;
         }
@@ -409,35 +449,28 @@ class XdgWorkspace final : public Workspace {
         return app;
     }
 
-    // The designed place folders as this desktop names them.
-    std::string realPlace(const std::string& path) const {
-        auto userDir = [&](const char* key, const char* fallback) {
-            std::ifstream f(m_paths.configHome + "/user-dirs.dirs");
-            std::string line;
-            std::string prefix = std::string(key) + "=\"";
-            while (std::getline(f, line)) {
-                if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
-                    continue;
-                std::string v = line.substr(prefix.size(), line.size() - prefix.size() - 1);
-                if (v.rfind("$HOME", 0) == 0) v = m_paths.home + v.substr(5);
-                if (!v.empty() && v.front() == '/') return v;
-            }
-            return m_paths.home + "/" + fallback;
+    // The designed place folders as this desktop names them (user-dirs.dirs).
+    static std::string realPlace(const std::string& path) {
+        const std::string home = str(g_get_home_dir());
+        auto userDir = [&](GUserDirectory which, const char* fallback) {
+            const char* dir = g_get_user_special_dir(which);
+            return dir && *dir == '/' ? std::string(dir) : home + "/" + fallback;
         };
-        const std::string& h = m_paths.home;
-        if (path == h + "/Downloads") return userDir("XDG_DOWNLOAD_DIR", "Downloads");
-        if (path == h + "/Desktop") return userDir("XDG_DESKTOP_DIR", "Desktop");
-        if (path == h + "/Documents") return userDir("XDG_DOCUMENTS_DIR", "Documents");
-        if (path == h + "/.Trash") return m_paths.dataHome + "/Trash/files";
-        if (path == "/Applications")
-            return m_paths.dataDirs.empty() ? path : m_paths.dataDirs.back() + "/applications";
+        if (path == home + "/Downloads") return userDir(G_USER_DIRECTORY_DOWNLOAD, "Downloads");
+        if (path == home + "/Desktop") return userDir(G_USER_DIRECTORY_DESKTOP, "Desktop");
+        if (path == home + "/Documents") return userDir(G_USER_DIRECTORY_DOCUMENTS, "Documents");
+        if (path == home + "/.Trash") return str(g_get_user_data_dir()) + "/Trash/files";
+        if (path == "/Applications") {
+            auto folders = dataFolders();
+            return folders.size() < 2 ? path : folders.back() + "/applications";
+        }
         return path;
     }
 
     // Starts an opener and gives its verdict: a failing exit within the report
     // time is a failure; one still running then has done its job.
     static PlatformStatus runOpener(const std::vector<std::string>& argv) {
-        auto child = spawnProgram(argv);
+        auto child = startProgram(argv);
         if (!child.ok()) return child.error();
         auto status = child.value().waitForExit(std::chrono::milliseconds(openerReportTimeoutMs));
         if (status && *status != 0) {
@@ -447,33 +480,17 @@ class XdgWorkspace final : public Workspace {
         return {};
     }
 
-    XdgPaths m_paths;
     std::shared_ptr<WindowList> m_windows;
     std::shared_ptr<DesktopWindows> m_desktop;
     std::shared_ptr<MainThreadDispatcher> m_main;
-    std::vector<std::string> m_languages;
 };
 
 }  // namespace
 
-XdgPaths XdgPaths::fromEnvironment() {
-    XdgPaths p;
-    p.home = envOr("HOME", "");
-    if (p.home.empty()) {
-        if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) p.home = pw->pw_dir;
-    }
-    p.dataHome = envOr("XDG_DATA_HOME", p.home + "/.local/share");
-    p.dataDirs = splitPaths(envOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share"));
-    p.configHome = envOr("XDG_CONFIG_HOME", p.home + "/.config");
-    p.configDirs = splitPaths(envOr("XDG_CONFIG_DIRS", "/etc/xdg"));
-    return p;
-}
-
-std::shared_ptr<Workspace> makeXdgWorkspace(XdgPaths paths, std::shared_ptr<WindowList> windows,
+std::shared_ptr<Workspace> makeXdgWorkspace(std::shared_ptr<WindowList> windows,
                                             std::shared_ptr<DesktopWindows> desktop,
                                             std::shared_ptr<MainThreadDispatcher> mainThread) {
-    return std::make_shared<XdgWorkspace>(std::move(paths), std::move(windows), std::move(desktop),
-                                          std::move(mainThread));
+    return std::make_shared<XdgWorkspace>(std::move(windows), std::move(desktop), std::move(mainThread));
 }
 
 }  // namespace taluvar::linux_backend

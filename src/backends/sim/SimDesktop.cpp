@@ -16,10 +16,10 @@ SimDesktop::SimDesktop() : m_state(std::make_shared<State>()) {
     m_state->systemWide = SimAccessibleElement::make(0, "AXSystemWide");
 }
 
-void SimDesktop::registerBackend() {
-    Platform::registerBackend("sim", [](const PlatformEnvironment&) -> PlatformResult<Platform> {
+Platform::Maker SimDesktop::backend() {
+    return [](const PlatformEnvironment&) -> PlatformResult<Platform> {
         return SimDesktop::create()->platform();
-    });
+    };
 }
 
 // ---- windows
@@ -231,6 +231,10 @@ void SimDesktop::setOwnEventTag(std::optional<int64_t> tag) {
     m_state->ownEventTag = tag;
 }
 
+std::shared_ptr<SimHotKeys> SimDesktop::hotKeys() const {
+    return m_state->hotKeys;
+}
+
 bool SimDesktop::monitorRunning() const {
     std::lock_guard lock(m_state->mutex);
     return static_cast<bool>(m_state->monitor);
@@ -285,8 +289,7 @@ size_t SimDesktop::deliverFrame(ScreenSample::Status status, std::optional<uint6
             sample.bytesPerRow = sample.width * 4;
             Rect src = c.sourceRect.value_or(Rect(0, 0, static_cast<double>(s.fbWidth) / pxPerPt,
                                                   static_cast<double>(s.fbHeight) / pxPerPt));
-            auto pixels = std::make_shared<std::vector<uint8_t>>(
-                static_cast<size_t>(sample.bytesPerRow * sample.height));
+            std::vector<uint8_t> pixels(static_cast<size_t>(sample.bytesPerRow * sample.height));
             for (int64_t y = 0; y < sample.height; ++y) {
                 for (int64_t x = 0; x < sample.width; ++x) {
                     double ptX = src.minX() + (x + 0.5) * src.width() / static_cast<double>(sample.width);
@@ -297,10 +300,10 @@ size_t SimDesktop::deliverFrame(ScreenSample::Status status, std::optional<uint6
                     size_t from = static_cast<size_t>((fy * s.fbWidth + fx) * 4);
                     size_t to = static_cast<size_t>((y * sample.width + x) * 4);
                     std::copy_n(s.framebuffer.begin() + static_cast<std::ptrdiff_t>(from), 4,
-                                pixels->begin() + static_cast<std::ptrdiff_t>(to));
+                                pixels.begin() + static_cast<std::ptrdiff_t>(to));
                 }
             }
-            sample.pixels = std::move(pixels);
+            sample.setPixels(std::move(pixels));
             out.emplace_back(stream, std::move(sample));
         }
     }
@@ -336,6 +339,11 @@ void SimDesktop::stopStreamsWithError(PlatformError error) {
 void SimDesktop::setHostTime(uint64_t t) {
     std::lock_guard lock(m_state->mutex);
     m_state->hostTime = t;
+}
+
+void SimDesktop::setInputMonitoringPermission(bool granted) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->inputMonitoringPermission = granted;
 }
 
 void SimDesktop::setScreenPermission(bool granted) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backends/sim/SimAccessibleElement.h"
+#include "backends/sim/SimHotKeys.h"
 #include "client/platform/Platform.h"
 
 namespace taluvar::sim {
@@ -44,8 +45,8 @@ struct SimRecognizerSpec {
 class SimDesktop : public std::enable_shared_from_this<SimDesktop> {
   public:
     [[nodiscard]] static std::shared_ptr<SimDesktop> create();
-    // Registers "sim" with the platform factory, backed by a fresh desktop.
-    static void registerBackend();
+    // The "sim" backend for the platform factory: each platform it makes has a fresh desktop.
+    [[nodiscard]] static Platform::Maker backend();
 
     [[nodiscard]] Platform platform();
 
@@ -102,6 +103,11 @@ class SimDesktop : public std::enable_shared_from_this<SimDesktop> {
     // Injected events reach the monitor carrying this tag, as on a real desktop.
     void setOwnEventTag(std::optional<int64_t> tag);
     [[nodiscard]] bool monitorRunning() const;
+    // What the permission probe answers for watching the user's input.
+    void setInputMonitoringPermission(bool granted);
+
+    // ---- desktop-wide keys: the test presses them
+    [[nodiscard]] std::shared_ptr<SimHotKeys> hotKeys() const;
 
     // ---- framebuffer, BGRA, one per desktop, covering the main display in pixels
     void setFramebuffer(int64_t width, int64_t height, uint32_t bgra = 0xFF000000);

@@ -45,12 +45,14 @@ struct SimDesktop::State {
 
     std::function<void(const MonitoredEvent&)> monitor;
     std::optional<int64_t> ownEventTag;
+    std::shared_ptr<SimHotKeys> hotKeys = std::make_shared<SimHotKeys>();
 
     int64_t fbWidth = 0, fbHeight = 0;
     std::vector<uint8_t> framebuffer;
     std::vector<std::shared_ptr<SimStream>> streams;
     uint64_t hostTime = 0;
     bool screenPermission = true;
+    bool inputMonitoringPermission = true;
     std::optional<ShareableContent> content;
     std::optional<StreamConfig> lastConfig;
 

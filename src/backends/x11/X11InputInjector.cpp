@@ -100,14 +100,16 @@ struct X11InputInjector::Sink {
     virtual void key(bool press, uint8_t keycode, uint16_t state) = 0;
 };
 
-PlatformResult<std::shared_ptr<X11InputInjector>> X11InputInjector::create() {
+PlatformResult<std::shared_ptr<X11InputInjector>> X11InputInjector::create(
+    std::shared_ptr<PostedEvents> posted) {
     auto conn = X11Connection::open();
     if (!conn) return conn.error();
-    return create(std::move(conn).value());
+    return create(std::move(conn).value(), std::move(posted));
 }
 
 PlatformResult<std::shared_ptr<X11InputInjector>> X11InputInjector::create(
-    std::shared_ptr<X11Connection> conn) {
+    std::shared_ptr<X11Connection> conn, std::shared_ptr<PostedEvents> posted) {
+    if (!posted) return PlatformError{"The input injector needs the record of posted events."};
     bool hasXTest = false;
     if (const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn->get(), &xcb_test_id);
         ext != nullptr && ext->present) {
@@ -118,14 +120,18 @@ PlatformResult<std::shared_ptr<X11InputInjector>> X11InputInjector::create(
     auto keymap = x11::X11Keymap::create(*conn);
     if (!keymap) return keymap.error();
     std::vector<uint8_t> spare = findSpareKeycodes(*conn);
-    return std::shared_ptr<X11InputInjector>(
-        new X11InputInjector(std::move(conn), std::move(keymap).value(), hasXTest, std::move(spare)));
+    return std::shared_ptr<X11InputInjector>(new X11InputInjector(
+        std::move(conn), std::move(posted), std::move(keymap).value(), hasXTest, std::move(spare)));
 }
 
-X11InputInjector::X11InputInjector(std::shared_ptr<X11Connection> conn,
+X11InputInjector::X11InputInjector(std::shared_ptr<X11Connection> conn, std::shared_ptr<PostedEvents> posted,
                                    std::unique_ptr<x11::X11Keymap> keymap, bool hasXTest,
                                    std::vector<uint8_t> spare)
-    : m_conn(std::move(conn)), m_keymap(std::move(keymap)), m_hasXTest(hasXTest), m_spare(std::move(spare)) {}
+    : m_conn(std::move(conn)),
+      m_posted(std::move(posted)),
+      m_keymap(std::move(keymap)),
+      m_hasXTest(hasXTest),
+      m_spare(std::move(spare)) {}
 
 bool X11InputInjector::canInject() const {
     std::lock_guard lock(m_lock);
@@ -175,16 +181,20 @@ void X11InputInjector::fakeMotion(Point p) {
     int16_t x = coord(p.x), y = coord(p.y);
     // A press right after a move to the same pixel needs no second move.
     if (m_lastMotion && m_lastMotion->first == x && m_lastMotion->second == y) return;
+    // Noted before it is sent, so the monitor never sees it first.
+    m_posted->note({PostedEvents::Kind::motion, 0, x, y});
     xcb_test_fake_input(m_conn->get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_conn->root(), x, y, 0);
     m_lastMotion = std::pair{x, y};
 }
 
 void X11InputInjector::fakeButton(bool press, uint8_t button) {
+    m_posted->note({press ? PostedEvents::Kind::buttonDown : PostedEvents::Kind::buttonUp, button, {}, {}});
     xcb_test_fake_input(m_conn->get(), press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, button,
                         XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
 }
 
 void X11InputInjector::fakeKey(bool press, uint8_t keycode) {
+    m_posted->note({press ? PostedEvents::Kind::keyDown : PostedEvents::Kind::keyUp, keycode, {}, {}});
     xcb_test_fake_input(m_conn->get(), press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
                         XCB_NONE, 0, 0, 0);
 }
@@ -338,6 +348,11 @@ PlatformStatus X11InputInjector::typeText(const std::u16string& text, Sink& sink
         remapped.clear();
         m_keymap->markStale();
     };
+    // Every way out, an error halfway included, empties the spare keys again.
+    struct RestoreOnExit {
+        decltype(restore)& run;
+        ~RestoreOnExit() { run(); }
+    } restoreOnExit{restore};
 
     size_t i = 0;
     while (i < text.size()) {
@@ -380,7 +395,6 @@ PlatformStatus X11InputInjector::typeText(const std::u16string& text, Sink& sink
         sink.key(false, place->keycode, state);
         if (place->shift) sink.key(false, shiftPlace->keycode, XCB_MOD_MASK_SHIFT);
     }
-    restore();
     return {};
 }
 

@@ -9,6 +9,7 @@
 
 #include "backends/x11/X11Connection.h"
 #include "backends/x11/X11Keymap.h"
+#include "client/input/PostedEvents.h"
 #include "client/platform/InputInjector.h"
 
 namespace taluvar {
@@ -16,7 +17,9 @@ namespace taluvar {
 // Injects input through XTest for the whole system, and as sent events to a
 // process's top-level window. Text goes out key by key through the current
 // keymap; a character the keymap cannot type is put on a spare keycode for the
-// moment of its key press, and the keycode is emptied again afterwards.
+// moment of its key press, and the keycode is emptied again afterwards. Every
+// XTest event is noted in `posted`, where the input monitor finds it: other
+// clients post through the same XTEST devices.
 class X11InputInjector final : public InputInjector {
   public:
     // One scroll gives one button click per line; more than this many lines
@@ -24,9 +27,10 @@ class X11InputInjector final : public InputInjector {
     static constexpr int32_t maxScrollLines = 1000;
 
     // Opens a connection of its own to $DISPLAY.
-    [[nodiscard]] static PlatformResult<std::shared_ptr<X11InputInjector>> create();
     [[nodiscard]] static PlatformResult<std::shared_ptr<X11InputInjector>> create(
-        std::shared_ptr<X11Connection> conn);
+        std::shared_ptr<PostedEvents> posted);
+    [[nodiscard]] static PlatformResult<std::shared_ptr<X11InputInjector>> create(
+        std::shared_ptr<X11Connection> conn, std::shared_ptr<PostedEvents> posted);
 
     [[nodiscard]] bool canInject() const override;
     PlatformStatus inject(const InjectedEvent& event, const PostTarget& target) override;
@@ -37,8 +41,8 @@ class X11InputInjector final : public InputInjector {
     [[nodiscard]] const std::vector<uint8_t>& spareKeycodes() const { return m_spare; }
 
   private:
-    X11InputInjector(std::shared_ptr<X11Connection> conn, std::unique_ptr<x11::X11Keymap> keymap,
-                     bool hasXTest, std::vector<uint8_t> spare);
+    X11InputInjector(std::shared_ptr<X11Connection> conn, std::shared_ptr<PostedEvents> posted,
+                     std::unique_ptr<x11::X11Keymap> keymap, bool hasXTest, std::vector<uint8_t> spare);
 
     struct Sink;
     PlatformStatus pollEvents();
@@ -50,6 +54,7 @@ class X11InputInjector final : public InputInjector {
     void fakeKey(bool press, uint8_t keycode);
 
     std::shared_ptr<X11Connection> m_conn;
+    std::shared_ptr<PostedEvents> m_posted;
     std::unique_ptr<x11::X11Keymap> m_keymap;
     bool m_hasXTest;
     std::vector<uint8_t> m_spare;

@@ -21,8 +21,50 @@ struct X11InputMonitor::Shared {
     bool running = true;
 };
 
-X11InputMonitor::X11InputMonitor(std::shared_ptr<MainThreadDispatcher> dispatcher)
-    : m_dispatcher(std::move(dispatcher)) {}
+namespace {
+
+// A raw key, button or motion event as the injector notes what it posts.
+std::optional<PostedEvents::Event> postedForm(const xcb_generic_event_t* raw) {
+    const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(raw);
+    // Raw key, button and motion events share one layout.
+    const auto* ev = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(raw);
+    using K = PostedEvents::Kind;
+    switch (ge->event_type) {
+        case XCB_INPUT_RAW_KEY_PRESS:
+            return PostedEvents::Event{K::keyDown, ev->detail, {}, {}};
+        case XCB_INPUT_RAW_KEY_RELEASE:
+            return PostedEvents::Event{K::keyUp, ev->detail, {}, {}};
+        case XCB_INPUT_RAW_BUTTON_PRESS:
+            return PostedEvents::Event{K::buttonDown, ev->detail, {}, {}};
+        case XCB_INPUT_RAW_BUTTON_RELEASE:
+            return PostedEvents::Event{K::buttonUp, ev->detail, {}, {}};
+        case XCB_INPUT_RAW_MOTION: {
+            // An XTEST pointer's axes 0 and 1 are the root position as posted.
+            PostedEvents::Event e{K::motion, 0, {}, {}};
+            const uint32_t* mask = xcb_input_raw_button_press_valuator_mask(ev);
+            const int words = xcb_input_raw_button_press_valuator_mask_length(ev);
+            const xcb_input_fp3232_t* values = xcb_input_raw_button_press_axisvalues_raw(ev);
+            const int count = xcb_input_raw_button_press_axisvalues_raw_length(ev);
+            int k = 0;
+            for (int axis = 0; axis < words * 32 && k < count; ++axis) {
+                if ((mask[axis / 32] & (1u << (axis % 32))) == 0) continue;
+                if (axis == 0) e.x = values[k].integral;
+                if (axis == 1) e.y = values[k].integral;
+                ++k;
+                if (axis >= 1) break;
+            }
+            return e;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+X11InputMonitor::X11InputMonitor(std::shared_ptr<MainThreadDispatcher> dispatcher,
+                                 std::shared_ptr<PostedEvents> posted)
+    : m_dispatcher(std::move(dispatcher)), m_posted(std::move(posted)) {}
 
 X11InputMonitor::~X11InputMonitor() {
     stop();
@@ -67,6 +109,7 @@ void X11InputMonitor::refreshXTestDevices() {
 PlatformStatus X11InputMonitor::start(std::function<void(const MonitoredEvent&)> onEvent) {
     std::lock_guard lock(m_lock);
     if (m_shared) return {};
+    if (!m_posted) return PlatformError{"cannot create the input tap (no record of posted events)"};
     auto conn = X11Connection::open();
     if (!conn) return conn.error();
     m_conn = std::move(conn).value();
@@ -133,7 +176,11 @@ void X11InputMonitor::run(std::shared_ptr<Shared> shared) {
                     // Raw key, button and motion events share their leading fields.
                     auto* ev = reinterpret_cast<xcb_input_raw_key_press_event_t*>(raw);
                     MonitoredEvent m;
-                    m.userData = m_xtestDevices.count(ev->sourceid) ? Taluvar::eventTag : 0;
+                    if (m_xtestDevices.count(ev->sourceid)) {
+                        if (auto seen = postedForm(raw); seen && m_posted->consume(*seen)) {
+                            m.userData = Taluvar::eventTag;
+                        }
+                    }
                     switch (ge->event_type) {
                         case XCB_INPUT_RAW_KEY_PRESS:
                         case XCB_INPUT_RAW_KEY_RELEASE: {

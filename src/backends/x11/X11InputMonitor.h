@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "backends/x11/X11Connection.h"
+#include "client/input/PostedEvents.h"
 #include "client/platform/InputMonitor.h"
 #include "client/runtime/MainThreadDispatcher.h"
 
@@ -15,11 +16,13 @@ namespace taluvar {
 
 // Listens to XInput2 raw events on the root window, on a connection of its
 // own read by a thread of its own, and hands each event to the main thread.
-// An event whose source device is an XTEST device was injected, and carries
-// the agent's own tag.
+// An event carries the agent's own tag when its source device is an XTEST
+// device and it matches an event this process posted (`posted`, filled by
+// the injectors): every XTest client shares those devices, and the others'
+// input is the user's.
 class X11InputMonitor final : public InputMonitor {
   public:
-    explicit X11InputMonitor(std::shared_ptr<MainThreadDispatcher> dispatcher);
+    X11InputMonitor(std::shared_ptr<MainThreadDispatcher> dispatcher, std::shared_ptr<PostedEvents> posted);
     ~X11InputMonitor() override;
 
     PlatformStatus start(std::function<void(const MonitoredEvent&)> onEvent) override;
@@ -33,6 +36,7 @@ class X11InputMonitor final : public InputMonitor {
     PlatformStatus selectEvents();
 
     std::shared_ptr<MainThreadDispatcher> m_dispatcher;
+    std::shared_ptr<PostedEvents> m_posted;
     std::shared_ptr<X11Connection> m_conn;
     std::shared_ptr<Shared> m_shared;
     std::thread m_thread;

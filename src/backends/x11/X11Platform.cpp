@@ -1,57 +1,66 @@
 #include "backends/x11/X11Platform.h"
 
 #include "backends/linux/AtspiAccessibility.h"
+#include "backends/linux/PixmanScaler.h"
 #include "backends/linux/PocketSphinxSpeech.h"
 #include "backends/linux/ProcProcessTable.h"
 #include "backends/linux/PulseAudioInput.h"
 #include "backends/linux/PulseAudioOutput.h"
+#include "backends/linux/SecretServiceKeychain.h"
 #include "backends/linux/TurboJpegEncoder.h"
 #include "backends/linux/XdgWorkspace.h"
 #include "backends/x11/X11Connection.h"
 #include "backends/x11/X11DesktopWindows.h"
 #include "backends/x11/X11DisplaySource.h"
+#include "backends/x11/X11HotKeys.h"
 #include "backends/x11/X11InputInjector.h"
 #include "backends/x11/X11InputMonitor.h"
 #include "backends/x11/X11KeyboardLayoutSource.h"
+#include "backends/x11/X11PermissionProbe.h"
 #include "backends/x11/X11ScreenSource.h"
 #include "backends/x11/X11WindowList.h"
 #include "client/platform/Platform.h"
 
 namespace taluvar {
 
-void registerX11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
-    Platform::registerBackend(
-        "x11", [dispatcher](const PlatformEnvironment& env) -> PlatformResult<Platform> {
-            auto queries = X11Connection::open(env.display);
-            if (!queries) return queries.error();
-            auto input = X11InputInjector::create();
-            if (!input) return input.error();
-            auto releaseInput = X11InputInjector::create();
-            if (!releaseInput) return releaseInput.error();
-            auto layouts = X11KeyboardLayoutSource::create();
-            if (!layouts) return layouts.error();
+Platform::Maker x11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
+    return Platform::Maker([dispatcher](const PlatformEnvironment& env) -> PlatformResult<Platform> {
+        auto queries = X11Connection::open(env.display);
+        if (!queries) return queries.error();
+        // Both injectors note what they post; the monitor tells it from other clients' XTest input.
+        auto posted = std::make_shared<PostedEvents>();
+        auto input = X11InputInjector::create(posted);
+        if (!input) return input.error();
+        auto releaseInput = X11InputInjector::create(posted);
+        if (!releaseInput) return releaseInput.error();
+        auto layouts = X11KeyboardLayoutSource::create();
+        if (!layouts) return layouts.error();
 
-            Platform p;
-            p.name = "x11";
-            p.input = input.value();
-            p.releaseInput = releaseInput.value();
-            p.windows = std::make_shared<X11WindowList>(queries.value());
-            p.displays = std::make_shared<X11DisplaySource>(queries.value());
-            p.processes = std::make_shared<linux_os::ProcProcessTable>();
-            p.inputMonitor = std::make_shared<X11InputMonitor>(dispatcher);
-            p.keyboardLayouts = layouts.value();
-            p.screen = std::make_shared<X11ScreenSource>(queries.value());
-            p.jpeg = std::make_shared<TurboJpegEncoder>();
-            p.audioIn = std::make_shared<PulseAudioInput>();
-            p.audioOut = std::make_shared<PulseAudioOutput>();
-            p.speech = std::make_shared<PocketSphinxSpeech>(dispatcher);
-            p.accessibility = linux_backend::makeAtspiAccessibility();
-            auto desktop = X11DesktopWindows::create(env.display);
-            if (!desktop) return desktop.error();
-            p.workspace = linux_backend::makeXdgWorkspace(linux_backend::XdgPaths::fromEnvironment(),
-                                                          p.windows, desktop.value(), dispatcher);
-            return p;
-        });
+        Platform p;
+        p.name = "x11";
+        p.input = input.value();
+        p.releaseInput = releaseInput.value();
+        p.windows = std::make_shared<X11WindowList>(queries.value());
+        p.displays = std::make_shared<X11DisplaySource>(queries.value());
+        p.processes = std::make_shared<linux_os::ProcProcessTable>();
+        p.inputMonitor = std::make_shared<X11InputMonitor>(dispatcher, posted);
+        p.hotKeys = std::make_shared<X11HotKeys>(dispatcher, env.display);
+        p.keyboardLayouts = layouts.value();
+        p.keyboardLayout = std::make_shared<KeyboardLayout>(p.keyboardLayouts);
+        p.screen = std::make_shared<X11ScreenSource>(queries.value());
+        p.scaler = std::make_shared<PixmanScaler>();
+        p.jpeg = std::make_shared<TurboJpegEncoder>();
+        p.audioIn = std::make_shared<PulseAudioInput>();
+        p.audioOut = std::make_shared<PulseAudioOutput>();
+        p.speech = std::make_shared<PocketSphinxSpeech>(dispatcher);
+        p.accessibility = linux_backend::makeAtspiAccessibility(linux_backend::AtspiWorker::make());
+        p.keychain = linux_backend::makeSecretServiceKeychain();
+        p.permissions = std::make_shared<X11PermissionProbe>(env.display, p.accessibility);
+        auto desktop = X11DesktopWindows::create(env.display);
+        if (!desktop) return desktop.error();
+        p.workspace = linux_backend::makeXdgWorkspace(p.windows, desktop.value(), dispatcher);
+        return p;
+    });
 }
 
 }  // namespace taluvar

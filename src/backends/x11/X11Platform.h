@@ -2,12 +2,13 @@
 
 #include <memory>
 
+#include "client/platform/Platform.h"
 #include "client/runtime/MainThreadDispatcher.h"
 
 namespace taluvar {
 
-// Registers the "x11" backend with Platform. Input monitor events are handed
+// The "x11" backend for the platform factory. Input monitor events are handed
 // to the main thread through the dispatcher.
-void registerX11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher);
+[[nodiscard]] Platform::Maker x11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher);
 
 }  // namespace taluvar

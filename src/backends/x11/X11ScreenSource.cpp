@@ -15,7 +15,6 @@
 
 #include "backends/x11/X11DisplaySource.h"
 #include "backends/x11/X11WindowList.h"
-#include "client/capture/FrameScaler.h"
 
 namespace taluvar {
 
@@ -27,17 +26,21 @@ uint64_t steadyNanos() {
                                      .count());
 }
 
-// One shared memory segment the server writes root images into, reused for
-// every grab.
+// One shared memory segment the server writes root images into. A sample
+// lends it out; it is grabbed into again once the sample is let go.
 class ShmImage {
   public:
-    ShmImage() = default;
-    ~ShmImage() { release(); }
+    explicit ShmImage(std::shared_ptr<X11Connection> conn) : m_conn(std::move(conn)) {}
+    ~ShmImage() {
+        if (m_addr == nullptr) return;
+        xcb_shm_detach(m_conn->get(), m_seg);
+        xcb_flush(m_conn->get());
+        shmdt(m_addr);
+    }
     ShmImage(const ShmImage&) = delete;
     ShmImage& operator=(const ShmImage&) = delete;
 
-    PlatformStatus attach(X11Connection& conn, size_t bytes) {
-        m_conn = conn.get();
+    PlatformStatus attach(size_t bytes) {
         int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
         if (id < 0) return PlatformError{"cannot make shared memory for the screen image"};
         void* addr = shmat(id, nullptr, 0);
@@ -45,55 +48,43 @@ class ShmImage {
             shmctl(id, IPC_RMID, nullptr);
             return PlatformError{"cannot map shared memory for the screen image"};
         }
-        m_seg = xcb_generate_id(m_conn);
-        auto err = conn.check(xcb_shm_attach_checked(m_conn, m_seg, static_cast<uint32_t>(id), 0),
-                              "attaching the screen image memory");
+        m_seg = xcb_generate_id(m_conn->get());
+        auto err = m_conn->check(xcb_shm_attach_checked(m_conn->get(), m_seg, static_cast<uint32_t>(id), 0),
+                                 "attaching the screen image memory");
         // Marked for removal now: it goes away once both sides have let go.
         shmctl(id, IPC_RMID, nullptr);
-        m_addr = static_cast<uint8_t*>(addr);
         if (err) {
             shmdt(addr);
-            m_addr = nullptr;
             return *err;
         }
-        m_bytes = bytes;
+        m_addr = static_cast<uint8_t*>(addr);
         return {};
-    }
-    void release() {
-        if (m_addr == nullptr) return;
-        xcb_shm_detach(m_conn, m_seg);
-        xcb_flush(m_conn);
-        shmdt(m_addr);
-        m_addr = nullptr;
     }
     [[nodiscard]] uint8_t* data() const { return m_addr; }
     [[nodiscard]] xcb_shm_seg_t seg() const { return m_seg; }
-    [[nodiscard]] size_t size() const { return m_bytes; }
+    std::atomic<bool> lent{false};
 
   private:
-    xcb_connection_t* m_conn = nullptr;
+    std::shared_ptr<X11Connection> m_conn;
     xcb_shm_seg_t m_seg = 0;
     uint8_t* m_addr = nullptr;
-    size_t m_bytes = 0;
 };
 
 // Draws the XFixes cursor image (premultiplied ARGB) into BGRX rows whose
 // top-left pixel is root pixel (originX, originY).
-void drawCursor(X11Connection& conn, uint8_t* rows, int64_t width, int64_t height, int64_t originX,
-                int64_t originY) {
-    XcbReply<xcb_xfixes_get_cursor_image_reply_t> cursor(
-        xcb_xfixes_get_cursor_image_reply(conn.get(), xcb_xfixes_get_cursor_image(conn.get()), nullptr));
-    if (!cursor) return;
-    const uint32_t* argb = xcb_xfixes_get_cursor_image_cursor_image(cursor.get());
-    int64_t left = cursor->x - cursor->xhot - originX;
-    int64_t top = cursor->y - cursor->yhot - originY;
-    for (int64_t cy = 0; cy < cursor->height; ++cy) {
+void drawCursor(const xcb_xfixes_get_cursor_image_reply_t& cursor, uint8_t* rows, int64_t width,
+                int64_t height, int64_t originX, int64_t originY) {
+    const uint32_t* argb =
+        xcb_xfixes_get_cursor_image_cursor_image(const_cast<xcb_xfixes_get_cursor_image_reply_t*>(&cursor));
+    int64_t left = cursor.x - cursor.xhot - originX;
+    int64_t top = cursor.y - cursor.yhot - originY;
+    for (int64_t cy = 0; cy < cursor.height; ++cy) {
         int64_t y = top + cy;
         if (y < 0 || y >= height) continue;
-        for (int64_t cx = 0; cx < cursor->width; ++cx) {
+        for (int64_t cx = 0; cx < cursor.width; ++cx) {
             int64_t x = left + cx;
             if (x < 0 || x >= width) continue;
-            uint32_t p = argb[cy * cursor->width + cx];
+            uint32_t p = argb[cy * cursor.width + cx];
             uint32_t a = p >> 24;
             if (a == 0) continue;
             uint8_t* d = rows + (y * width + x) * 4;
@@ -136,9 +127,8 @@ class X11ScreenStream final : public ScreenStream {
             if (it.data->depth == m_conn->screen()->root_depth) thirtyTwo = it.data->bits_per_pixel == 32;
         }
         if (!thirtyTwo) return PlatformError{"the X server's screen is not 32 bits a pixel"};
-        size_t bytes =
-            static_cast<size_t>(m_conn->screen()->width_in_pixels) * m_conn->screen()->height_in_pixels * 4;
-        if (auto s = m_image.attach(*m_conn, bytes); !s.ok()) return s;
+        // The first image now, so that a server without room for it fails the start.
+        if (auto s = addImage(); !s.ok()) return s;
         m_thread = std::thread([this] { run(); });
         return {};
     }
@@ -200,13 +190,33 @@ class X11ScreenStream final : public ScreenStream {
         int64_t w = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(clip->maxX())) - x);
         int64_t h = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(clip->maxY())) - y);
 
+        // Like a stream's surface pool: a receiver holding every image skips grabs.
+        std::shared_ptr<ShmImage> image;
+        for (const auto& candidate : m_images) {
+            if (!candidate->lent.load(std::memory_order_acquire)) {
+                image = candidate;
+                break;
+            }
+        }
+        if (!image && static_cast<int>(m_images.size()) < std::max(config.queueDepth, 1)) {
+            if (auto s = addImage(); !s.ok()) return s.error();
+            image = m_images.back();
+        }
+        if (!image) return std::nullopt;
+
         uint64_t at = steadyNanos();
         auto cookie =
             xcb_shm_get_image(m_conn->get(), m_conn->root(), static_cast<int16_t>(x), static_cast<int16_t>(y),
                               static_cast<uint16_t>(w), static_cast<uint16_t>(h), ~0u,
-                              XCB_IMAGE_FORMAT_Z_PIXMAP, m_image.seg(), 0);
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, image->seg(), 0);
+        // Asked for in the same round trip as the image.
+        bool withCursor = m_cursor && config.showsCursor;
+        xcb_xfixes_get_cursor_image_cookie_t cursorCookie{};
+        if (withCursor) cursorCookie = xcb_xfixes_get_cursor_image(m_conn->get());
         xcb_generic_error_t* error = nullptr;
         XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(m_conn->get(), cookie, &error));
+        XcbReply<xcb_xfixes_get_cursor_image_reply_t> cursor(
+            withCursor ? xcb_xfixes_get_cursor_image_reply(m_conn->get(), cursorCookie, nullptr) : nullptr);
         if (!reply) {
             PlatformError e = error
                                   ? X11Connection::describe(*error, "grabbing the screen")
@@ -214,20 +224,34 @@ class X11ScreenStream final : public ScreenStream {
             std::free(error);
             return e;
         }
-        // The next grab overwrites the segment, so the pointer is drawn into it in place.
-        uint8_t* rows = m_image.data();
-        if (m_cursor && config.showsCursor) drawCursor(*m_conn, rows, w, h, x, y);
+        // The image is ours until the sample is let go, so the pointer is drawn into it in place.
+        uint8_t* rows = image->data();
+        if (cursor) drawCursor(*cursor, rows, w, h, x, y);
 
         ScreenSample sample;
         sample.status = ScreenSample::Status::complete;
         sample.displayTime = at;
         sample.width = std::max<int64_t>(config.width, 1);
         sample.height = std::max<int64_t>(config.height, 1);
-        sample.bytesPerRow = sample.width * 4;
-        sample.pixels = std::make_shared<std::vector<uint8_t>>(
-            m_scaler.scale(rows, w * 4, {0, 0, w, h}, sample.width, sample.height));
+        // The capturer scales to the stream's size after it has looked for changes,
+        // so an unchanged screen is never scaled.
+        sample.image = PixelSize{w, h};
+        sample.bytesPerRow = w * 4;
+        sample.pixelBytes = static_cast<size_t>(w * h * 4);
+        image->lent.store(true, std::memory_order_relaxed);
+        sample.pixels = std::shared_ptr<const uint8_t>(
+            rows, [image](const uint8_t*) { image->lent.store(false, std::memory_order_release); });
         if (m_onSample) m_onSample(sample);
         return std::nullopt;
+    }
+
+    PlatformStatus addImage() {
+        auto image = std::make_shared<ShmImage>(m_conn);
+        size_t bytes =
+            static_cast<size_t>(m_conn->screen()->width_in_pixels) * m_conn->screen()->height_in_pixels * 4;
+        if (auto s = image->attach(bytes); !s.ok()) return s;
+        m_images.push_back(std::move(image));
+        return {};
     }
 
     std::shared_ptr<X11Connection> m_conn;
@@ -238,8 +262,7 @@ class X11ScreenStream final : public ScreenStream {
     bool m_stopping = false;
     std::function<void(const ScreenSample&)> m_onSample;
     std::function<void(const PlatformError&)> m_onStopped;
-    ShmImage m_image;
-    FrameScaler m_scaler;
+    std::vector<std::shared_ptr<ShmImage>> m_images;  // the stream thread's, once it runs
     bool m_cursor = false;
     std::thread m_thread;
 };

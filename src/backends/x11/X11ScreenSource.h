@@ -10,7 +10,9 @@ namespace taluvar {
 // Screen capture of the root window through MIT-SHM, with the pointer drawn
 // in from XFixes. X11 cannot leave windows out of the image, so filters are
 // left to the capturer's masking. Each stream grabs on a thread and a
-// connection of its own.
+// connection of its own. Samples are the screen's own pixels in shared memory
+// lent to the receiver (as many images as the stream's queue depth); the
+// capturer brings them to the stream's size.
 class X11ScreenSource final : public ScreenSource {
   public:
     explicit X11ScreenSource(std::shared_ptr<X11Connection> conn);

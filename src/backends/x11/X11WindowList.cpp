@@ -1,6 +1,7 @@
 #include "backends/x11/X11WindowList.h"
 
 #include <xcb/res.h>
+#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,7 @@ namespace {
 
 struct PendingWindow {
     xcb_window_t id;
+    bool overrideRedirect;
     xcb_get_window_attributes_cookie_t attrs;
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t origin;
@@ -36,14 +38,136 @@ std::optional<std::vector<xcb_window_t>> windowProperty(X11Connection& conn, xcb
     return std::vector<xcb_window_t>(data, data + n);
 }
 
-// Client windows bottom-to-top, as the window manager stacks them.
-std::optional<std::vector<xcb_window_t>> managedStack(X11Connection& conn) {
-    // Only a live window manager's list counts; a stale one outlives its manager.
+// Only a live window manager counts; a stale check window outlives its manager.
+bool windowManagerRuns(X11Connection& conn) {
     auto check = windowProperty(conn, conn.root(), conn.atom("_NET_SUPPORTING_WM_CHECK"));
-    if (!check || check->empty()) return std::nullopt;
+    if (!check || check->empty()) return false;
     auto self = windowProperty(conn, check->front(), conn.atom("_NET_SUPPORTING_WM_CHECK"));
-    if (!self || self->empty() || self->front() != check->front()) return std::nullopt;
-    return windowProperty(conn, conn.root(), conn.atom("_NET_CLIENT_LIST_STACKING"));
+    return self && !self->empty() && self->front() == check->front();
+}
+
+xcb_get_property_cookie_t askWmState(X11Connection& conn, xcb_window_t w) {
+    return xcb_get_property(conn.get(), 0, w, conn.atom("WM_STATE"), XCB_GET_PROPERTY_TYPE_ANY, 0, 2);
+}
+
+// Whether the window is a client the window manager looks after: WM_STATE
+// set, and not withdrawn.
+bool isManagedClient(X11Connection& conn, xcb_get_property_cookie_t cookie) {
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(conn.get(), cookie, nullptr));
+    if (!reply || reply->type != conn.atom("WM_STATE") || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) < 4) {
+        return false;
+    }
+    return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get())) != XCB_ICCCM_WM_STATE_WITHDRAWN;
+}
+
+// The client window inside each frame: the first window with WM_STATE, level
+// by level, a few levels deep. XCB_NONE where there is none.
+std::vector<xcb_window_t> clientsInFrames(X11Connection& conn, const std::vector<xcb_window_t>& frames) {
+    constexpr int maxDepth = 3;
+    xcb_connection_t* c = conn.get();
+    std::vector<xcb_window_t> clients(frames.size(), XCB_NONE);
+    std::vector<std::vector<xcb_window_t>> level(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) level[i] = {frames[i]};
+    for (int depth = 0; depth < maxDepth; ++depth) {
+        std::vector<std::vector<xcb_query_tree_cookie_t>> trees(frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            for (xcb_window_t w : level[i]) trees[i].push_back(xcb_query_tree(c, w));
+        }
+        std::vector<std::vector<xcb_window_t>> next(frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            for (auto cookie : trees[i]) {
+                XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookie, nullptr));
+                if (!tree) continue;
+                xcb_window_t* children = xcb_query_tree_children(tree.get());
+                // Front-most first, like the stack itself.
+                for (int k = xcb_query_tree_children_length(tree.get()); k-- > 0;) {
+                    next[i].push_back(children[k]);
+                }
+            }
+        }
+        std::vector<std::vector<xcb_get_property_cookie_t>> states(frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            for (xcb_window_t w : next[i]) states[i].push_back(askWmState(conn, w));
+        }
+        bool deeper = false;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            for (size_t k = 0; k < states[i].size(); ++k) {
+                bool managed = isManagedClient(conn, states[i][k]);
+                if (managed && clients[i] == XCB_NONE) clients[i] = next[i][k];
+            }
+            if (clients[i] != XCB_NONE) next[i].clear();
+            deeper = deeper || !next[i].empty();
+        }
+        if (!deeper) break;
+        level = std::move(next);
+    }
+    return clients;
+}
+
+struct StackEntry {
+    xcb_window_t window;    // what the list names: the client, or the top-level itself
+    bool overrideRedirect;  // a popup: menus, tooltips, notifications
+};
+
+// Top-level windows front-most first, in the server's real stacking order:
+// the root's children, each frame resolved to the client window inside it.
+// Mapped override-redirect windows are there too; so is every top-level
+// when no window manager runs.
+PlatformResult<std::vector<StackEntry>> stack(X11Connection& conn, bool onScreenOnly) {
+    xcb_connection_t* c = conn.get();
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, conn.root()), nullptr));
+    if (!tree) {
+        if (auto broken = conn.brokenError()) return *broken;
+        return PlatformError{"Cannot read the window tree of the X display \"" + conn.displayName() + "\"."};
+    }
+    xcb_window_t* children = xcb_query_tree_children(tree.get());
+    std::vector<xcb_window_t> tops(children, children + xcb_query_tree_children_length(tree.get()));
+    std::reverse(tops.begin(), tops.end());
+
+    std::vector<xcb_get_window_attributes_cookie_t> attrCookies;
+    std::vector<xcb_get_property_cookie_t> stateCookies;
+    for (xcb_window_t w : tops) {
+        attrCookies.push_back(xcb_get_window_attributes(c, w));
+        stateCookies.push_back(askWmState(conn, w));
+    }
+    struct Top {
+        xcb_window_t window;
+        bool viewable;
+        bool overrideRedirect;
+        bool managed;
+    };
+    std::vector<Top> kept;
+    std::vector<xcb_window_t> frames;
+    for (size_t i = 0; i < tops.size(); ++i) {
+        XcbReply<xcb_get_window_attributes_reply_t> attrs(
+            xcb_get_window_attributes_reply(c, attrCookies[i], nullptr));
+        bool managed = isManagedClient(conn, stateCookies[i]);
+        if (!attrs || attrs->_class == XCB_WINDOW_CLASS_INPUT_ONLY) continue;
+        Top top{tops[i], attrs->map_state == XCB_MAP_STATE_VIEWABLE, attrs->override_redirect != 0, managed};
+        if (onScreenOnly && !top.viewable) continue;
+        kept.push_back(top);
+        // Override-redirect windows are never frames.
+        if (!managed && !top.overrideRedirect) frames.push_back(top.window);
+    }
+    std::vector<xcb_window_t> clients = clientsInFrames(conn, frames);
+
+    const bool windowManager = windowManagerRuns(conn);
+    std::vector<StackEntry> out;
+    size_t frame = 0;
+    for (const Top& top : kept) {
+        xcb_window_t window = top.window;
+        if (!top.managed && !top.overrideRedirect) {
+            if (xcb_window_t client = clients[frame++]; client != XCB_NONE) {
+                window = client;
+            } else if (!top.viewable && windowManager) {
+                // A window manager's own hidden windows, or a withdrawn client.
+                continue;
+            }
+        }
+        out.push_back({window, top.overrideRedirect});
+    }
+    return out;
 }
 
 std::vector<uint32_t> cardinals(xcb_get_property_reply_t* reply) {
@@ -56,23 +180,8 @@ std::vector<uint32_t> cardinals(xcb_get_property_reply_t* reply) {
 
 PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool onScreenOnly) {
     xcb_connection_t* c = conn.get();
-    std::vector<xcb_window_t> order;
-    bool managed = false;
-    if (auto stack = managedStack(conn)) {
-        order = std::move(*stack);
-        managed = true;
-    } else {
-        XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(c, xcb_query_tree(c, conn.root()), nullptr));
-        if (!tree) {
-            if (auto broken = conn.brokenError()) return *broken;
-            return PlatformError{"Cannot read the window tree of the X display \"" + conn.displayName() +
-                                 "\"."};
-        }
-        xcb_window_t* children = xcb_query_tree_children(tree.get());
-        order.assign(children, children + xcb_query_tree_children_length(tree.get()));
-    }
-    std::reverse(order.begin(), order.end());
+    auto order = stack(conn, onScreenOnly);
+    if (!order) return order.error();
 
     const xcb_atom_t pidAtom = conn.atom("_NET_WM_PID");
     const xcb_atom_t typeAtom = conn.atom("_NET_WM_WINDOW_TYPE");
@@ -83,10 +192,12 @@ PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool on
 
     // Ask for everything at once, then collect, so the list costs one round trip.
     std::vector<PendingWindow> pending;
-    pending.reserve(order.size());
-    for (xcb_window_t w : order) {
+    pending.reserve(order.value().size());
+    for (const StackEntry& entry : order.value()) {
+        const xcb_window_t w = entry.window;
         PendingWindow p{};
         p.id = w;
+        p.overrideRedirect = entry.overrideRedirect;
         p.attrs = xcb_get_window_attributes(c, w);
         p.geometry = xcb_get_geometry(c, w);
         p.origin = xcb_translate_coordinates(c, w, conn.root(), 0, 0);
@@ -131,8 +242,7 @@ PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool on
         XcbReply<xcb_res_query_client_ids_reply_t> clientPid(
             hasRes ? xcb_res_query_client_ids_reply(c, p.clientPid, nullptr) : nullptr);
         if (!attrs) continue;  // gone in the meantime
-        // Without a window manager the root's children include unmanaged helpers;
-        // only input-output windows can show anything.
+        // Only input-output windows can show anything.
         if (attrs->_class == XCB_WINDOW_CLASS_INPUT_ONLY) continue;
 
         std::vector<uint32_t> types = cardinals(type.get());
@@ -188,7 +298,7 @@ PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool on
         } else if (has(utility) || has(toolbar) ||
                    std::find(states.begin(), states.end(), above) != states.end()) {
             layer = 3;
-        } else if (!managed && attrs->override_redirect) {
+        } else if (p.overrideRedirect) {
             layer = 101;
         }
         info.layer = layer;

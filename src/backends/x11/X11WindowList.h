@@ -9,10 +9,13 @@
 
 namespace taluvar {
 
-// Top-level windows front-most first: the window manager's client stacking
-// list when there is one, else the root's children. Owners come from
-// _NET_WM_PID, overruled by the server's own record of the client's pid
-// (X-Resource) where it has one; the layer from the window type.
+// Top-level windows front-most first, in the server's own stacking order: the
+// root's children, a window manager's frames named by the client window
+// inside them (the one with WM_STATE), and shown override-redirect windows
+// (menus, tooltips, notifications) among them, so popups block and are masked
+// like any window. Owners come from _NET_WM_PID, overruled by the server's
+// own record of the client's pid (X-Resource) where it has one; the layer
+// from the window type.
 class X11WindowList final : public WindowList {
   public:
     explicit X11WindowList(std::shared_ptr<X11Connection> conn);

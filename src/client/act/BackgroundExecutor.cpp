@@ -58,11 +58,11 @@ std::optional<int32_t> BackgroundExecutor::targetPID(std::optional<Point> point)
 ExecOutcome BackgroundExecutor::background(const Command& command, const std::vector<OSEvent>& planned,
                                            std::optional<Point> cursor) {
     const SessionClock& clock = m_executor.clock();
-    auto fail = [&](std::string error) {
-        return ExecOutcome(false, std::move(error), "none", std::nullopt, {}, planned, cursor);
+    auto fail = [&](ExecErrorCode code) {
+        return ExecOutcome::failed(code).withPlanned(planned).withCursor(cursor);
     };
     auto noop = [&](double postedAt) {
-        return ExecOutcome(true, std::nullopt, "noop", postedAt, {}, planned, std::nullopt);
+        return ExecOutcome::done(ExecVia::noop, postedAt).withPlanned(planned);
     };
 
     if (command.as<Command::Say>() || command.as<Command::Done>() || command.as<Command::Note>() ||
@@ -79,31 +79,33 @@ ExecOutcome BackgroundExecutor::background(const Command& command, const std::ve
         try {
             m_executor.postAll(planned, PostTarget::system());
         } catch (const PostError& error) {
-            return fail(error.description());
+            return ExecOutcome::postFailed(error).withPlanned(planned).withCursor(cursor);
         }
-        return ExecOutcome(true, std::nullopt, "system-shortcut", postedAt, {}, planned, std::nullopt);
+        return ExecOutcome::done(ExecVia::systemShortcut, postedAt).withPlanned(planned);
     }
     if (auto wait = command.as<Command::Wait>()) {
         m_sleep(std::chrono::milliseconds(std::max<int64_t>(wait->ms, 0)));
         return noop(clock.now());
     }
     if (command.as<Command::Inspect>()) {
-        if (!cursor) return fail("no_target_app");
+        if (!cursor) return fail(ExecErrorCode::noTargetApp);
         auto pid = targetPID(cursor);
-        if (!pid) return fail("no_target_app");
+        if (!pid) return fail(ExecErrorCode::noTargetApp);
         std::optional<AXNode> hit;
         if (auto app = applicationElement(*pid)) hit = app->elementAt(*cursor);
         double postedAt = clock.now();
-        return ExecOutcome(true, std::nullopt, "ax-read", postedAt,
-                           hit ? hit->summary() : std::map<std::string, std::string>{}, planned, cursor);
+        return ExecOutcome::done(ExecVia::axRead, postedAt)
+            .withObserved(hit ? hit->summary() : std::map<std::string, std::string>{})
+            .withPlanned(planned)
+            .withCursor(cursor);
     }
 
     auto pid = targetPID(cursor);
-    if (!pid) return fail("no_target_app");
+    if (!pid) return fail(ExecErrorCode::noTargetApp);
     if (!m_executor.held().isEmpty() && m_executor.lastPID() != pid) {
         // What is held belongs to the other application: let it go there first.
         (void)m_executor.releaseAll();
-        return fail("target_changed");
+        return fail(ExecErrorCode::targetChanged);
     }
     m_executor.setLastPID(*pid);
     std::optional<AXNode> app = applicationElement(*pid);
@@ -125,14 +127,16 @@ ExecOutcome BackgroundExecutor::background(const Command& command, const std::ve
     try {
         m_executor.postAll(planned, PostTarget::process(*pid));
     } catch (const PostError& error) {
-        return fail(error.description());
+        return ExecOutcome::postFailed(error).withPlanned(planned).withCursor(cursor);
     }
     std::map<std::string, std::string> observed{{"pid", std::to_string(*pid)}};
     if (app) {
         if (auto focused = app->focused()) observed.merge(focused->summary());
     }
-    return ExecOutcome(true, std::nullopt, planned.empty() ? "noop" : "pid-events", postedAt,
-                       std::move(observed), planned, cursor);
+    return ExecOutcome::done(planned.empty() ? ExecVia::noop : ExecVia::pidEvents, postedAt)
+        .withObserved(std::move(observed))
+        .withPlanned(planned)
+        .withCursor(cursor);
 }
 
 std::optional<ExecOutcome> BackgroundExecutor::axPress(const std::string& key, const AXNode& app,
@@ -151,7 +155,9 @@ std::optional<ExecOutcome> BackgroundExecutor::axPress(const std::string& key, c
     if (std::find(actions.begin(), actions.end(), action) == actions.end()) return std::nullopt;
     double postedAt = m_executor.clock().now();
     if (!focused->perform(action)) return std::nullopt;
-    return ExecOutcome(true, std::nullopt, "ax-confirm", postedAt, focused->summary(), planned, std::nullopt);
+    return ExecOutcome::done(ExecVia::axConfirm, postedAt)
+        .withObserved(focused->summary())
+        .withPlanned(planned);
 }
 
 std::optional<ExecOutcome> BackgroundExecutor::axType(const std::string& text, const AXNode& app,
@@ -181,15 +187,17 @@ std::optional<ExecOutcome> BackgroundExecutor::axType(const std::string& text, c
     if (element->isSettable("AXSelectedText") && element->set("AXSelectedText", text)) {
         std::string now = element->value().value_or("");
         if (now != old && now.find(text) != std::string::npos) {
-            return ExecOutcome(true, std::nullopt, "ax-insert", postedAt, withValue(now), planned,
-                               std::nullopt);
+            return ExecOutcome::done(ExecVia::axInsert, postedAt)
+                .withObserved(withValue(now))
+                .withPlanned(planned);
         }
     }
     if (element->isSettable("AXValue") && element->set("AXValue", old + text)) {
         std::string now = element->value().value_or("");
         if (now == old + text) {
-            return ExecOutcome(true, std::nullopt, "ax-value", m_executor.clock().now(), withValue(now),
-                               planned, std::nullopt);
+            return ExecOutcome::done(ExecVia::axValue, m_executor.clock().now())
+                .withObserved(withValue(now))
+                .withPlanned(planned);
         }
     }
     return std::nullopt;
@@ -209,15 +217,20 @@ std::optional<ExecOutcome> BackgroundExecutor::axClick(const AXNode& element,
             m_lastFocused = current;
             auto observed = current->summary();
             observed["focused"] = "true";
-            return ExecOutcome(true, std::nullopt, "ax-focus", postedAt, std::move(observed), planned,
-                               cursor);
+            return ExecOutcome::done(ExecVia::axFocus, postedAt)
+                .withObserved(std::move(observed))
+                .withPlanned(planned)
+                .withCursor(cursor);
         }
         auto actions = current->actions();
         if (AXNode::pressRoles().count(current->role()) > 0 &&
             std::find(actions.begin(), actions.end(), "AXPress") != actions.end()) {
             double postedAt = m_executor.clock().now();
             if (!current->perform("AXPress")) return std::nullopt;
-            return ExecOutcome(true, std::nullopt, "ax-press", postedAt, current->summary(), planned, cursor);
+            return ExecOutcome::done(ExecVia::axPress, postedAt)
+                .withObserved(current->summary())
+                .withPlanned(planned)
+                .withCursor(cursor);
         }
         current = current->parent();
     }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
 #include "client/input/NativeEventPoster.h"
 #include "client/input/RecordingPoster.h"
@@ -15,12 +14,6 @@
 #include "core/safety/CaptureSource.h"
 
 namespace taluvar {
-
-JSONValue ExecOutcome::observedJSON() const {
-    JSONValue out = JSONValue::object({{"via", JSONValue(via)}});
-    for (const auto& [key, value] : observed) out.set(key, JSONValue(value));
-    return out;
-}
 
 Executor::Executor(InputMode mode, std::optional<std::string> targetApp, std::shared_ptr<EventPoster> poster,
                    const SessionClock& clock)
@@ -33,7 +26,7 @@ Executor::Executor(InputMode mode, std::optional<std::string> targetApp, std::sh
         if (mode == InputMode::dryRun) {
             m_poster = std::make_shared<RecordingPoster>();
         } else {
-            m_poster = std::make_shared<NativeEventPoster>(nullptr, nullptr, nullptr);
+            m_poster = std::make_shared<NativeEventPoster>(nullptr, nullptr, nullptr, nullptr);
         }
     }
     m_pointerLocation = [this]() -> Point {
@@ -56,10 +49,11 @@ std::string Executor::inputBackend() const {
 }
 
 void Executor::setDesktop(std::shared_ptr<Apps> apps, std::shared_ptr<WindowList> windows,
-                          std::shared_ptr<DisplaySource> displays) {
+                          std::shared_ptr<DisplaySource> displays, std::shared_ptr<const OwnWindows> own) {
     m_apps = std::move(apps);
     m_windows = std::move(windows);
     m_displays = std::move(displays);
+    m_ownWindows = own ? std::move(own) : std::make_shared<const OwnWindows>();
 }
 
 const Executor::WindowStack& Executor::windowStack() {
@@ -70,7 +64,7 @@ const Executor::WindowStack& Executor::windowStack() {
             if (!m_windows)
                 return m_apps->find(*m_targetApp) ? std::optional(std::vector<StackedWindow>{})
                                                   : std::nullopt;
-            return TargetWindows::windowStack(m_targetApp, *m_apps, *m_windows, m_ownPID);
+            return TargetWindows::windowStack(m_targetApp, *m_apps, *m_windows, m_ownPID, *m_ownWindows);
         };
     }
     return m_windowStack;
@@ -82,7 +76,7 @@ ExecOutcome Executor::execute(const Command& command, const std::optional<Mappin
     try {
         events = EventPlanner::plan(command, mapping, planned);
     } catch (const EventPlanner::PlanError&) {
-        return ExecOutcome(false, "no_frame_mapping", "none", std::nullopt, {}, {}, std::nullopt);
+        return ExecOutcome::failed(ExecErrorCode::noFrameMapping);
     }
     std::optional<Point> cursor;
     if (auto p = command.point(); p && mapping) cursor = mapping->toGlobal(double(p->x), double(p->y));
@@ -97,31 +91,33 @@ ExecOutcome Executor::execute(const Command& command, const std::optional<Mappin
         }
         double postedAt = m_clock.now();
         if (auto open = command.as<Command::Open>()) {
-            return ExecOutcome(true, std::nullopt, "dry-run", postedAt, {{"open", open->target}}, events,
-                               std::nullopt);
+            return ExecOutcome::done(ExecVia::dryRun, postedAt)
+                .withObserved({{"open", open->target}})
+                .withPlanned(std::move(events));
         }
         if (auto quit = command.as<Command::Quit>()) {
-            return ExecOutcome(true, std::nullopt, "dry-run", postedAt, {{"quit", quit->target}}, events,
-                               std::nullopt);
+            return ExecOutcome::done(ExecVia::dryRun, postedAt)
+                .withObserved({{"quit", quit->target}})
+                .withPlanned(std::move(events));
         }
-        std::string via = cursor || command.isMutating() ? "dry-run" : "noop";
-        return ExecOutcome(true, std::nullopt, via, postedAt, {}, events, cursor);
+        ExecVia via = cursor || command.isMutating() ? ExecVia::dryRun : ExecVia::noop;
+        return ExecOutcome::done(via, postedAt).withPlanned(std::move(events)).withCursor(cursor);
     }
 
     if (m_mode == InputMode::background) {
         if (m_background) return m_background(command, events, cursor);
-        return ExecOutcome(false, "background_unavailable", "none", std::nullopt, {}, events, cursor);
+        return ExecOutcome::failed(ExecErrorCode::backgroundUnavailable)
+            .withPlanned(events)
+            .withCursor(cursor);
     }
 
     if (auto quit = command.as<Command::Quit>()) {
         if (m_quit) return m_quit(quit->target, events);
-        return ExecOutcome(false, "quit_failed: " + quit->target, "none", std::nullopt, {}, events,
-                           std::nullopt);
+        return ExecOutcome::failed(ExecErrorCode::quitFailed, quit->target).withPlanned(events);
     }
     if (auto open = command.as<Command::Open>()) {
         if (m_open) return m_open(open->target, events);
-        return ExecOutcome(false, "open_failed: " + open->target, "none", std::nullopt, {}, events,
-                           std::nullopt);
+        return ExecOutcome::failed(ExecErrorCode::openFailed, open->target).withPlanned(events);
     }
 
     bool pointerAction = std::any_of(events.begin(), events.end(), [](const OSEvent& e) {
@@ -130,24 +126,23 @@ ExecOutcome Executor::execute(const Command& command, const std::optional<Mappin
     });
     if (m_targetApp && pointerAction) {
         auto stack = windowStack()();
-        if (!stack) return ExecOutcome(false, "no_target_app", "none", std::nullopt, {}, events, cursor);
+        if (!stack)
+            return ExecOutcome::failed(ExecErrorCode::noTargetApp).withPlanned(events).withCursor(cursor);
         auto hit = CaptureSource::offTarget(events, *stack, m_pointerLocation());
-        if (hit) {
-            auto [error, note] = TargetWindows::offTarget(*m_targetApp, hit->blocker);
-            ExecOutcome out(false, error, "none", std::nullopt, {}, events, cursor);
-            out.localNote = note;
-            return out;
-        }
+        if (hit)
+            return TargetWindows::offTarget(*m_targetApp, hit->blocker)
+                .withPlanned(events)
+                .withCursor(cursor);
     }
 
     double postedAt = m_clock.now();
     try {
         postAll(events, PostTarget::system());
     } catch (const PostError& error) {
-        return ExecOutcome(false, error.description(), "hid-events", std::nullopt, {}, events, cursor);
+        return ExecOutcome::postFailed(error, ExecVia::hidEvents).withPlanned(events).withCursor(cursor);
     }
-    return ExecOutcome(true, std::nullopt, events.empty() ? "noop" : "hid-events", postedAt, {}, events,
-                       cursor);
+    ExecVia via = events.empty() ? ExecVia::noop : ExecVia::hidEvents;
+    return ExecOutcome::done(via, postedAt).withPlanned(events).withCursor(cursor);
 }
 
 void Executor::track(const OSEvent& e, const PostTarget& target) {
@@ -202,7 +197,9 @@ void Executor::postAll(const std::vector<OSEvent>& events, const PostTarget& tar
             publishHeld();
         }
         // The window system reports a refusal only when asked; ask once per batch.
-        m_poster->flush();
+        // An empty plan gave it nothing to refuse, and a display that is gone must
+        // not fail a note or a say.
+        if (!events.empty()) m_poster->flush();
     } catch (const PostError&) {
         publishHeld();
         releaseAll();

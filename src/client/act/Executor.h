@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "client/act/ExecOutcome.h"
+#include "client/act/OwnWindows.h"
 #include "client/input/EventPoster.h"
 #include "client/input/HeldInput.h"
 #include "client/platform/WindowList.h"
@@ -28,31 +30,6 @@ namespace taluvar {
 
 class Apps;
 class DisplaySource;
-
-// What one executed command did.
-struct ExecOutcome {
-    bool ok = false;
-    std::optional<std::string> error;
-    std::string via;
-    std::optional<double> postedAt;
-    std::map<std::string, std::string> observed;
-    std::vector<OSEvent> planned;
-    std::optional<Point> cursor;
-    std::optional<std::string> localNote;
-
-    ExecOutcome(bool ok, std::optional<std::string> error, std::string via, std::optional<double> postedAt,
-                std::map<std::string, std::string> observed, std::vector<OSEvent> planned,
-                std::optional<Point> cursor)
-        : ok(ok),
-          error(std::move(error)),
-          via(std::move(via)),
-          postedAt(postedAt),
-          observed(std::move(observed)),
-          planned(std::move(planned)),
-          cursor(cursor) {}
-
-    [[nodiscard]] JSONValue observedJSON() const;
-};
 
 // Carries out one parsed command in one input mode: plans it, then records
 // the events (dry-run) or posts them to the system (drive), after making sure
@@ -88,9 +65,10 @@ class Executor {
     [[nodiscard]] std::string inputBackend() const;
     [[nodiscard]] std::shared_ptr<HeldInputBoard> heldBoard() const { return m_board; }
 
-    // The sources of the default window stack and pointer location.
+    // The sources of the default window stack and pointer location; own: this
+    // application's windows (none known when null).
     void setDesktop(std::shared_ptr<Apps> apps, std::shared_ptr<WindowList> windows,
-                    std::shared_ptr<DisplaySource> displays);
+                    std::shared_ptr<DisplaySource> displays, std::shared_ptr<const OwnWindows> own);
     [[nodiscard]] const WindowStack& windowStack();
     void setWindowStack(WindowStack stack) { m_windowStack = std::move(stack); }
     void setPointerLocation(PointerLocation pointer) { m_pointerLocation = std::move(pointer); }
@@ -126,6 +104,7 @@ class Executor {
     std::shared_ptr<Apps> m_apps;
     std::shared_ptr<WindowList> m_windows;
     std::shared_ptr<DisplaySource> m_displays;
+    std::shared_ptr<const OwnWindows> m_ownWindows = std::make_shared<const OwnWindows>();
 
     // Where each held key and the held button went, so each is let go there.
     std::unordered_map<std::string, PostTarget> m_keyTargets;

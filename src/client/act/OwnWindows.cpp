@@ -1,44 +1,25 @@
 #include "client/act/OwnWindows.h"
 
-#include <mutex>
-
 namespace taluvar {
-
-namespace {
-
-struct Registry {
-    std::mutex lock;
-    OwnWindows::Snapshot state;
-};
-
-Registry& registry() {
-    static Registry r;
-    return r;
-}
-
-}  // namespace
 
 void OwnWindows::set(int64_t windowNumber, bool ignoresMouseEvents) {
     if (windowNumber < 1) return;
-    Registry& r = registry();
-    std::lock_guard guard(r.lock);
+    std::lock_guard guard(m_lock);
     if (ignoresMouseEvents) {
-        r.state.clickThrough.insert(windowNumber);
+        m_state.clickThrough.insert(windowNumber);
     } else {
-        r.state.clickThrough.erase(windowNumber);
+        m_state.clickThrough.erase(windowNumber);
     }
 }
 
 void OwnWindows::setTakingClicks(std::vector<Rect> areas) {
-    Registry& r = registry();
-    std::lock_guard guard(r.lock);
-    r.state.takingClicks = std::move(areas);
+    std::lock_guard guard(m_lock);
+    m_state.takingClicks = std::move(areas);
 }
 
-OwnWindows::Snapshot OwnWindows::snapshot() {
-    Registry& r = registry();
-    std::lock_guard guard(r.lock);
-    return r.state;
+OwnWindows::Snapshot OwnWindows::snapshot() const {
+    std::lock_guard guard(m_lock);
+    return m_state;
 }
 
 }  // namespace taluvar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -8,21 +9,27 @@
 
 namespace taluvar {
 
-// This application's own windows as hit testing needs them: which are
-// click-through right now, and which areas of the click-through overlay take
-// clicks. The overlay writes it on the main thread; the executor reads it on
-// its queue.
-struct OwnWindows {
+// This application's own windows as hit testing and capture need them: which
+// are click-through right now, and which areas of the click-through overlay
+// take clicks. The application owns one and hands it to the capturer, the
+// executor and the target-window test; the overlay writes it on the main
+// thread, they read it on their queues.
+class OwnWindows {
+  public:
     struct Snapshot {
         std::set<int64_t> clickThrough;
         std::vector<Rect> takingClicks;  // global screen points
     };
 
     // Window numbers below 1 are ignored.
-    static void set(int64_t windowNumber, bool ignoresMouseEvents);
-    static void setTakingClicks(std::vector<Rect> areas);
+    void set(int64_t windowNumber, bool ignoresMouseEvents);
+    void setTakingClicks(std::vector<Rect> areas);
     // Both values as they were at one moment.
-    [[nodiscard]] static Snapshot snapshot();
+    [[nodiscard]] Snapshot snapshot() const;
+
+  private:
+    mutable std::mutex m_lock;
+    Snapshot m_state;
 };
 
 }  // namespace taluvar

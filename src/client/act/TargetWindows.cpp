@@ -1,7 +1,5 @@
 #include "client/act/TargetWindows.h"
 
-#include "client/act/OwnWindows.h"
-
 namespace taluvar {
 
 std::vector<StackedWindow> TargetWindows::clickStack(const std::vector<WindowInfo>& windows, int32_t target,
@@ -25,27 +23,29 @@ std::vector<StackedWindow> TargetWindows::clickStack(const std::vector<WindowInf
     return stack;
 }
 
-std::pair<std::string, std::optional<std::string>> TargetWindows::offTarget(
-    const std::string& app, const std::optional<StackedWindow>& blocker) {
+ExecOutcome TargetWindows::offTarget(const std::string& app, const std::optional<StackedWindow>& blocker) {
     if (!blocker) {
-        return {"off_target_window: that point is not on a visible part of " + app +
-                    "'s windows (a gap or the border around them); aim inside a visible part of the app",
-                std::nullopt};
+        return ExecOutcome::failed(ExecErrorCode::offTargetWindow,
+                                   "that point is not on a visible part of " + app +
+                                       "'s windows (a gap or the border around them); aim inside a visible "
+                                       "part of the app");
     }
     std::string note = blocker->owner && !blocker->owner->empty() ? "Blocked by " + *blocker->owner
                                                                   : std::string("Blocked by another window");
-    return {"off_target_window: blocked by another app's window", std::move(note)};
+    return ExecOutcome::failed(ExecErrorCode::offTargetWindow, "blocked by another app's window")
+        .withNote(std::move(note));
 }
 
 std::optional<std::vector<StackedWindow>> TargetWindows::windowStack(
-    const std::optional<std::string>& targetApp, Apps& apps, WindowList& windows, int32_t ownPid) {
+    const std::optional<std::string>& targetApp, Apps& apps, WindowList& windows, int32_t ownPid,
+    const OwnWindows& own) {
     if (!targetApp) return std::nullopt;
     auto app = apps.find(*targetApp);
     if (!app) return std::nullopt;
     auto list = windows.onScreenWindows();
     if (!list.ok()) return std::vector<StackedWindow>{};
-    OwnWindows::Snapshot own = OwnWindows::snapshot();
-    return clickStack(list.value(), app->pid, ownPid, own.clickThrough, own.takingClicks);
+    OwnWindows::Snapshot now = own.snapshot();
+    return clickStack(list.value(), app->pid, ownPid, now.clickThrough, now.takingClicks);
 }
 
 }  // namespace taluvar

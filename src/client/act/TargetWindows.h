@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "client/act/ExecOutcome.h"
+#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
 #include "client/platform/WindowList.h"
 #include "core/safety/StackedWindow.h"
@@ -25,15 +27,17 @@ struct TargetWindows {
                                                                const std::set<int64_t>& ownClickThrough,
                                                                const std::vector<Rect>& ownTakingClicks);
 
-    // The error and the note for the user; the note is absent for a gap.
-    [[nodiscard]] static std::pair<std::string, std::optional<std::string>> offTarget(
-        const std::string& app, const std::optional<StackedWindow>& blocker);
+    // The refusal, with a note for the user unless the point is in a gap.
+    [[nodiscard]] static ExecOutcome offTarget(const std::string& app,
+                                               const std::optional<StackedWindow>& blocker);
 
-    // The stack as it is now. Absent when there is no target or it is not
-    // running; empty when the window list cannot be read, so that every
-    // pointer action is refused rather than let through.
+    // The stack as it is now, with this application's windows as `own` has
+    // them now. Absent when there is no target or it is not running; empty
+    // when the window list cannot be read, so that every pointer action is
+    // refused rather than let through.
     [[nodiscard]] static std::optional<std::vector<StackedWindow>> windowStack(
-        const std::optional<std::string>& targetApp, Apps& apps, WindowList& windows, int32_t ownPid);
+        const std::optional<std::string>& targetApp, Apps& apps, WindowList& windows, int32_t ownPid,
+        const OwnWindows& own);
 };
 
 }  // namespace taluvar

@@ -202,8 +202,9 @@ std::optional<std::string> WorkspaceActions::webURL(std::string_view text) {
     return out;
 }
 
-ExecOutcome WorkspaceActions::fail(std::string error, const std::vector<OSEvent>& planned) const {
-    return ExecOutcome(false, std::move(error), "none", std::nullopt, {}, planned, std::nullopt);
+ExecOutcome WorkspaceActions::fail(ExecErrorCode code, const std::string& detail,
+                                   const std::vector<OSEvent>& planned) const {
+    return ExecOutcome::failed(code, detail).withPlanned(planned);
 }
 
 std::optional<AppVocabulary::Place> WorkspaceActions::placeURL(std::string_view text) const {
@@ -232,19 +233,21 @@ std::optional<std::string> WorkspaceActions::bareDomainURL(std::string_view text
 
 ExecOutcome WorkspaceActions::openTarget(const std::string& target, const std::vector<OSEvent>& planned) {
     if (const auto& bound = m_executor.targetApp())
-        return fail("off_target_window: restricted to " + *bound, planned);
+        return fail(ExecErrorCode::offTargetWindow, "restricted to " + *bound, planned);
     double postedAt = m_executor.clock().now();
-    auto opened = [&](bool ok, std::string key, std::string value, std::string error) {
-        return ExecOutcome(ok, ok ? std::nullopt : std::optional<std::string>(std::move(error)),
-                           "workspace-open", postedAt, {{std::move(key), std::move(value)}}, planned,
-                           std::nullopt);
+    // Whether or not it opened, the result says what was meant.
+    auto opened = [&](bool ok, std::string key, std::string value, ExecOutcome failure) {
+        ExecOutcome out = ok ? ExecOutcome::done(ExecVia::workspaceOpen, postedAt)
+                             : std::move(failure).withPostedAt(postedAt);
+        return std::move(out).withObserved({{std::move(key), std::move(value)}}).withPlanned(planned);
     };
+    const auto openURLFailed = ExecOutcome::failed(ExecErrorCode::openUrlFailed, ExecVia::workspaceOpen);
 
     std::string lowerTarget = unicode::lowercased(target);
     if (lowerTarget.starts_with("https://") || lowerTarget.starts_with("http://")) {
         auto url = webURL(target);
-        if (!url) return fail("invalid_url: " + target, planned);
-        return opened(m_workspace->openURL(*url).ok(), "url", target, "open_url_failed");
+        if (!url) return fail(ExecErrorCode::invalidUrl, target, planned);
+        return opened(m_workspace->openURL(*url).ok(), "url", target, openURLFailed);
     }
 
     std::optional<AppVocabulary::Place> place;
@@ -258,23 +261,25 @@ ExecOutcome WorkspaceActions::openTarget(const std::string& target, const std::v
         bool ok = place->kind == AppVocabulary::Place::Kind::folder
                       ? m_workspace->openFolder(place->target).ok()
                       : m_workspace->openSettingsPane(place->target).ok();
-        return opened(ok, "place", place->url, "open_failed: " + target);
+        return opened(ok, "place", place->url,
+                      ExecOutcome::failed(ExecErrorCode::openFailed, target, ExecVia::workspaceOpen));
     }
 
     if (auto url = bareDomainURL(target))
-        return opened(m_workspace->openURL(*url).ok(), "url", *url, "open_url_failed");
+        return opened(m_workspace->openURL(*url).ok(), "url", *url, openURLFailed);
 
     if (auto app = m_apps->find(target)) {
         // Whether the window manager obliged changes nothing about what comes next.
         (void)m_workspace->activate(app->pid);
         m_executor.setLastPID(app->pid);
         std::string name = app->localizedName && !app->localizedName->empty() ? *app->localizedName : target;
-        return ExecOutcome(true, std::nullopt, "workspace-activate", postedAt, {{"app", name}}, planned,
-                           std::nullopt);
+        return ExecOutcome::done(ExecVia::workspaceActivate, postedAt)
+            .withObserved({{"app", name}})
+            .withPlanned(planned);
     }
 
     auto appPath = m_apps->resolveAppURL(target, false);
-    if (!appPath) return fail("app_not_found: " + target, planned);
+    if (!appPath) return fail(ExecErrorCode::appNotFound, target, planned);
     return launch(*appPath, postedAt, planned);
 }
 
@@ -305,39 +310,43 @@ ExecOutcome WorkspaceActions::launch(const std::string& appPath, double postedAt
             shared->done = true;
         }
     }
-    if (report.error) return fail("open_failed: " + report.error->message, planned);
+    if (report.error) return fail(ExecErrorCode::openFailed, report.error->message, planned);
     std::string name = lastComponentWithoutExtension(appPath);
     if (report.app) {
         m_executor.setLastPID(report.app->pid);
         if (report.app->localizedName && !report.app->localizedName->empty())
             name = *report.app->localizedName;
     }
-    return ExecOutcome(true, std::nullopt, "workspace-open", postedAt, {{"app", name}}, planned,
-                       std::nullopt);
+    return ExecOutcome::done(ExecVia::workspaceOpen, postedAt)
+        .withObserved({{"app", name}})
+        .withPlanned(planned);
 }
 
 ExecOutcome WorkspaceActions::quitTarget(const std::string& target, const std::vector<OSEvent>& planned) {
     if (const auto& bound = m_executor.targetApp())
-        return fail("off_target_window: restricted to " + *bound, planned);
+        return fail(ExecErrorCode::offTargetWindow, "restricted to " + *bound, planned);
     double postedAt = m_executor.clock().now();
     auto app = m_apps->find(target);
     if (!app) {
         if (auto installed = m_apps->resolveAppURL(target, true)) {
-            return ExecOutcome(true, std::nullopt, "already-closed", postedAt,
-                               {{"app", lastComponentWithoutExtension(*installed)}}, planned, std::nullopt);
+            return ExecOutcome::done(ExecVia::alreadyClosed, postedAt)
+                .withObserved({{"app", lastComponentWithoutExtension(*installed)}})
+                .withPlanned(planned);
         }
-        return fail("app_not_found: " + target, planned);
+        return fail(ExecErrorCode::appNotFound, target, planned);
     }
     std::string name = app->localizedName && !app->localizedName->empty() ? *app->localizedName : target;
     bool fileManager =
         app->bundleId && (*app->bundleId == finderId || app->bundleId == m_workspace->fileManagerBundleId());
     if (app->pid == m_executor.ownPID() || fileManager ||
         app->activationPolicy != ActivationPolicy::regular) {
-        return fail("quit_failed: cannot quit " + name, planned);
+        return fail(ExecErrorCode::quitFailed, "cannot quit " + name, planned);
     }
-    bool ok = m_workspace->terminate(app->pid);
-    return ExecOutcome(ok, ok ? std::nullopt : std::optional<std::string>("quit_failed: " + target),
-                       "workspace-quit", postedAt, {{"app", name}}, planned, std::nullopt);
+    ExecOutcome out = m_workspace->terminate(app->pid)
+                          ? ExecOutcome::done(ExecVia::workspaceQuit, postedAt)
+                          : ExecOutcome::failed(ExecErrorCode::quitFailed, target, ExecVia::workspaceQuit)
+                                .withPostedAt(postedAt);
+    return std::move(out).withObserved({{"app", name}}).withPlanned(planned);
 }
 
 }  // namespace taluvar

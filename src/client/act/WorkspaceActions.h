@@ -43,7 +43,8 @@ class WorkspaceActions {
     static constexpr std::chrono::milliseconds defaultLaunchWait{4000};
 
   private:
-    [[nodiscard]] ExecOutcome fail(std::string error, const std::vector<OSEvent>& planned) const;
+    [[nodiscard]] ExecOutcome fail(ExecErrorCode code, const std::string& detail,
+                                   const std::vector<OSEvent>& planned) const;
     [[nodiscard]] ExecOutcome launch(const std::string& appPath, double postedAt,
                                      const std::vector<OSEvent>& planned);
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/system/UserFolders.h"
 #include "core/text/Unicode.h"
 
 namespace taluvar {
@@ -103,11 +104,8 @@ AppVocabulary::Table<V> table(std::initializer_list<std::pair<V, std::vector<con
 }
 
 std::string homeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') return "/";
-    std::string h = home;
-    while (h.size() > 1 && h.back() == '/') h.pop_back();
-    return h;
+    std::string home = UserFolders::home();
+    return home.empty() ? "/" : home;
 }
 
 std::string inHome(const char* component) {

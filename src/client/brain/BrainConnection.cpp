@@ -34,6 +34,8 @@ void BrainConnection::connect() {
     QWebSocket* socket = m_socket.get();
     QObject::connect(socket, &QWebSocket::connected, socket, [this] { opened(); });
     QObject::connect(socket, &QWebSocket::disconnected, socket, [this] { socketEnded(); });
+    // Sent or answered a close frame: the link is being closed, not lost.
+    QObject::connect(socket, &QWebSocket::aboutToClose, socket, [this] { m_closing = true; });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
                      [this, socket](QAbstractSocket::SocketError) {
                          if (socket->state() == QAbstractSocket::UnconnectedState) socketEnded();
@@ -55,7 +57,25 @@ void BrainConnection::send(const Envelope& envelope) {
     }
     ++m_sentEvents;
     if (!m_hasTask) return;
-    sendText(QString::fromStdString(text));
+    QString message = QString::fromStdString(text);
+    // Behind frames still queued from another thread, so that "input.audio.end"
+    // never overtakes the audio it ends.
+    if (m_queuedSends.load() > 0 && m_socket) {
+        queue([this, message] { sendText(message); });
+        return;
+    }
+    sendText(message);
+}
+
+void BrainConnection::queue(std::function<void()> send) {
+    ++m_queuedSends;
+    QMetaObject::invokeMethod(
+        m_socket.get(),
+        [this, send = std::move(send)] {
+            --m_queuedSends;
+            send();
+        },
+        Qt::QueuedConnection);
 }
 
 void BrainConnection::send(const MediaFrame& frame) {
@@ -64,10 +84,11 @@ void BrainConnection::send(const MediaFrame& frame) {
     std::vector<uint8_t> encoded = frame.encoded();
     QByteArray bytes(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
     QWebSocket* socket = m_socket.get();
-    if (socket && QThread::currentThread() != socket->thread()) {
-        // The socket is not thread-safe; queued to its thread, dropped if it is gone by then.
-        QMetaObject::invokeMethod(
-            socket, [this, bytes] { sendBinary(bytes); }, Qt::QueuedConnection);
+    // The socket is not thread-safe: from another thread the frame is queued to
+    // its thread (and dropped if the socket is gone by then); on its own thread
+    // it waits behind what is queued already.
+    if (socket && (QThread::currentThread() != socket->thread() || m_queuedSends.load() > 0)) {
+        queue([this, bytes] { sendBinary(bytes); });
         return;
     }
     sendBinary(bytes);
@@ -104,7 +125,8 @@ void BrainConnection::socketEnded() {
     QAbstractSocket::SocketError error = socket->error();
     bool socketFailed =
         error != QAbstractSocket::UnknownSocketError && error != QAbstractSocket::RemoteHostClosedError;
-    if (!m_wasOpened || socketFailed) {
+    // A brain that dies leaves no close frame; its link reads as lost, in the socket's words.
+    if (!m_wasOpened || socketFailed || !m_closing) {
         closed(toStd(socket->errorString()));
         return;
     }

@@ -34,6 +34,8 @@ class BrainConnection {
     std::function<void(const Envelope&)> onEvent;
     std::function<void(const MediaFrame&)> onMedia;
     std::function<void()> onOpen;
+    // "closed (code)" or "closed (code): reason" after a close handshake; a link
+    // that failed or was lost (the brain died) in the socket's own words.
     std::function<void(const std::string&)> onClose;
 
     [[nodiscard]] const QUrl& url() const { return m_url; }
@@ -51,6 +53,8 @@ class BrainConnection {
     void close();
 
   private:
+    // Sends on the socket's thread, after everything queued before it.
+    void queue(std::function<void()> send);
     void sendText(const QString& text);
     void sendBinary(const QByteArray& bytes);
     void opened();
@@ -69,7 +73,9 @@ class BrainConnection {
     std::atomic<bool> m_isOpen{false};
     std::atomic<int64_t> m_sentFrames{0};
     std::atomic<int64_t> m_sentEvents{0};
+    std::atomic<int64_t> m_queuedSends{0};  // queued to the socket's thread, not yet sent
     bool m_wasOpened = false;
+    bool m_closing = false;
     // What was sent before the handshake finished goes out once it has.
     std::vector<std::function<void()>> m_pendingSends;
     // Reports still queued when the connection goes are dropped.

@@ -2,23 +2,21 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "core/system/Log.h"
+#include "core/system/PrivateFiles.h"
+#include "core/system/UserFolders.h"
 #include "core/text/Unicode.h"
 
 extern char** environ;
@@ -30,41 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto pollInterval = std::chrono::milliseconds(200);
 constexpr auto stopCheckInterval = std::chrono::milliseconds(50);
-constexpr auto killSettleTime = std::chrono::milliseconds(500);
 constexpr size_t logTailBytes = 4000;
-
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
-    return {};
-}
-
-// An XDG base folder: the variable when it holds an absolute path, else the fallback under home.
-std::string xdgFolder(const char* variable, const char* fallbackUnderHome) {
-    if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
-    std::string home = homeFolder();
-    return home.empty() ? std::string() : home + fallbackUnderHome;
-}
-
-// Creates the folder and its missing parents; a folder this creates is 0700.
-bool makeFolders(const std::string& path) {
-    if (path.empty()) return false;
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) break;
-    }
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The application's own folder holds user data: only this user may enter it.
-bool makePrivateFolder(const std::string& path) {
-    if (!makeFolders(path)) return false;
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
-    return (info.st_mode & 0777) == 0700 || chmod(path.c_str(), 0700) == 0;
-}
 
 std::string parentFolder(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -74,14 +38,6 @@ std::string parentFolder(const std::string& path) {
 bool pathExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
-}
-
-std::string forUser(const std::string& path) {
-    std::string home = homeFolder();
-    if (!home.empty() && path.size() > home.size() && path.compare(0, home.size(), home) == 0 &&
-        path[home.size()] == '/')
-        return "~" + path.substr(home.size());
-    return path;
 }
 
 std::vector<std::string> brainEnvironment(const std::map<std::string, std::string>& keys) {
@@ -98,50 +54,6 @@ std::vector<std::string> brainEnvironment(const std::map<std::string, std::strin
     }
     for (const auto& [name, value] : overrides) entries.push_back(name + "=" + value);
     return entries;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    result.reserve(strings.size() + 1);
-    for (std::string& s : strings) result.push_back(s.data());
-    result.push_back(nullptr);
-    return result;
-}
-
-// Spawns the brain as the leader of a new process group, with default signal
-// handling whatever the application blocks or ignores. Returns 0 or an errno.
-int spawnBrain(const BrainLaunch::Command& command, std::vector<std::string> environment, int logFd,
-               pid_t& pid) {
-    std::vector<std::string> argv = {command.executable};
-    argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
-    std::vector<char*> argvPointers = pointers(argv);
-    std::vector<char*> envPointers = pointers(environment);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    if (logFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, logFd, STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, logFd, STDERR_FILENO);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2})
-        sigaddset(&defaults, signal);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    int error = posix_spawn(&pid, command.executable.c_str(), &actions, &attributes, argvPointers.data(),
-                            envPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return error;
 }
 
 }  // namespace
@@ -162,30 +74,27 @@ BrainProcess::BrainProcess(MainThreadDispatcher& mainThread, Settings settings)
 BrainProcess::~BrainProcess() = default;
 
 std::string BrainProcess::installPath() {
-    std::string data = xdgFolder("XDG_DATA_HOME", "/.local/share");
-    return data.empty() ? std::string() : data + "/Noravel/brain.json";
+    std::string folder = UserFolders::dataFolder();
+    return folder.empty() ? std::string() : folder + "/brain.json";
 }
 
 std::optional<BrainLaunch::Install> BrainProcess::readInstall() {
     std::string path = installPath();
     if (path.empty()) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return BrainLaunch::decodeInstall(text.str());
+    std::optional<std::string> text = PrivateFiles::read(path);
+    if (!text) return std::nullopt;
+    return BrainLaunch::decodeInstall(*text);
 }
 
 std::string BrainProcess::defaultLogPath() {
-    std::string state = xdgFolder("XDG_STATE_HOME", "/.local/state");
-    if (state.empty()) return {};
-    std::string folder = state + "/Noravel";
-    (void)makePrivateFolder(folder);
+    std::string folder = UserFolders::stateFolder();
+    if (folder.empty()) return {};
+    (void)PrivateFiles::makePrivateFolder(folder);
     return folder + "/brain.log";
 }
 
 std::vector<std::string> BrainProcess::defaultUvCandidates() {
-    std::string home = homeFolder();
+    std::string home = UserFolders::home();
     return {home + "/.local/bin/uv", "/usr/local/bin/uv", "/usr/bin/uv", home + "/.cargo/bin/uv"};
 }
 
@@ -213,7 +122,7 @@ bool BrainProcess::listening(const std::string& host, int port) {
 std::optional<pid_t> BrainProcess::process() const {
     std::lock_guard lock(m_mutex);
     if (!m_child) return std::nullopt;
-    return m_child->pid;
+    return m_child->pid();
 }
 
 std::optional<std::string> BrainProcess::spec() const {
@@ -226,13 +135,12 @@ bool BrainProcess::running() const {
 }
 
 bool BrainProcess::childRunning() const {
-    std::lock_guard lock(m_mutex);
-    if (!m_child || m_child->reaped) return false;
-    int status = 0;
-    pid_t result = waitpid(m_child->pid, &status, WNOHANG);
-    if (result == 0) return true;
-    if (result == m_child->pid || (result < 0 && errno == ECHILD)) m_child->reaped = true;
-    return !m_child->reaped;
+    std::optional<SpawnedProcess> child;
+    {
+        std::lock_guard lock(m_mutex);
+        child = m_child;
+    }
+    return child && child->running();
 }
 
 // Whether anything of the brain's process group is left, such as a runner's
@@ -278,11 +186,16 @@ void BrainProcess::ensure(const std::string& brainURL, const std::string& provid
         [this, host = endpoint->host, port = endpoint->port, providerSpec, keys, done = std::move(done)] {
             bool held = process().has_value();
             bool alive = childRunning();
+            bool answers = listening(host, port);
             // A brain of ours with another spec goes first; so does what is left of
-            // one that died, lest a leftover of its group answer with the old spec.
-            if (held && (!alive || spec() != providerSpec)) stopNow();
+            // one that died, lest a leftover of its group answer with the old spec;
+            // so does one that no longer answers, lest it outlive us on the port.
+            if (held && (!alive || spec() != providerSpec || !answers)) {
+                stopNow();
+                answers = listening(host, port);
+            }
             Outcome outcome;
-            if (listening(host, port))
+            if (answers)
                 outcome = childRunning() ? Outcome::started() : Outcome::alreadyRunning();
             else
                 outcome = start(host, port, providerSpec, keys);
@@ -306,22 +219,22 @@ BrainProcess::Outcome BrainProcess::start(const std::string& host, int port, con
     }
 
     // Each start begins a new log, readable only by this user.
-    int logFd = -1;
     const std::string& logPath = m_settings.logPath;
-    if (!logPath.empty() && makePrivateFolder(parentFolder(logPath))) {
-        logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (logFd >= 0) (void)fchmod(logFd, 0600);
-    }
-    pid_t pid = 0;
-    int error = spawnBrain(command, brainEnvironment(keys), logFd, pid);
-    if (logFd >= 0) ::close(logFd);
-    if (error != 0)
+    SpawnOptions options;
+    options.detach = SpawnOptions::Detach::ownProcessGroup;
+    options.environment = brainEnvironment(keys);
+    options.searchPath = false;
+    if (!logPath.empty() && PrivateFiles::makePrivateFolder(parentFolder(logPath))) options.logFile = logPath;
+    std::vector<std::string> argv = {command.executable};
+    argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
+    PlatformResult<SpawnedProcess> child = spawnProgram(argv, options);
+    if (!child.ok())
         return Outcome::failed("Could not start the brain (" + command.executable +
-                               "): " + std::strerror(error));
+                               "): " + child.error().message);
 
     {
         std::lock_guard lock(m_mutex);
-        m_child = Child{pid, false};
+        m_child = child.value();
         m_spec = providerSpec;
     }
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(m_settings.startTimeout);
@@ -332,41 +245,46 @@ BrainProcess::Outcome BrainProcess::start(const std::string& host, int port, con
     }
     std::string tail = logTail(logTailBytes);
     stopNow();
-    return Outcome::failed(BrainLaunch::explain(tail, port, forUser(logPath)));
+    return Outcome::failed(BrainLaunch::explain(tail, port, UserFolders::forUser(logPath)));
 }
 
 void BrainProcess::stopNow() {
     std::optional<pid_t> leader = process();
     if (!leader) return;
-    if (childRunning() || groupAlive()) {
-        (void)kill(-*leader, SIGTERM);
-        const auto deadline =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(m_settings.stopGrace);
-        while (Clock::now() < deadline && (childRunning() || groupAlive()))
-            std::this_thread::sleep_for(stopCheckInterval);
-        if (childRunning() || groupAlive()) {
-            (void)kill(-*leader, SIGKILL);
-            // A killed process lets go of its port only once it is gone; a next
-            // start on the same port must not race it.
-            const auto killDeadline = Clock::now() + killSettleTime;
-            while (Clock::now() < killDeadline && (childRunning() || groupAlive()))
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto anyLeft = [this] { return childRunning() || groupAlive(); };
+    auto waitWhileAnyLeft = [&](std::chrono::duration<double> limit) {
+        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(limit);
+        while (Clock::now() < deadline && anyLeft()) std::this_thread::sleep_for(stopCheckInterval);
+    };
+    if (anyLeft()) {
+        signalGroup(*leader, SIGTERM);
+        waitWhileAnyLeft(m_settings.stopGrace);
+        if (anyLeft()) {
+            signalGroup(*leader, SIGKILL);
+            // A killed process lets go of its port only once it is gone (the
+            // leader is reaped as it exits), so a next start on the same port
+            // must not race it; one that is never gone is given up on.
+            waitWhileAnyLeft(m_settings.killTimeout);
+            if (anyLeft())
+                Log::write(LogCategory::brain, "the brain (process group " + std::to_string(*leader) +
+                                                   ") is still there after SIGKILL; giving up on it");
         }
-        // Reap the leader so no zombie keeps its group id taken.
-        while (childRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::lock_guard lock(m_mutex);
     m_child.reset();
     m_spec.reset();
 }
 
+void BrainProcess::signalGroup(pid_t group, int signal) const {
+    if (m_settings.signalGroup)
+        m_settings.signalGroup(group, signal);
+    else
+        (void)kill(-group, signal);
+}
+
 std::string BrainProcess::logTail(size_t bytes) const {
     if (m_settings.logPath.empty()) return {};
-    std::ifstream in(m_settings.logPath, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string all = text.str();
+    std::string all = PrivateFiles::read(m_settings.logPath).value_or(std::string());
     if (all.size() > bytes) all.erase(0, all.size() - bytes);
     return unicode::sanitizeUtf8(all);
 }

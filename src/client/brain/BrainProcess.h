@@ -12,6 +12,7 @@
 
 #include "client/runtime/MainThreadDispatcher.h"
 #include "client/runtime/SerialQueue.h"
+#include "client/runtime/Spawn.h"
 #include "core/brain/BrainLaunch.h"
 
 namespace taluvar {
@@ -40,6 +41,10 @@ class BrainProcess {
         std::chrono::duration<double> startTimeout{25.0};
         // How long a terminated brain has to exit before it is killed.
         std::chrono::duration<double> stopGrace{3.0};
+        // How long a killed brain has to be gone before it is given up on.
+        std::chrono::duration<double> killTimeout{2.0};
+        // Sends a signal to the brain's process group; empty: kill(2). Tests stand in here.
+        std::function<void(pid_t group, int signal)> signalGroup;
     };
 
     // Settings from this machine: brain.json, the running executable, the XDG log.
@@ -69,14 +74,10 @@ class BrainProcess {
     void stop();
 
   private:
-    struct Child {
-        pid_t pid = 0;
-        bool reaped = false;
-    };
-
     Outcome start(const std::string& host, int port, const std::string& providerSpec,
                   const std::map<std::string, std::string>& keys);
     void stopNow();
+    void signalGroup(pid_t group, int signal) const;
     [[nodiscard]] bool childRunning() const;
     [[nodiscard]] bool groupAlive() const;
     [[nodiscard]] std::string logTail(size_t bytes) const;
@@ -84,7 +85,7 @@ class BrainProcess {
     MainThreadDispatcher& m_main;
     Settings m_settings;
     mutable std::mutex m_mutex;  // guards m_child and m_spec
-    mutable std::optional<Child> m_child;
+    std::optional<SpawnedProcess> m_child;
     std::optional<std::string> m_spec;
     // Last, so it finishes its work before anything else goes.
     SerialQueue m_queue{"ai.taluvar.brain"};

@@ -21,22 +21,55 @@ std::vector<uint8_t> FrameGate::grid(const uint8_t* bytes, int64_t width, int64_
     return cells;
 }
 
+void FrameGate::hide(std::vector<uint8_t>& grid, const std::vector<std::array<int64_t, 4>>& rects,
+                     int64_t width, int64_t height) {
+    if (grid.size() != static_cast<size_t>(cols * rows) || rects.empty() || width < 1 || height < 1) return;
+    // Where grid() samples a frame of this size; both rise with the cell.
+    std::array<int64_t, cols> xs{};
+    std::array<int64_t, rows> ys{};
+    for (int64_t c = 0; c < cols; ++c) xs[c] = std::min((width * c + width / 2) / cols, width - 1);
+    for (int64_t r = 0; r < rows; ++r) ys[r] = std::min((height * r + height / 2) / rows, height - 1);
+    for (const auto& rect : rects) {
+        auto c0 = std::lower_bound(xs.begin(), xs.end(), rect[0]) - xs.begin();
+        auto c1 = std::lower_bound(xs.begin(), xs.end(), rect[0] + rect[2]) - xs.begin();
+        auto r0 = std::lower_bound(ys.begin(), ys.end(), rect[1]) - ys.begin();
+        auto r1 = std::lower_bound(ys.begin(), ys.end(), rect[1] + rect[3]) - ys.begin();
+        if (c0 >= c1) continue;
+        for (auto r = r0; r < r1; ++r)
+            std::fill(grid.begin() + r * cols + c0, grid.begin() + r * cols + c1, 0);
+    }
+}
+
 std::optional<std::array<int64_t, 4>> FrameGate::feed(std::vector<uint8_t> grid, int64_t width,
                                                       int64_t height) {
+    auto result = compare(grid, width, height);
+    m_last = std::move(grid);
+    return result;
+}
+
+std::optional<std::array<int64_t, 4>> FrameGate::compare(const std::vector<uint8_t>& grid, int64_t width,
+                                                         int64_t height) const {
     std::optional<std::array<int64_t, 4>> result;
     if (!m_last || m_last->size() != grid.size() || grid.size() != static_cast<size_t>(cols * rows)) {
         result = std::array<int64_t, 4>{0, 0, width, height};
     } else {
         int64_t minRow = rows, maxRow = -1, minCol = cols, maxCol = -1;
-        const std::vector<uint8_t>& old = *m_last;
-        for (size_t i = 0; i < grid.size(); ++i) {
-            int d = std::abs(static_cast<int>(grid[i]) - static_cast<int>(old[i]));
-            if (d <= m_threshold) continue;
-            int64_t r = static_cast<int64_t>(i) / cols, c = static_cast<int64_t>(i) % cols;
+        const uint8_t* now = grid.data();
+        const uint8_t* old = m_last->data();
+        for (int64_t r = 0; r < rows; ++r) {
+            const uint8_t* a = now + r * cols;
+            const uint8_t* b = old + r * cols;
+            // Most rows are unchanged: a branch-free pass over the row tells.
+            int most = 0;
+            for (int64_t c = 0; c < cols; ++c) most = std::max(most, std::abs(int(a[c]) - int(b[c])));
+            if (most <= m_threshold) continue;
             minRow = std::min(minRow, r);
-            maxRow = std::max(maxRow, r);
-            minCol = std::min(minCol, c);
-            maxCol = std::max(maxCol, c);
+            maxRow = r;
+            for (int64_t c = 0; c < cols; ++c) {
+                if (std::abs(int(a[c]) - int(b[c])) <= m_threshold) continue;
+                minCol = std::min(minCol, c);
+                maxCol = std::max(maxCol, c);
+            }
         }
         if (maxRow >= 0) {
             double cw = static_cast<double>(width) / cols, ch = static_cast<double>(height) / rows;
@@ -47,7 +80,6 @@ std::optional<std::array<int64_t, 4>> FrameGate::feed(std::vector<uint8_t> grid,
             result = std::array<int64_t, 4>{x, y, w, h};
         }
     }
-    m_last = std::move(grid);
     return result;
 }
 

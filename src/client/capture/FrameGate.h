@@ -27,8 +27,19 @@ class FrameGate {
     [[nodiscard]] static std::vector<uint8_t> grid(const uint8_t* bytes, int64_t width, int64_t height,
                                                    int64_t bytesPerRow);
 
+    // Blacks out the cells whose sample point in a width x height frame lies in
+    // one of the rectangles ([x, y, w, h] in frame pixels), as in a grid of
+    // that frame with those rectangles painted black.
+    static void hide(std::vector<uint8_t>& grid, const std::vector<std::array<int64_t, 4>>& rects,
+                     int64_t width, int64_t height);
+
     // [x, y, w, h] in frame pixels of what changed since the previous grid, or
-    // absent when nothing did. Keeps the new grid.
+    // absent when nothing did.
+    [[nodiscard]] std::optional<std::array<int64_t, 4>> compare(const std::vector<uint8_t>& grid,
+                                                                int64_t width, int64_t height) const;
+    // The grid the next one is compared with.
+    void keep(std::vector<uint8_t> grid) { m_last = std::move(grid); }
+    // compare(), then keep().
     std::optional<std::array<int64_t, 4>> feed(std::vector<uint8_t> grid, int64_t width, int64_t height);
 
   private:

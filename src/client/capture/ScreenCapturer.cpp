@@ -19,12 +19,6 @@ const std::string targetExitedText = "capture stopped: the target app exited";
 
 using PixelRect = std::array<int64_t, 4>;
 
-void copyRect(const uint8_t* from, int64_t fromBpr, uint8_t* to, int64_t toBpr, const PixelRect& r) {
-    for (int64_t y = r[1]; y < r[1] + r[3]; ++y) {
-        std::memcpy(to + y * toBpr + r[0] * 4, from + y * fromBpr + r[0] * 4, static_cast<size_t>(r[2] * 4));
-    }
-}
-
 void blackOut(uint8_t* to, int64_t bpr, const PixelRect& r) {
     for (int64_t y = r[1]; y < r[1] + r[3]; ++y)
         std::memset(to + y * bpr + r[0] * 4, 0, static_cast<size_t>(r[2] * 4));
@@ -254,23 +248,41 @@ void ScreenCapturer::handle(const ScreenSample& sample) {
     refreshRegionIfDue();
     auto area = sampleArea(sample);
     if (!area) return;
+    const int64_t w = sample.width, h = sample.height;
+    const PixelSize image = sample.imageSize();
+    const bool usable = image.width >= 1 && image.height >= 1 && sample.bytesPerRow >= image.width * 4 &&
+                        static_cast<int64_t>(sample.pixelBytes) >= sample.bytesPerRow * image.height;
+    const bool heartbeatDue = m_clock->now() - m_lastSent >= m_options.heartbeat;
+    const Mapping mapping(std::max<int64_t>(w, 1), std::max<int64_t>(h, 1), *area);
     using Status = ScreenSample::Status;
     if (sample.status == Status::idle) {
-        if (m_clock->now() - m_lastSent >= m_options.heartbeat) emit(sample, {}, *area);
+        if (!usable || !heartbeatDue) return;
+        if (auto seen = visible(mapping)) emit(sample, {}, *area, *seen);
         return;
     }
     if (sample.status && *sample.status != Status::complete) return;
     ++m_framesSeen;
-    if (sample.bytesPerRow < sample.width * 4 ||
-        static_cast<int64_t>(sample.pixels->size()) < sample.bytesPerRow * sample.height) {
+    if (!usable) return;
+    auto grid = FrameGate::grid(sample.pixels.get(), image.width, image.height, sample.bytesPerRow);
+    if (!m_rawGate.compare(grid, w, h) && !heartbeatDue) {
+        // Nothing moved on screen, so neither did the windows that mask it.
+        m_rawGate.keep(grid);
+        FrameGate::hide(grid, m_hidden, w, h);
+        m_gate.keep(std::move(grid));
         return;
     }
-    auto grid = FrameGate::grid(sample.pixels->data(), sample.width, sample.height, sample.bytesPerRow);
-    auto changed = m_gate.feed(std::move(grid), sample.width, sample.height);
+    auto seen = visible(mapping);
+    // Nothing kept: the next sample is compared with the last one looked at.
+    if (!seen) return;
+    m_rawGate.keep(grid);
+    // The gate sees what the brain would: a change under a mask is no change.
+    FrameGate::hide(grid, seen->hidden, w, h);
+    auto changed = m_gate.feed(std::move(grid), w, h);
+    m_hidden = seen->hidden;
     if (changed) {
-        emit(sample, {changed->begin(), changed->end()}, *area);
-    } else if (m_clock->now() - m_lastSent >= m_options.heartbeat) {
-        emit(sample, {}, *area);
+        emit(sample, {changed->begin(), changed->end()}, *area, *seen);
+    } else if (heartbeatDue) {
+        emit(sample, {}, *area, *seen);
     }
 }
 
@@ -311,6 +323,7 @@ void ScreenCapturer::refreshRegionIfDue() {
                 me->m_display = next;
                 me->m_regionSince = since;
                 me->m_gate.reset();
+                me->m_rawGate.reset();
             }
             me->m_regionPending = false;
         });
@@ -322,22 +335,16 @@ void ScreenCapturer::targetExited() {
     if (onError) onError(targetExitedText);
 }
 
-void ScreenCapturer::emit(const ScreenSample& sample, std::vector<int64_t> changed,
-                          const DisplayGeometry& area) {
-    if (stopped()) return;
-    const int64_t w = sample.width;
-    const int64_t h = sample.height;
-    Mapping mapping(std::max<int64_t>(w, 1), std::max<int64_t>(h, 1), area);
-    const uint8_t* bytes = sample.pixels->data();
-    int64_t bpr = sample.bytesPerRow;
-    std::vector<uint8_t> masked;
-    std::optional<int64_t> windowCount;
-
+std::optional<ScreenCapturer::Visible> ScreenCapturer::visible(const Mapping& mapping) {
+    const int64_t w = mapping.shotW, h = mapping.shotH;
     if (m_options.targetApp) {
-        if (!m_bound) return;
-        if (!ProcessIdentity::stillBound(*m_bound, identityOf(m_bound->pid))) return targetExited();
+        if (!m_bound) return std::nullopt;
+        if (!ProcessIdentity::stillBound(*m_bound, identityOf(m_bound->pid))) {
+            targetExited();
+            return std::nullopt;
+        }
         auto list = m_services.windows->onScreenWindows();
-        if (!list.ok()) return;
+        if (!list.ok()) return std::nullopt;
         const auto& all = list.value();
         auto isTarget = [&](const WindowInfo& win) {
             return win.ownerPid == m_bound->pid && win.layer == 0 && win.bounds.has_value();
@@ -347,43 +354,60 @@ void ScreenCapturer::emit(const ScreenSample& sample, std::vector<int64_t> chang
             if (isTarget(win)) targets.push_back(*win.bounds);
         }
         auto rects = CaptureSource::maskRects(targets, mapping);
-        if (rects.empty()) return;
+        if (rects.empty()) return std::nullopt;
         // Black, then each target window from the back-most forward, less the
         // other windows in front of it.
-        masked.assign(static_cast<size_t>(w * h * 4), 0);
+        FrameMask mask(false);
         for (size_t i = all.size(); i-- > 0;) {
             if (!isTarget(all[i])) continue;
-            for (const auto& r : pixels(*all[i].bounds, mapping))
-                copyRect(bytes, bpr, masked.data(), w * 4, r);
+            for (const auto& r : pixels(*all[i].bounds, mapping)) mask.show(r);
             for (size_t j = 0; j < i; ++j) {
                 if (isTarget(all[j]) || !all[j].bounds) continue;
                 auto cover = all[j].bounds->intersection(*all[i].bounds);
                 if (!cover) continue;
-                for (const auto& r : pixels(*cover, mapping)) blackOut(masked.data(), w * 4, r);
+                for (const auto& r : pixels(*cover, mapping)) mask.hide(r);
             }
         }
-        bytes = masked.data();
-        bpr = w * 4;
-        windowCount = static_cast<int64_t>(rects.size());
-    } else if (!m_options.includeOwnWindows) {
-        // X11 cannot leave our windows out of the image, so they are painted black.
-        auto list = m_services.windows->onScreenWindows();
-        if (!list.ok()) return;  // without the list our windows cannot be found
-        auto clickThrough = OwnWindows::snapshot().clickThrough;
-        std::vector<PixelRect> own;
-        for (const auto& win : list.value()) {
-            bool ours = win.ownerPid == m_ownPid || (win.number && clickThrough.count(*win.number) > 0);
-            if (!ours || !win.bounds) continue;
-            for (const auto& r : pixels(*win.bounds, mapping)) own.push_back(r);
-        }
-        if (!own.empty()) {
-            masked.resize(static_cast<size_t>(w * h * 4));
+        return Visible{mask.hidden(w, h), static_cast<int64_t>(rects.size())};
+    }
+    if (m_options.includeOwnWindows) return Visible{};
+    // X11 cannot leave our windows out of the image, so they are painted black.
+    auto list = m_services.windows->onScreenWindows();
+    if (!list.ok()) return std::nullopt;  // without the list our windows cannot be found
+    auto clickThrough =
+        m_services.ownWindows ? m_services.ownWindows->snapshot().clickThrough : std::set<int64_t>{};
+    FrameMask mask(true);
+    for (const auto& win : list.value()) {
+        bool ours = win.ownerPid == m_ownPid || (win.number && clickThrough.count(*win.number) > 0);
+        if (!ours || !win.bounds) continue;
+        for (const auto& r : pixels(*win.bounds, mapping)) mask.hide(r);
+    }
+    return Visible{mask.hidden(w, h), std::nullopt};
+}
+
+void ScreenCapturer::emit(const ScreenSample& sample, std::vector<int64_t> changed,
+                          const DisplayGeometry& area, const Visible& seen) {
+    if (stopped()) return;
+    const int64_t w = sample.width;
+    const int64_t h = sample.height;
+    const PixelSize image = sample.imageSize();
+    const uint8_t* bytes = sample.pixels.get();
+    int64_t bpr = sample.bytesPerRow;
+    if (image.width != w || image.height != h || !seen.hidden.empty()) {
+        // The frame's one copy: the image at the stream's size, masked in place.
+        m_frame.resize(static_cast<size_t>(w * h * 4));
+        if (image.width == w && image.height == h) {
             for (int64_t y = 0; y < h; ++y)
-                std::memcpy(masked.data() + y * w * 4, bytes + y * bpr, static_cast<size_t>(w * 4));
-            for (const auto& r : own) blackOut(masked.data(), w * 4, r);
-            bytes = masked.data();
-            bpr = w * 4;
+                std::memcpy(m_frame.data() + y * w * 4, bytes + y * bpr, static_cast<size_t>(w * 4));
+        } else {
+            if (!m_services.scaler) return;
+            auto scaled =
+                m_services.scaler->scale(bytes, image.width, image.height, bpr, m_frame.data(), w, h, w * 4);
+            if (!scaled.ok()) return;
         }
+        for (const auto& r : seen.hidden) blackOut(m_frame.data(), w * 4, r);
+        bytes = m_frame.data();
+        bpr = w * 4;
     }
 
     auto jpeg = m_services.jpeg->encode(bytes, w, h, bpr, m_options.jpegQuality);
@@ -408,7 +432,7 @@ void ScreenCapturer::emit(const ScreenSample& sample, std::vector<int64_t> chang
     frame.display = area;
     frame.changedRect = std::move(changed);
     frame.cropped = area != m_fullDisplay;
-    frame.windows = windowCount;
+    frame.windows = seen.windows;
     m_onFrame(frame);
 }
 

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
 #include "client/capture/CaptureOptions.h"
 #include "client/capture/CapturedFrame.h"
 #include "client/capture/FrameGate.h"
+#include "client/capture/FrameMask.h"
 #include "client/platform/DisplaySource.h"
+#include "client/platform/ImageScaler.h"
 #include "client/platform/JpegEncoder.h"
 #include "client/platform/ProcessTable.h"
 #include "client/platform/ScreenSource.h"
@@ -42,6 +45,8 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
   public:
     struct Services {
         std::shared_ptr<ScreenSource> screen;
+        // Brings samples the platform left at their own size to the stream's.
+        std::shared_ptr<ImageScaler> scaler;
         std::shared_ptr<JpegEncoder> jpeg;
         std::shared_ptr<WindowList> windows;
         std::shared_ptr<DisplaySource> displays;
@@ -52,6 +57,8 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
         std::function<void(std::chrono::milliseconds)> sleep;
         // Where samples are handled; a new "taluvar.capture" queue by default.
         std::shared_ptr<SerialQueue> queue;
+        // This application's windows, masked out unless the model may see them.
+        std::shared_ptr<const OwnWindows> ownWindows;
     };
 
     static constexpr int64_t gateThreshold = 6;
@@ -90,10 +97,19 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
     [[nodiscard]] StreamConfig configuration(const DisplayGeometry& region) const;
     [[nodiscard]] std::optional<ProcessIdentity> identityOf(int32_t pid) const;
     [[nodiscard]] DisplayGeometry geometry(uint32_t displayId) const;
+    // What the brain may see of a frame right now.
+    struct Visible {
+        std::vector<FrameMask::PixelRect> hidden;
+        std::optional<int64_t> windows;  // target windows shown
+    };
+
     void handle(const ScreenSample& sample);
     [[nodiscard]] std::optional<DisplayGeometry> sampleArea(const ScreenSample& sample) const;
     void refreshRegionIfDue();
-    void emit(const ScreenSample& sample, std::vector<int64_t> changed, const DisplayGeometry& area);
+    // Absent when the windows cannot be read, no target window shows, or the target has gone.
+    [[nodiscard]] std::optional<Visible> visible(const Mapping& mapping);
+    void emit(const ScreenSample& sample, std::vector<int64_t> changed, const DisplayGeometry& area,
+              const Visible& seen);
     void targetExited();
     void log(const std::string& line) const;
 
@@ -107,7 +123,12 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
     std::shared_ptr<ScreenStream> m_stream;
 
     // Below: the capture queue's, apart from what start() sets before the first sample.
+    // The gate compares what the brain would see; the raw gate tells when the
+    // screen moved at all, so that unchanged samples need no window list.
     FrameGate m_gate{gateThreshold};
+    FrameGate m_rawGate{gateThreshold};
+    std::vector<FrameMask::PixelRect> m_hidden;  // as the gate last saw it
+    std::vector<uint8_t> m_frame;                // reused for every frame sent
     uint32_t m_seq = 0;
     double m_lastSent = -1;
     DisplayGeometry m_display;

@@ -18,8 +18,11 @@ class PostError : public std::exception {
         rejected,
     };
 
-    [[nodiscard]] static PostError createFailed(std::string what) {
-        return PostError(Kind::createFailed, "could not create " + what + " event");
+    // reason: the window system's own account, when it gave one.
+    [[nodiscard]] static PostError createFailed(const std::string& what, const std::string& reason = {}) {
+        std::string text = "could not create " + what + " event";
+        if (!reason.empty()) text += ": " + reason;
+        return PostError(Kind::createFailed, std::move(text));
     }
     [[nodiscard]] static PostError noPostAccess() {
         return PostError(Kind::noPostAccess, "no permission to post events (Accessibility)");

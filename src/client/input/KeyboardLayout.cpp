@@ -5,17 +5,6 @@
 
 namespace taluvar {
 
-KeyboardLayout& KeyboardLayout::shared() {
-    static KeyboardLayout instance;
-    return instance;
-}
-
-void KeyboardLayout::setSource(std::shared_ptr<KeyboardLayoutSource> source) {
-    std::lock_guard guard(m_lock);
-    m_source = std::move(source);
-    m_cache.clear();
-}
-
 std::unordered_map<std::string, uint16_t> KeyboardLayout::table(const KeyLayoutData& layout) {
     std::unordered_map<std::string, uint16_t> t;
     if (!layout.keys) return t;

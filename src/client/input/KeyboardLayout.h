@@ -14,15 +14,13 @@ namespace taluvar {
 
 // Maps a one-character key name to the key that types it, unshifted, in the
 // user's current layout; other names, and characters the layout lacks, fall
-// back to the fixed key codes. Safe from any thread.
+// back to the fixed key codes. The platform makes one over its layout source,
+// shared by everything that posts keys. Safe from any thread.
 class KeyboardLayout {
   public:
+    // Without a source every name resolves to the fixed codes.
     explicit KeyboardLayout(std::shared_ptr<KeyboardLayoutSource> source = nullptr)
         : m_source(std::move(source)) {}
-
-    // The process-wide instance; it answers from the fixed codes until a source is set.
-    [[nodiscard]] static KeyboardLayout& shared();
-    void setSource(std::shared_ptr<KeyboardLayoutSource> source);
 
     [[nodiscard]] std::optional<uint16_t> resolve(std::string_view name);
     // The current layout's key for one character, with no fallback.
@@ -39,7 +37,7 @@ class KeyboardLayout {
     void refreshLocked();
 
     mutable std::mutex m_lock;
-    std::shared_ptr<KeyboardLayoutSource> m_source;
+    const std::shared_ptr<KeyboardLayoutSource> m_source;
     std::unordered_map<std::string, uint16_t> m_cache;
     std::string m_layoutID;
     int m_builds = 0;

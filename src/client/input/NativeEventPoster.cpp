@@ -4,7 +4,7 @@
 #include <climits>
 #include <thread>
 
-#include "client/input/KeyboardLayout.h"
+#include "client/platform/Platform.h"
 #include "core/commands/Keys.h"
 #include "core/text/Unicode.h"
 
@@ -33,14 +33,25 @@ int32_t clampLines(int64_t v) {
 
 NativeEventPoster::NativeEventPoster(std::shared_ptr<InputInjector> injector,
                                      std::shared_ptr<WindowList> windows, PointerSource pointer,
-                                     KeyResolver resolve, Sleeper sleep)
+                                     std::shared_ptr<KeyboardLayout> layout, Sleeper sleep)
     : m_injector(std::move(injector)),
       m_windows(std::move(windows)),
       m_pointer(std::move(pointer)),
-      m_resolve(std::move(resolve)),
+      m_layout(std::move(layout)),
       m_sleep(std::move(sleep)) {
-    if (!m_resolve) m_resolve = [](std::string_view name) { return KeyboardLayout::shared().resolve(name); };
+    if (!m_layout) m_layout = std::make_shared<KeyboardLayout>();
     if (!m_sleep) m_sleep = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
+}
+
+std::shared_ptr<NativeEventPoster> NativeEventPoster::forPlatform(const Platform& platform) {
+    std::shared_ptr<DisplaySource> displays = platform.displays;
+    PointerSource pointer = [displays]() -> std::optional<Point> {
+        if (!displays) return std::nullopt;
+        auto p = displays->pointerLocation();
+        return p ? std::optional<Point>(p.value()) : std::nullopt;
+    };
+    return std::make_shared<NativeEventPoster>(platform.input, platform.windows, std::move(pointer),
+                                               platform.keyboardLayout);
 }
 
 void NativeEventPoster::inject(InjectedEvent event, const PostTarget& target, const std::string& what) {
@@ -50,7 +61,7 @@ void NativeEventPoster::inject(InjectedEvent event, const PostTarget& target, co
     PlatformStatus status = m_injector->inject(event, target);
     if (status) return;
     if (!m_injector->canInject()) throw PostError::noPostAccess();
-    throw PostError::createFailed(what);
+    throw PostError::createFailed(what, status.error().message);
 }
 
 void NativeEventPoster::flush() {
@@ -132,7 +143,7 @@ void NativeEventPoster::post(const OSEvent& event, const PostTarget& target) {
             if (auto it = m_downCodes.find(*event.key); it != m_downCodes.end()) {
                 code = it->second;
             } else {
-                code = m_resolve(*event.key);
+                code = m_layout->resolve(*event.key);
             }
             if (!code) throw PostError::createFailed(what);
             InjectedEvent e;

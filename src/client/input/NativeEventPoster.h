@@ -6,28 +6,31 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 #include "client/input/EventPoster.h"
+#include "client/input/KeyboardLayout.h"
 #include "client/platform/InputInjector.h"
 #include "client/platform/WindowList.h"
 #include "core/wire/Geometry.h"
 
 namespace taluvar {
 
+struct Platform;
+
 // Turns planned events into injected input, to the whole system or to one
 // process, every event recognisable as the agent's own.
 class NativeEventPoster final : public EventPoster {
   public:
-    using KeyResolver = std::function<std::optional<uint16_t>(std::string_view)>;
     using Sleeper = std::function<void(std::chrono::milliseconds)>;
     using PointerSource = std::function<std::optional<Point>()>;
 
-    // resolve: key name to key code (the shared keyboard layout when empty);
-    // pointer: where the pointer is now; sleep: blocks the calling thread.
+    // pointer: where the pointer is now; layout: key names to key codes in the
+    // user's layout (the fixed codes when null); sleep: blocks the calling thread.
     NativeEventPoster(std::shared_ptr<InputInjector> injector, std::shared_ptr<WindowList> windows,
-                      PointerSource pointer, KeyResolver resolve = {}, Sleeper sleep = {});
+                      PointerSource pointer, std::shared_ptr<KeyboardLayout> layout, Sleeper sleep = {});
+    // Posts through the platform's injector, in the platform's keyboard layout.
+    [[nodiscard]] static std::shared_ptr<NativeEventPoster> forPlatform(const Platform& platform);
 
     void post(const OSEvent& event, const PostTarget& target) override;
     void flush() override;
@@ -46,7 +49,7 @@ class NativeEventPoster final : public EventPoster {
     std::shared_ptr<InputInjector> m_injector;
     std::shared_ptr<WindowList> m_windows;
     PointerSource m_pointer;
-    KeyResolver m_resolve;
+    std::shared_ptr<KeyboardLayout> m_layout;
     Sleeper m_sleep;
     std::unordered_map<PostTarget, Point> m_lastPoint;
     std::unordered_map<std::string, uint16_t> m_downCodes;

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "client/input/KeyboardLayout.h"
+#include "client/platform/Platform.h"
 
 namespace taluvar {
 
@@ -22,13 +22,26 @@ sigset_t SignalReleaser::signals() {
 }
 
 SignalReleaser::SignalReleaser(std::vector<std::shared_ptr<HeldInputBoard>> boards,
-                               std::shared_ptr<InputInjector> injector, KeyResolver resolve,
-                               PointerSource pointer)
+                               std::shared_ptr<InputInjector> injector,
+                               std::shared_ptr<KeyboardLayout> layout, PointerSource pointer)
     : m_boards(std::move(boards)),
       m_injector(std::move(injector)),
-      m_resolve(std::move(resolve)),
+      m_layout(std::move(layout)),
       m_pointer(std::move(pointer)) {
-    if (!m_resolve) m_resolve = [](std::string_view name) { return KeyboardLayout::shared().resolve(name); };
+    if (!m_layout) m_layout = std::make_shared<KeyboardLayout>();
+}
+
+std::unique_ptr<SignalReleaser> SignalReleaser::forPlatform(
+    std::vector<std::shared_ptr<HeldInputBoard>> boards, const Platform& platform) {
+    std::shared_ptr<DisplaySource> displays = platform.displays;
+    PointerSource pointer = [displays]() -> std::optional<Point> {
+        if (!displays) return std::nullopt;
+        auto p = displays->pointerLocation();
+        return p ? std::optional<Point>(p.value()) : std::nullopt;
+    };
+    return std::make_unique<SignalReleaser>(std::move(boards),
+                                            platform.releaseInput ? platform.releaseInput : platform.input,
+                                            platform.keyboardLayout, std::move(pointer));
 }
 
 SignalReleaser::~SignalReleaser() {
@@ -79,7 +92,7 @@ size_t SignalReleaser::releaseHeld() {
             if (m_injector->inject(up, held.button->target)) ++injected;
         }
         for (auto it = held.keys.rbegin(); it != held.keys.rend(); ++it) {
-            auto code = m_resolve(it->name);
+            auto code = m_layout->resolve(it->name);
             if (!code) continue;
             InjectedEvent up;
             up.kind = InjectedEvent::Kind::keyUp;

@@ -6,15 +6,17 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "client/input/HeldInput.h"
+#include "client/input/KeyboardLayout.h"
 #include "client/platform/InputInjector.h"
 #include "core/wire/Geometry.h"
 
 namespace taluvar {
+
+struct Platform;
 
 // Lets go of the agent's held keys and button when the process is told to end
 // (SIGINT, SIGTERM, SIGHUP): a thread of its own takes the signals, releases
@@ -22,12 +24,16 @@ namespace taluvar {
 // action and raises the signal again. No work happens in a signal handler.
 class SignalReleaser {
   public:
-    using KeyResolver = std::function<std::optional<uint16_t>(std::string_view)>;
     using PointerSource = std::function<std::optional<Point>()>;
 
+    // layout: the one the posters use, so each key is let go where it went
+    // down (the fixed codes when null).
     SignalReleaser(std::vector<std::shared_ptr<HeldInputBoard>> boards,
-                   std::shared_ptr<InputInjector> injector, KeyResolver resolve = {},
+                   std::shared_ptr<InputInjector> injector, std::shared_ptr<KeyboardLayout> layout,
                    PointerSource pointer = {});
+    // Releases over the platform's release injector (else its injector), in its keyboard layout.
+    [[nodiscard]] static std::unique_ptr<SignalReleaser> forPlatform(
+        std::vector<std::shared_ptr<HeldInputBoard>> boards, const Platform& platform);
     ~SignalReleaser();
     SignalReleaser(const SignalReleaser&) = delete;
     SignalReleaser& operator=(const SignalReleaser&) = delete;
@@ -51,7 +57,7 @@ class SignalReleaser {
     std::mutex m_boardsLock;
     std::vector<std::shared_ptr<HeldInputBoard>> m_boards;
     std::shared_ptr<InputInjector> m_injector;
-    KeyResolver m_resolve;
+    std::shared_ptr<KeyboardLayout> m_layout;
     PointerSource m_pointer;
     std::thread m_thread;
     int m_signalFd = -1;

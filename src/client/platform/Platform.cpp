@@ -1,21 +1,10 @@
 #include "client/platform/Platform.h"
 
 #include <cstdlib>
-#include <mutex>
 
 namespace taluvar {
 
 namespace {
-
-std::mutex& registryMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::map<std::string, Platform::Maker>& registry() {
-    static std::map<std::string, Platform::Maker> makers;
-    return makers;
-}
 
 std::optional<std::string> env(const char* name) {
     const char* value = std::getenv(name);
@@ -42,29 +31,6 @@ std::optional<PlatformError> x11Blocker(const PlatformEnvironment& e) {
 
 PlatformEnvironment PlatformEnvironment::fromProcess() {
     return {env("TALUVAR_PLATFORM"), env("DISPLAY"), env("WAYLAND_DISPLAY"), env("XDG_SESSION_TYPE")};
-}
-
-void Platform::registerBackend(const std::string& name, Maker maker) {
-    std::lock_guard lock(registryMutex());
-    registry()[name] = std::move(maker);
-}
-
-bool Platform::hasBackend(const std::string& name) {
-    std::lock_guard lock(registryMutex());
-    return registry().count(name) > 0;
-}
-
-Platform Platform::make() {
-    return make(PlatformEnvironment::fromProcess());
-}
-
-Platform Platform::make(const PlatformEnvironment& e) {
-    std::map<std::string, Maker> makers;
-    {
-        std::lock_guard lock(registryMutex());
-        makers = registry();
-    }
-    return make(e, makers);
 }
 
 Platform Platform::make(const PlatformEnvironment& e, const std::map<std::string, Maker>& makers) {

@@ -6,14 +6,19 @@
 #include <optional>
 #include <string>
 
+#include "client/input/KeyboardLayout.h"
 #include "client/platform/AccessibilityTree.h"
 #include "client/platform/AudioInput.h"
 #include "client/platform/AudioOutput.h"
 #include "client/platform/DisplaySource.h"
+#include "client/platform/HotKeys.h"
+#include "client/platform/ImageScaler.h"
 #include "client/platform/InputInjector.h"
 #include "client/platform/InputMonitor.h"
 #include "client/platform/JpegEncoder.h"
 #include "client/platform/KeyboardLayoutSource.h"
+#include "client/platform/KeychainStore.h"
+#include "client/platform/PermissionProbe.h"
 #include "client/platform/PlatformResult.h"
 #include "client/platform/ProcessTable.h"
 #include "client/platform/ScreenSource.h"
@@ -50,24 +55,24 @@ struct Platform {
     std::shared_ptr<AccessibilityTree> accessibility;
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<InputMonitor> inputMonitor;
+    std::shared_ptr<HotKeys> hotKeys;
     std::shared_ptr<KeyboardLayoutSource> keyboardLayouts;
+    // The one layout over keyboardLayouts that every poster and the signal
+    // releaser resolve keys with.
+    std::shared_ptr<KeyboardLayout> keyboardLayout;
     std::shared_ptr<ScreenSource> screen;
+    std::shared_ptr<ImageScaler> scaler;
     std::shared_ptr<JpegEncoder> jpeg;
     std::shared_ptr<AudioInput> audioIn;
     std::shared_ptr<AudioOutput> audioOut;
     std::shared_ptr<SpeechService> speech;
+    std::shared_ptr<KeychainStore> keychain;
+    std::shared_ptr<PermissionProbe> permissions;
 
     using Maker = std::function<PlatformResult<Platform>(const PlatformEnvironment&)>;
 
-    // Backends register themselves by name ("sim", "x11") before make() is
-    // called; a static library cannot be relied on to do that by itself, so
-    // the program calls each backend's registration function at start.
-    static void registerBackend(const std::string& name, Maker maker);
-    [[nodiscard]] static bool hasBackend(const std::string& name);
-
-    // Chooses by TALUVAR_PLATFORM (sim or x11; x11 when unset).
-    [[nodiscard]] static Platform make();
-    [[nodiscard]] static Platform make(const PlatformEnvironment& env);
+    // Chooses by TALUVAR_PLATFORM (sim or x11; x11 when unset) among the
+    // backends the program was built with, keyed by name ("sim", "x11").
     [[nodiscard]] static Platform make(const PlatformEnvironment& env,
                                        const std::map<std::string, Maker>& makers);
 

@@ -9,6 +9,7 @@
 
 #include "client/platform/PlatformResult.h"
 #include "core/wire/Geometry.h"
+#include "core/wire/Mapping.h"
 
 namespace taluvar {
 
@@ -59,10 +60,23 @@ struct ScreenSample {
     enum class Status { complete, idle, blank, suspended, started, stopped };
     std::optional<Status> status;         // absent when the platform gave none
     std::optional<uint64_t> displayTime;  // host monotonic time of capture
-    int64_t width = 0;
+    int64_t width = 0;                    // the stream's size
     int64_t height = 0;
     int64_t bytesPerRow = 0;
-    std::shared_ptr<const std::vector<uint8_t>> pixels;  // absent: no image
+    // Absent: no image. The memory may be the platform's own, reused once
+    // every holder has let go, so keep a sample no longer than needed.
+    std::shared_ptr<const uint8_t> pixels;
+    size_t pixelBytes = 0;
+    // The image's own size where the platform left scaling to the stream's
+    // size to the capturer; absent: width x height.
+    std::optional<PixelSize> image;
+
+    void setPixels(std::vector<uint8_t> bytes) {
+        auto held = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+        pixelBytes = held->size();
+        pixels = std::shared_ptr<const uint8_t>(held, held->data());
+    }
+    [[nodiscard]] PixelSize imageSize() const { return image.value_or(PixelSize{width, height}); }
 };
 
 // A running capture stream.

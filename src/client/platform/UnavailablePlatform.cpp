@@ -1,7 +1,6 @@
 // A platform that cannot start answers every call with the reason why.
-#include <cstdio>
-
 #include "client/platform/Platform.h"
+#include "core/system/Log.h"
 
 namespace taluvar {
 
@@ -86,6 +85,18 @@ class NoInputMonitor final : public InputMonitor, Reason {
     void stop() override {}
 };
 
+class NoHotKeys final : public HotKeys, Reason {
+  public:
+    explicit NoHotKeys(PlatformError e) : Reason{std::move(e)} {}
+    HotKeyResult registerHotKey(uint16_t, uint64_t, std::function<void(Phase)>) override { return failure(); }
+    HotKeyResult watchKeys(std::function<void(const KeyWatchEvent&)>) override { return failure(); }
+    bool canSee(uint16_t) const override { return false; }
+    std::optional<uint16_t> keyCodeForScanCode(uint32_t) const override { return std::nullopt; }
+
+  private:
+    HotKeyError failure() const { return {HotKeyFailure::unavailable, error.message}; }
+};
+
 class NoLayouts final : public KeyboardLayoutSource {
   public:
     std::optional<KeyLayoutData> currentLayout() override { return std::nullopt; }
@@ -103,6 +114,15 @@ class NoScreen final : public ScreenSource, Reason {
         return error;
     }
     uint64_t hostTimeNow() override { return 0; }
+};
+
+class NoScaler final : public ImageScaler, Reason {
+  public:
+    explicit NoScaler(PlatformError e) : Reason{std::move(e)} {}
+    PlatformStatus scale(const uint8_t*, int64_t, int64_t, int64_t, uint8_t*, int64_t, int64_t,
+                         int64_t) override {
+        return error;
+    }
 };
 
 class NoJpeg final : public JpegEncoder, Reason {
@@ -142,10 +162,26 @@ class NoSpeech final : public SpeechService {
     }
 };
 
+class NoKeychain final : public KeychainStore {
+  public:
+    std::optional<std::string> read(const std::string&) override { return std::nullopt; }
+    bool has(const std::string&) override { return false; }
+    bool save(const std::string&, const std::string&) override { return false; }
+    bool remove(const std::string&) override { return false; }
+};
+
+class NoPermissions final : public PermissionProbe {
+  public:
+    bool screenRecording() override { return false; }
+    bool accessibility() override { return false; }
+    bool microphone() override { return false; }
+    bool inputMonitoring() override { return false; }
+};
+
 }  // namespace
 
 Platform Platform::unavailablePlatform(PlatformError reason) {
-    std::fprintf(stderr, "Noravel: platform unavailable: %s\n", reason.message.c_str());
+    Log::write(LogCategory::platform, "unavailable: " + reason.message);
     Platform p;
     p.name = "unavailable";
     p.unavailable = reason;
@@ -156,8 +192,13 @@ Platform Platform::unavailablePlatform(PlatformError reason) {
     p.accessibility = std::make_shared<NoAccessibility>(reason);
     p.workspace = std::make_shared<NoWorkspace>(reason);
     p.inputMonitor = std::make_shared<NoInputMonitor>(reason);
+    p.hotKeys = std::make_shared<NoHotKeys>(reason);
     p.keyboardLayouts = std::make_shared<NoLayouts>();
+    p.keyboardLayout = std::make_shared<KeyboardLayout>(p.keyboardLayouts);
     p.screen = std::make_shared<NoScreen>(reason);
+    p.keychain = std::make_shared<NoKeychain>();
+    p.permissions = std::make_shared<NoPermissions>();
+    p.scaler = std::make_shared<NoScaler>(reason);
     p.jpeg = std::make_shared<NoJpeg>(reason);
     p.audioIn = std::make_shared<NoAudioIn>(reason);
     p.audioOut = std::make_shared<NoAudioOut>(reason);

@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <cstdio>
+
+#include "core/system/Log.h"
 
 namespace taluvar {
 
@@ -10,7 +11,7 @@ void QtMainThreadDispatcher::post(std::function<void()> work) {
     if (!work) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) {
-        std::fprintf(stderr, "Noravel: no application event loop; posted work dropped\n");
+        Log::write(LogCategory::runtime, "no application event loop; posted work dropped");
         return;
     }
     QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);

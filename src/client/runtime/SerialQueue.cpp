@@ -1,15 +1,16 @@
 #include "client/runtime/SerialQueue.h"
 
-#include <cstdio>
 #include <exception>
 #include <future>
+
+#include "core/system/Log.h"
 
 namespace taluvar {
 
 namespace {
 
 void logDropped(const std::string& label, const char* what) {
-    std::fprintf(stderr, "Noravel: work on %s failed: %s\n", label.c_str(), what);
+    Log::write(LogCategory::runtime, "work on " + label + " failed: " + what);
 }
 
 }  // namespace

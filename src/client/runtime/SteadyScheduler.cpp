@@ -1,7 +1,9 @@
 #include "client/runtime/SteadyScheduler.h"
 
-#include <cstdio>
 #include <exception>
+#include <string>
+
+#include "core/system/Log.h"
 
 namespace taluvar {
 
@@ -54,9 +56,9 @@ void SteadyScheduler::run() {
         try {
             entry.work();
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "Noravel: timer work failed: %s\n", e.what());
+            Log::write(LogCategory::runtime, std::string("timer work failed: ") + e.what());
         } catch (...) {
-            std::fprintf(stderr, "Noravel: timer work failed\n");
+            Log::write(LogCategory::runtime, "timer work failed");
         }
         lock.lock();
     }

@@ -1,10 +1,10 @@
 #include "core/brain/BrainLaunch.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "core/text/Unicode.h"
 #include "core/text/Whitespace.h"
+#include "core/wire/JSONValue.h"
 
 namespace taluvar::BrainLaunch {
 
@@ -117,7 +117,7 @@ std::vector<Provider> makeProviders() {
          "http://localhost:11434/v1",
          {},
          {"qwen2.5vl:7b", "qwen3-vl:8b", "llama3.2-vision"},
-         "Runs on this Mac with Ollama, no key needed"},
+         "Runs on this computer with Ollama, no key needed"},
         {"Demo",
          "fake",
          std::nullopt,
@@ -260,14 +260,19 @@ std::optional<Endpoint> localEndpoint(std::string_view brainURL) {
 }
 
 std::optional<Install> decodeInstall(std::string_view json) {
-    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    JSONValue doc;
+    try {
+        doc = JSONValue::parse(json);
+    } catch (const JSONError&) {
+        return std::nullopt;
+    }
+    if (!doc.asObject()) return std::nullopt;
     Install install;
     auto read = [&doc](const char* key, std::optional<std::string>& field) {
-        auto it = doc.find(key);
-        if (it == doc.end() || it->is_null()) return true;
-        if (!it->is_string()) return false;
-        field = it->get<std::string>();
+        const JSONValue* value = doc[key];
+        if (!value || value->isNull()) return true;
+        if (!value->stringPtr()) return false;
+        field = *value->stringPtr();
         return true;
     };
     if (!read("python", install.python) || !read("root", install.root)) return std::nullopt;

@@ -188,12 +188,10 @@ std::string nfcNormalized(std::string_view utf8) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     std::string clean = sanitizeUtf8(utf8);
-    if (U_FAILURE(status))
-        return clean;
+    if (U_FAILURE(status)) return clean;
     icu::UnicodeString text = icu::UnicodeString::fromUTF8(clean);
     icu::UnicodeString normal = nfc->normalize(text, status);
-    if (U_FAILURE(status))
-        return clean;
+    if (U_FAILURE(status)) return clean;
     std::string out;
     normal.toUTF8String(out);
     return out;

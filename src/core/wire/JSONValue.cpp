@@ -260,6 +260,10 @@ std::string JSONValue::write() const {
 }
 
 JSONValue JSONValue::parse(std::string_view text) {
+    // The parser takes a NUL byte for the end of the input and would accept
+    // what stands before it; JSON never holds one raw, not even in a string.
+    if (size_t nul = text.find('\0'); nul != std::string_view::npos)
+        throw JSONError("a raw NUL byte at offset " + std::to_string(nul) + " (JSON text never holds one)");
     Builder builder;
     bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
     if (!ok) throw JSONError(builder.error().empty() ? "not JSON" : builder.error());

@@ -1,56 +1,25 @@
 #include "core/wire/SettingsStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include "core/system/PrivateFiles.h"
 
 namespace taluvar {
 
-namespace {
-
-[[noreturn]] void failWith(const std::string& what, const std::filesystem::path& path, int error) {
-    throw SettingsError(what + " " + path.string() + ": " + std::strerror(error));
-}
-
-// Creates the missing folders of `dir`, each readable by the owner only.
-void makeFolders(const std::filesystem::path& dir) {
-    if (dir.empty()) return;
-    std::error_code ec;
-    if (std::filesystem::is_directory(dir, ec)) return;
-    makeFolders(dir.parent_path());
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) failWith("cannot create folder", dir, errno);
-}
-
-void writeAll(int fd, const std::string& text, const std::filesystem::path& path) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            failWith("cannot write", path, errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-}
-
-}  // namespace
-
 SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file)) {
-    std::ifstream in(m_file, std::ios::binary);
-    if (!in) return;
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        JSONValue parsed = JSONValue::parse(text.str());
-        if (auto* object = parsed.asObject()) m_values = std::move(*object);
-    } catch (const JSONError&) {
-        // A damaged file reads as no settings; the next change replaces it.
+    std::error_code ec;
+    if (!std::filesystem::exists(m_file, ec)) return;
+    std::optional<std::string> text = PrivateFiles::read(m_file);
+    if (text && text->empty()) return;
+    if (text) {
+        try {
+            JSONValue parsed = JSONValue::parse(*text);
+            if (auto* object = parsed.asObject()) {
+                m_values = std::move(*object);
+                return;
+            }
+        } catch (const JSONError&) {
+        }
     }
+    m_movedAside = PrivateFiles::moveAside(m_file).value_or(std::filesystem::path());
 }
 
 std::optional<JSONValue> SettingsStore::value(std::string_view key) const {
@@ -79,42 +48,19 @@ void SettingsStore::remove(std::string_view key) {
 }
 
 void SettingsStore::save(const JSONValue::Object& values) const {
+    if (m_movedAside && m_movedAside->empty())
+        throw SettingsError("cannot write settings: " + m_file.string() +
+                            " could not be read or moved aside");
     std::string text;
     try {
         text = JSONValue(values).write();
     } catch (const JSONError& e) {
         throw SettingsError(std::string("cannot write settings: ") + e.what());
     }
-    const std::filesystem::path dir = m_file.parent_path();
-    makeFolders(dir);
-
-    // mkstemp creates the file 0600, so the data is never readable by others.
-    std::string temp = m_file.string() + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) failWith("cannot create", temp, errno);
     try {
-        writeAll(fd, text, temp);
-        if (::fsync(fd) != 0) failWith("cannot flush", temp, errno);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        failWith("cannot write", temp, error);
-    }
-    if (::rename(temp.c_str(), m_file.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        failWith("cannot replace", m_file, error);
-    }
-    // Make the rename itself durable.
-    int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        (void)::fsync(dirFd);
-        ::close(dirFd);
+        PrivateFiles::writeAtomically(m_file, text);
+    } catch (const FileWriteError& e) {
+        throw SettingsError(e.what());
     }
 }
 

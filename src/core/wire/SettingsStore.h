@@ -23,10 +23,15 @@ class SettingsError : public std::runtime_error {
 // file renamed over the old one), readable by the owner only.
 class SettingsStore {
   public:
-    // Reads the file when it exists; a missing or unreadable file is an empty store.
+    // Reads the file when it exists; a missing or empty file is an empty store.
+    // A file that cannot be read as settings is moved aside first (see
+    // movedAside()), so the next change cannot replace what the user had.
     explicit SettingsStore(std::filesystem::path file);
 
     [[nodiscard]] const std::filesystem::path& file() const { return m_file; }
+    // Where an unreadable settings file went, for the owner to log; "" when it
+    // could not be moved.
+    [[nodiscard]] const std::optional<std::filesystem::path>& movedAside() const { return m_movedAside; }
 
     [[nodiscard]] std::optional<JSONValue> value(std::string_view key) const;
     // The stored value read as T; absent when missing, null or of another type.
@@ -42,7 +47,8 @@ class SettingsStore {
     }
 
     // Throw SettingsError when the value or the file cannot be written; the
-    // change is then not kept in memory either.
+    // change is then not kept in memory either. When an unreadable file could
+    // not be moved aside, every write fails rather than replace it.
     void setValue(std::string key, JSONValue value);
     template <class T>
     void set(std::string key, const T& value) {
@@ -62,6 +68,7 @@ class SettingsStore {
     std::filesystem::path m_file;
     mutable std::mutex m_mutex;
     JSONValue::Object m_values;
+    std::optional<std::filesystem::path> m_movedAside;
 };
 
 }  // namespace taluvar

@@ -98,7 +98,7 @@ TEST_F(Background, ClickOnTextInsideAButtonPressesTheButtonWithoutPostingAnythin
     app20->setHitTest(buttonText);
     auto out = run(Command::Click{30, 20});
     EXPECT_TRUE(out.ok);
-    EXPECT_EQ(out.via, "ax-press");
+    EXPECT_EQ(rawValue(out.via), "ax-press");
     EXPECT_EQ(out.observed.at("role"), "AXButton");
     EXPECT_EQ(out.observed.at("title"), "OK");
     EXPECT_EQ(out.cursor, (Point{30.5, 20.5}));
@@ -119,12 +119,12 @@ TEST_F(Background, TheAncestorWalkStopsAfterFourElements) {
     g3->addChild(deep);
     app20->setHitTest(deep);
     auto out = run(Command::Click{30, 20});
-    EXPECT_EQ(out.via, "pid-events");
+    EXPECT_EQ(rawValue(out.via), "pid-events");
     EXPECT_TRUE(button->performed().empty());
 
     app20->setHitTest(g3);  // now the button is the fourth
     out = run(Command::Click{30, 20});
-    EXPECT_EQ(out.via, "ax-press");
+    EXPECT_EQ(rawValue(out.via), "ax-press");
 }
 
 TEST_F(Background, ClicksThatAccessibilityCannotTakeArePostedToTheProcess) {
@@ -153,7 +153,7 @@ TEST_F(Background, ClicksThatAccessibilityCannotTakeArePostedToTheProcess) {
         c.script();
         auto out = run(c.command);
         EXPECT_TRUE(out.ok);
-        EXPECT_EQ(out.via, "pid-events");
+        EXPECT_EQ(rawValue(out.via), "pid-events");
         EXPECT_EQ(out.observed.at("pid"), "20");
         ASSERT_FALSE(poster->log.empty());
         for (const auto& t : targets()) EXPECT_EQ(t, PostTarget::process(20));
@@ -167,7 +167,7 @@ TEST_F(Background, ClickOnATextFieldFocusesItAndTypingThenGoesThere) {
     field->setSettable("AXFocused", Behaviour::store).setSettable("AXSelectedText", Behaviour::store);
     app20->setHitTest(field).setAttr("AXFocusedUIElement", AccessibleElementPtr(field));
     auto out = run(Command::Click{50, 110});
-    EXPECT_EQ(out.via, "ax-focus");
+    EXPECT_EQ(rawValue(out.via), "ax-focus");
     EXPECT_EQ(out.observed.at("focused"), "true");
     EXPECT_EQ(out.observed.at("title"), "Name");
     ASSERT_TRUE(paths.background->lastFocused());
@@ -176,7 +176,7 @@ TEST_F(Background, ClickOnATextFieldFocusesItAndTypingThenGoesThere) {
     // The application no longer reports a focused element: the remembered one is used.
     app20->removeAttr("AXFocusedUIElement");
     out = run(Command::Type{"hi"});
-    EXPECT_EQ(out.via, "ax-insert");
+    EXPECT_EQ(rawValue(out.via), "ax-insert");
     EXPECT_EQ(out.observed.at("value"), "hi");
     EXPECT_TRUE(poster->log.empty());
 }
@@ -214,7 +214,7 @@ TEST_F(Background, TypingInsertsAtTheSelectionThenSetsTheValueThenPosts) {
         nanos += 1'000'000;
         auto out = run(Command::Type{longText});
         EXPECT_TRUE(out.ok);
-        EXPECT_EQ(out.via, c.via);
+        EXPECT_EQ(rawValue(out.via), c.via);
         EXPECT_EQ(field->setCalls(), c.sets);
         if (c.via == "pid-events") {
             EXPECT_FALSE(poster->log.empty());
@@ -238,7 +238,7 @@ TEST_F(Background, SecureFieldsAreNeverTypedIntoThroughAccessibility) {
         exec->setLastPID(20);
         poster->log.clear();
         auto out = run(Command::Type{"pw"});
-        EXPECT_EQ(out.via, "pid-events");
+        EXPECT_EQ(rawValue(out.via), "pid-events");
         EXPECT_TRUE(secure->setCalls().empty());
         EXPECT_EQ(out.observed.count("value"), 0u) << "a password is never reported";
         ASSERT_FALSE(poster->log.empty());
@@ -255,7 +255,7 @@ TEST_F(Background, TypingSkipsElementsThatAreNotTextOrBelongElsewhere) {
         exec->setLastPID(20);
         poster->log.clear();
         auto out = run(Command::Type{"a"});
-        EXPECT_EQ(out.via, "pid-events");
+        EXPECT_EQ(rawValue(out.via), "pid-events");
         EXPECT_TRUE(foreign->setCalls().empty());
         EXPECT_EQ(targets(), std::vector<PostTarget>(poster->log.size(), PostTarget::process(20)));
     }
@@ -267,14 +267,14 @@ TEST_F(Background, ReturnAndEscapeUseTheFocusedElementsActionsOtherKeysArePosted
     exec->setLastPID(20);
     for (const char* key : {"return", "escape"}) {
         auto out = run(Command::Press{{key}});
-        EXPECT_EQ(out.via, "ax-confirm") << key;
+        EXPECT_EQ(rawValue(out.via), "ax-confirm") << key;
         EXPECT_EQ(out.observed.at("role"), "AXTextField");
     }
     EXPECT_EQ(field->performed(), (std::vector<std::string>{"AXConfirm", "AXCancel"}));
     EXPECT_TRUE(poster->log.empty());
 
     auto out = run(Command::Press{{"a"}});
-    EXPECT_EQ(out.via, "pid-events");
+    EXPECT_EQ(rawValue(out.via), "pid-events");
     EXPECT_EQ(out.observed.at("pid"), "20");
     EXPECT_EQ(out.observed.at("title"), "Name");  // the focused element's summary
     EXPECT_EQ(targets(), (std::vector<PostTarget>{PostTarget::process(20), PostTarget::process(20)}));
@@ -282,7 +282,7 @@ TEST_F(Background, ReturnAndEscapeUseTheFocusedElementsActionsOtherKeysArePosted
     field->setActions({"AXCancel"});
     poster->log.clear();
     out = run(Command::Press{{"return"}});
-    EXPECT_EQ(out.via, "pid-events");
+    EXPECT_EQ(rawValue(out.via), "pid-events");
     EXPECT_FALSE(poster->log.empty());
 }
 
@@ -293,33 +293,33 @@ TEST_F(Background, OnlyThreeShortcutsGoToTheSystemAndNeverWhenBound) {
                              Keys{"tab", "shift", "cmd"}, Keys{"cmd", "space", "cmd"}}) {
         poster->log.clear();
         auto out = run(Command::Press{keys});
-        EXPECT_EQ(out.via, "system-shortcut") << keys.front();
+        EXPECT_EQ(rawValue(out.via), "system-shortcut") << keys.front();
         ASSERT_FALSE(poster->log.empty());
         for (const auto& t : targets()) EXPECT_TRUE(t.isSystem());
     }
     poster->log.clear();
     auto out = run(Command::Press{{"cmd", "shift", "space"}});
-    EXPECT_EQ(out.via, "pid-events");
+    EXPECT_EQ(rawValue(out.via), "pid-events");
     for (const auto& t : targets()) EXPECT_EQ(t, PostTarget::process(30));  // the front application
 
     make("Jot");
     poster->log.clear();
     out = run(Command::Press{{"cmd", "tab"}});
-    EXPECT_EQ(out.via, "pid-events");
+    EXPECT_EQ(rawValue(out.via), "pid-events");
     for (const auto& t : targets()) EXPECT_EQ(t, PostTarget::process(20));
 }
 
 TEST_F(Background, HeldInputBindsToOneProcessUntilReleased) {
     desktop->setFrontmost(20);
     auto out = run(Command::Hold{"shift"});
-    EXPECT_EQ(out.via, "pid-events");
+    EXPECT_EQ(rawValue(out.via), "pid-events");
     EXPECT_EQ(exec->held().keys, (std::vector<std::string>{"shift"}));
     poster->log.clear();
 
     out = run(Command::Click{700, 100});  // over Pad's window
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error, "target_changed");
-    EXPECT_EQ(out.via, "none");
+    EXPECT_EQ(rawValue(out.via), "none");
     EXPECT_FALSE(out.postedAt);
     ASSERT_EQ(poster->log.size(), 1u);
     EXPECT_EQ(poster->log[0].first.kind, OSEvent::Kind::keyUp);
@@ -330,7 +330,7 @@ TEST_F(Background, HeldInputBindsToOneProcessUntilReleased) {
     poster->log.clear();
     out = run(Command::Click{700, 100});
     EXPECT_TRUE(out.ok);
-    EXPECT_EQ(out.via, "pid-events");
+    EXPECT_EQ(rawValue(out.via), "pid-events");
     EXPECT_EQ(exec->lastPID(), 30);
     for (const auto& t : targets()) EXPECT_EQ(t, PostTarget::process(30));
 }
@@ -339,7 +339,7 @@ TEST_F(Background, NoProcessToActOn) {
     // Nothing under the point, nothing remembered, nothing in front.
     auto out = run(Command::Click{700, 900});
     EXPECT_EQ(out.error, "no_target_app");
-    EXPECT_EQ(out.via, "none");
+    EXPECT_EQ(rawValue(out.via), "none");
     EXPECT_EQ(out.cursor, (Point{700.5, 900.5}));
     // A bound target that is not running: nothing else is tried.
     make("Writer");
@@ -359,7 +359,7 @@ TEST_F(Background, NoProcessToActOn) {
 TEST_F(Background, InspectReadsTheElementUnderThePoint) {
     auto out = run(Command::Inspect{0, 0, 60, 40});  // nothing scripted at the point
     EXPECT_TRUE(out.ok);
-    EXPECT_EQ(out.via, "ax-read");
+    EXPECT_EQ(rawValue(out.via), "ax-read");
     EXPECT_TRUE(out.observed.empty());
     app20->setHitTest(button);
     out = run(Command::Inspect{0, 0, 60, 40});
@@ -373,14 +373,14 @@ TEST_F(Background, InspectReadsTheElementUnderThePoint) {
 TEST_F(Background, WaitSleepsAndTalkPostsNothing) {
     double before = clock.now();
     auto out = run(Command::Wait{500});
-    EXPECT_EQ(out.via, "noop");
+    EXPECT_EQ(rawValue(out.via), "noop");
     EXPECT_EQ(slept, (std::vector<int64_t>{500}));
     EXPECT_GE(*out.postedAt, before + 0.5);
     for (const Command& c : {Command(Command::Say{"hi"}), Command(Command::Note{"n"}),
                              Command(Command::Done{"d"}), Command(Command::TaskDone{1})}) {
         out = run(c);
         EXPECT_TRUE(out.ok);
-        EXPECT_EQ(out.via, "noop");
+        EXPECT_EQ(rawValue(out.via), "noop");
         EXPECT_FALSE(out.cursor);
     }
     EXPECT_TRUE(poster->log.empty());
@@ -394,14 +394,14 @@ TEST_F(Background, APostingFailureFailsWithThePostersTextAndLetsGo) {
     auto out = run(Command::Click{30, 20});
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error, "no permission to post events (Accessibility)");
-    EXPECT_EQ(out.via, "none");
+    EXPECT_EQ(rawValue(out.via), "none");
     EXPECT_FALSE(out.postedAt);
     EXPECT_TRUE(exec->held().isEmpty());
     // The system-shortcut path fails the same way.
     poster->failAt = poster->count + 1;
     out = run(Command::Press{{"cmd", "tab"}});
     EXPECT_EQ(out.error, "no permission to post events (Accessibility)");
-    EXPECT_EQ(out.via, "none");
+    EXPECT_EQ(rawValue(out.via), "none");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "client/input/KeyboardLayout.h"
 #include "client/input/NativeEventPoster.h"
 #include "client/input/RecordingPoster.h"
-#include "core/commands/Keys.h"
 
 namespace taluvar {
 namespace {
@@ -55,7 +54,7 @@ TEST(Executor, APointerCommandWithoutAMappingFailsInEveryMode) {
         ExecOutcome out = ex.execute(Command::Click{10, 20}, std::nullopt);
         EXPECT_FALSE(out.ok) << rawValue(mode);
         EXPECT_EQ(out.error, "no_frame_mapping");
-        EXPECT_EQ(out.via, "none");
+        EXPECT_EQ(rawValue(out.via), "none");
         EXPECT_TRUE(out.planned.empty());
         EXPECT_FALSE(out.cursor);
         EXPECT_FALSE(out.postedAt);
@@ -72,21 +71,21 @@ TEST(Executor, DryRunRecordsAndNamesThePath) {
 
     ExecOutcome wait = ex.execute(Command::Wait{200}, std::nullopt);
     EXPECT_TRUE(wait.ok);
-    EXPECT_EQ(wait.via, "noop");
+    EXPECT_EQ(rawValue(wait.via), "noop");
     EXPECT_EQ(wait.postedAt, 12.5);
     EXPECT_EQ(described(wait.planned), (std::vector<std::string>{"sleep(200ms)"}));
 
     ExecOutcome move = ex.execute(Command::Move{640, 400}, screenMapping());
-    EXPECT_EQ(move.via, "dry-run");
+    EXPECT_EQ(rawValue(move.via), "dry-run");
     EXPECT_EQ(move.cursor, (Point{640.5, 400.5}));
 
     ExecOutcome type = ex.execute(Command::Type{"hi"}, std::nullopt);
-    EXPECT_EQ(type.via, "dry-run");
+    EXPECT_EQ(rawValue(type.via), "dry-run");
     EXPECT_FALSE(type.cursor);
 
     ExecOutcome open = ex.execute(Command::Open{"Files"}, std::nullopt);
     EXPECT_TRUE(open.ok);
-    EXPECT_EQ(open.via, "dry-run");
+    EXPECT_EQ(rawValue(open.via), "dry-run");
     EXPECT_EQ(open.observed, (std::map<std::string, std::string>{{"open", "Files"}}));
     EXPECT_FALSE(open.cursor);
 
@@ -105,10 +104,8 @@ struct DriveFixture : ::testing::Test {
     Platform p = desktop->platform();
     SessionClock clock = fixedClock();
     std::vector<std::chrono::milliseconds> sleeps;
-    KeyboardLayout layout{p.keyboardLayouts};
     std::shared_ptr<NativeEventPoster> poster = std::make_shared<NativeEventPoster>(
-        p.input, p.windows, [this]() -> std::optional<Point> { return desktop->pointer(); },
-        [this](std::string_view name) { return layout.resolve(name); },
+        p.input, p.windows, [this]() -> std::optional<Point> { return desktop->pointer(); }, p.keyboardLayout,
         [this](std::chrono::milliseconds ms) { sleeps.push_back(ms); });
 
     void SetUp() override {
@@ -128,7 +125,7 @@ TEST_F(DriveFixture, AClickIsPostedToTheSystemAtTheMappedPoint) {
     ExecOutcome out =
         ex.execute(Command::Click{100, 50}, Mapping(640, 400, DisplayGeometry{1, 0, 0, 1280, 800, 1}));
     ASSERT_TRUE(out.ok) << out.error.value_or("");
-    EXPECT_EQ(out.via, "hid-events");
+    EXPECT_EQ(rawValue(out.via), "hid-events");
     EXPECT_EQ(out.postedAt, 12.5);
     EXPECT_EQ(out.cursor, (Point{201, 101}));
     auto events = desktop->injected();
@@ -143,11 +140,11 @@ TEST_F(DriveFixture, AClickIsPostedToTheSystemAtTheMappedPoint) {
 
     ExecOutcome note = ex.execute(Command::Note{"x"}, std::nullopt);
     EXPECT_TRUE(note.ok);
-    EXPECT_EQ(note.via, "noop");
+    EXPECT_EQ(rawValue(note.via), "noop");
     EXPECT_EQ(note.postedAt, 12.5);
 
     ExecOutcome wait = ex.execute(Command::Wait{50}, std::nullopt);
-    EXPECT_EQ(wait.via, "hid-events");
+    EXPECT_EQ(rawValue(wait.via), "hid-events");
     EXPECT_EQ(sleeps.back(), std::chrono::milliseconds(50));
 }
 
@@ -179,7 +176,7 @@ TEST_F(DriveFixture, ABoundTargetRefusesPointerActionsOffItsWindows) {
         EXPECT_EQ(out.error, c.error);
         EXPECT_EQ(out.localNote, c.note);
         if (c.error) {
-            EXPECT_EQ(out.via, "none");
+            EXPECT_EQ(rawValue(out.via), "none");
             EXPECT_FALSE(out.postedAt);
             EXPECT_TRUE(desktop->injected().empty());
             EXPECT_FALSE(out.planned.empty());
@@ -208,12 +205,13 @@ TEST_F(DriveFixture, TheDefaultStackComesFromTheWindowListAndOwnWindows) {
     desktop->addWindowFront({2, 30, "Ghost", Rect(0, 0, 100, 100), 0, 0.0});  // fully transparent
     desktop->addWindowFront({3, 1000, "Noravel", Rect(0, 0, 1280, 800), 0, 1.0});
     desktop->addWindowFront({4, 31, std::nullopt, Rect(700, 500, 50, 50), 0, 1.0});
-    OwnWindows::set(3, true);  // the click-through overlay
-    OwnWindows::setTakingClicks({Rect(300, 300, 40, 40)});
+    auto ownWindows = std::make_shared<OwnWindows>();
+    ownWindows->set(3, true);  // the click-through overlay
+    ownWindows->setTakingClicks({Rect(300, 300, 40, 40)});
     auto apps = std::make_shared<Apps>(*p.workspace, *p.windows, 1000);
     Executor ex(InputMode::drive, std::string("Jot"), poster, clock);
     ex.setOwnPID(1000);
-    ex.setDesktop(apps, p.windows, p.displays);
+    ex.setDesktop(apps, p.windows, p.displays, ownWindows);
     EXPECT_TRUE(ex.execute(Command::Click{50, 50}, screenMapping()).ok);
     ExecOutcome own = ex.execute(Command::Click{310, 310}, screenMapping());
     EXPECT_EQ(own.localNote, "Blocked by Noravel");
@@ -231,8 +229,6 @@ TEST_F(DriveFixture, TheDefaultStackComesFromTheWindowListAndOwnWindows) {
               0u);
     desktop->quitApp(20);
     EXPECT_EQ(ex.execute(Command::Click{50, 50}, screenMapping()).error, "no_target_app");
-    OwnWindows::set(3, false);
-    OwnWindows::setTakingClicks({});
 }
 
 TEST(Executor, AFailureOnTheThirdOfFiveEventsReleasesEverything) {
@@ -271,7 +267,7 @@ TEST(Executor, AFailureOnTheThirdOfFiveEventsReleasesEverything) {
     Executor ex2(InputMode::drive, std::nullopt, poster2, clock);
     ExecOutcome out = ex2.execute(Command::Click{1, 1}, screenMapping());
     EXPECT_FALSE(out.ok);
-    EXPECT_EQ(out.via, "hid-events");
+    EXPECT_EQ(rawValue(out.via), "hid-events");
     EXPECT_FALSE(out.postedAt);
     EXPECT_EQ(out.error.value_or("").rfind("could not create ", 0), 0u);
     EXPECT_TRUE(ex2.held().isEmpty());
@@ -305,13 +301,6 @@ TEST(Executor, HeldInputIsReleasedWhereItWentDown) {
               (std::pair<std::string, PostTarget>{"key_up(a=0x00) flags=0x20000", PostTarget::process(7)}));
     EXPECT_EQ(released[2], (std::pair<std::string, PostTarget>{"key_up(shift=0x38)", PostTarget::system()}));
     EXPECT_TRUE(ex.heldBoard()->read().empty());
-}
-
-TEST(Executor, ObservedJSONHoldsTheWordAndEveryEntry) {
-    ExecOutcome out(true, std::nullopt, "pid-events", 1.0, {{"pid", "42"}}, {}, std::nullopt);
-    EXPECT_EQ(out.observedJSON().write(), R"({"pid":"42","via":"pid-events"})");
-    ExecOutcome over(true, std::nullopt, "noop", 1.0, {{"via", "x"}}, {}, std::nullopt);
-    EXPECT_EQ(over.observedJSON().write(), R"({"via":"x"})");
 }
 
 TEST_F(DriveFixture, PostingWithoutInjectionRightsOrARejectedBatchFails) {
@@ -353,7 +342,7 @@ TEST(Executor, ARejectedBatchIsAPostErrorAndLetsGo) {
         [] {
             return std::optional<Point>(Point{0, 0});
         },
-        [](std::string_view n) { return Keys::code(n); }, [](std::chrono::milliseconds) {});
+        std::make_shared<KeyboardLayout>(), [](std::chrono::milliseconds) {});
     Executor ex(InputMode::drive, std::nullopt, poster, clock);
     ExecOutcome out = ex.execute(Command::Hold{"shift"}, std::nullopt);
     EXPECT_FALSE(out.ok);
@@ -361,6 +350,88 @@ TEST(Executor, ARejectedBatchIsAPostErrorAndLetsGo) {
     EXPECT_TRUE(ex.held().isEmpty());
     ASSERT_EQ(injector->events.size(), 2u);
     EXPECT_EQ(injector->events[1].first.kind, InjectedEvent::Kind::keyUp);
+}
+
+// An injector that turns down every event with one message and still may inject.
+class RefusingInjector final : public InputInjector {
+  public:
+    explicit RefusingInjector(std::string message) : m_message(std::move(message)) {}
+    bool canInject() const override { return true; }
+    PlatformStatus inject(const InjectedEvent&, const PostTarget&) override {
+        return PlatformError{m_message};
+    }
+
+  private:
+    std::string m_message;
+};
+
+TEST(Executor, TheInjectorsOwnMessageReachesTheResult) {
+    SessionClock clock = fixedClock();
+    struct Case {
+        Command command;
+        std::string message;
+        std::string error;
+    };
+    const Case cases[] = {
+        {Command::Type{"\u00e9"}, "The keyboard map has no spare key to type with.",
+         "could not create unicode event: The keyboard map has no spare key to type with."},
+        {Command::Type{"\uFFFE"}, "No keysym for U+FFFE.",
+         "could not create unicode event: No keysym for U+FFFE."},
+        {Command::Type{"a\tb"}, "No X key at key code 48.",
+         "could not create unicode event: No X key at key code 48."},
+        {Command::Press{{"fn"}}, "No X key at key code 63.",
+         "could not create key_down event: No X key at key code 63."},
+        {Command::Click{10, 10}, "Process 7 has no window on screen.",
+         "could not create mouse_move event: Process 7 has no window on screen."},
+        {Command::HoldMouse{MouseButton::left}, "Window 5 is gone.",
+         "could not create mouse_down event: Window 5 is gone."},
+        {Command::Scroll{10, 10, 0, 40}, "The X display \":99\" has no XTEST extension.",
+         "could not create mouse_move event: The X display \":99\" has no XTEST extension."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto poster = std::make_shared<NativeEventPoster>(
+            std::make_shared<RefusingInjector>(c.message), nullptr, [] { return std::optional<Point>(); },
+            std::make_shared<KeyboardLayout>(), [](std::chrono::milliseconds) {});
+        Executor ex(InputMode::drive, std::nullopt, poster, clock);
+        ExecOutcome out = ex.execute(c.command, screenMapping());
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.error, c.error);
+    }
+}
+
+// An injector on a display that has gone away: nothing goes through, not even a sync.
+class GoneDisplayInjector final : public InputInjector {
+  public:
+    bool canInject() const override { return false; }
+    PlatformStatus inject(const InjectedEvent&, const PostTarget&) override { return gone(); }
+    PlatformStatus sync() override { return gone(); }
+
+  private:
+    static PlatformError gone() { return PlatformError{"The X display \":99\" is gone."}; }
+};
+
+TEST(Executor, ACommandWithNothingToPostAnswersNoopOnAFailingDisplay) {
+    SessionClock clock = fixedClock();
+    auto gone = std::make_shared<NativeEventPoster>(
+        std::make_shared<GoneDisplayInjector>(), nullptr, [] { return std::optional<Point>(); },
+        std::make_shared<KeyboardLayout>(), [](std::chrono::milliseconds) {});
+    Executor failing(InputMode::drive, std::nullopt, gone, clock);
+    Executor bare(InputMode::drive, std::nullopt, nullptr, clock);  // no injector at all
+    for (Executor* ex : {&failing, &bare}) {
+        for (const Command& c : {Command(Command::Note{"x"}), Command(Command::Say{"hello"}),
+                                 Command(Command::Done{"ok"}), Command(Command::Inspect{10, 10, 0, 0})}) {
+            ExecOutcome out = ex->execute(c, screenMapping());
+            SCOPED_TRACE(c.verb());
+            EXPECT_TRUE(out.ok) << out.error.value_or("");
+            EXPECT_EQ(rawValue(out.via), "noop");
+            EXPECT_EQ(out.postedAt, 12.5);
+            EXPECT_TRUE(out.planned.empty());
+        }
+        // What has events to post still says it cannot.
+        EXPECT_EQ(ex->execute(Command::Press{{"a"}}, std::nullopt).error,
+                  "no permission to post events (Accessibility)");
+    }
 }
 
 TEST_F(DriveFixture, TextIsTypedInRunsSplitAtLineFeedsAndTabs) {

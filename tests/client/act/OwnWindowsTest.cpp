@@ -9,35 +9,34 @@ namespace taluvar {
 namespace {
 
 TEST(OwnWindows, KeepsClickThroughNumbersAndClickTakingAreas) {
-    OwnWindows::setTakingClicks({});
-    for (int64_t n : {0, -1, -50}) OwnWindows::set(n, true);
-    EXPECT_TRUE(OwnWindows::snapshot().clickThrough.empty());
-    OwnWindows::set(7, true);
-    OwnWindows::set(7, true);
-    OwnWindows::set(9, true);
-    EXPECT_EQ(OwnWindows::snapshot().clickThrough, (std::set<int64_t>{7, 9}));
-    OwnWindows::set(7, false);
-    EXPECT_EQ(OwnWindows::snapshot().clickThrough, (std::set<int64_t>{9}));
+    OwnWindows own;
+    for (int64_t n : {0, -1, -50}) own.set(n, true);
+    EXPECT_TRUE(own.snapshot().clickThrough.empty());
+    own.set(7, true);
+    own.set(7, true);
+    own.set(9, true);
+    EXPECT_EQ(own.snapshot().clickThrough, (std::set<int64_t>{7, 9}));
+    own.set(7, false);
+    EXPECT_EQ(own.snapshot().clickThrough, (std::set<int64_t>{9}));
 
-    OwnWindows::setTakingClicks({Rect(10, 10, 50, 20)});
-    EXPECT_EQ(OwnWindows::snapshot().takingClicks.size(), 1u);
-    OwnWindows::setTakingClicks({});
-    auto s = OwnWindows::snapshot();
+    own.setTakingClicks({Rect(10, 10, 50, 20)});
+    EXPECT_EQ(own.snapshot().takingClicks.size(), 1u);
+    own.setTakingClicks({});
+    auto s = own.snapshot();
     EXPECT_TRUE(s.takingClicks.empty());
     EXPECT_EQ(s.clickThrough, (std::set<int64_t>{9}));
-    OwnWindows::set(9, false);
 }
 
 // The overlay writes on one thread while the executor reads on another: every
 // snapshot must be a whole copy (no torn set or list), and the two writes'
 // results may only ever differ by the one step between them.
 TEST(OwnWindows, SnapshotsAreConsistentAcrossThreads) {
-    OwnWindows::setTakingClicks({});
+    OwnWindows own;
     std::atomic<bool> readerDone{false};
     int torn = 0;
     std::thread reader([&] {
         for (int i = 0; i < 20000; ++i) {
-            auto s = OwnWindows::snapshot();
+            auto s = own.snapshot();
             size_t windows = s.clickThrough.size(), areas = s.takingClicks.size();
             if (windows > areas + 1 || areas > windows + 1) ++torn;
             for (const Rect& r : s.takingClicks) {
@@ -50,14 +49,11 @@ TEST(OwnWindows, SnapshotsAreConsistentAcrossThreads) {
         readerDone = true;
     });
     for (int round = 0; !readerDone.load(); ++round) {
-        OwnWindows::set(round % 5 + 1, round % 2 == 0);
-        OwnWindows::setTakingClicks(
-            std::vector<Rect>(OwnWindows::snapshot().clickThrough.size(), Rect(0, 0, 10, 10)));
+        own.set(round % 5 + 1, round % 2 == 0);
+        own.setTakingClicks(std::vector<Rect>(own.snapshot().clickThrough.size(), Rect(0, 0, 10, 10)));
     }
     reader.join();
     EXPECT_EQ(torn, 0);
-    for (int64_t n = 1; n <= 5; ++n) OwnWindows::set(n, false);
-    OwnWindows::setTakingClicks({});
 }
 
 }  // namespace

@@ -43,7 +43,10 @@ std::optional<std::pair<std::string, std::optional<std::string>>> refusal(
     const std::vector<StackedWindow>& stack, double x, double y) {
     auto hit = CaptureSource::offTarget(clickAt(x, y), stack, Point{0, 0});
     if (!hit) return std::nullopt;
-    return TargetWindows::offTarget("Editor", hit->blocker);
+    ExecOutcome out = TargetWindows::offTarget("Editor", hit->blocker);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.errorCode, ExecErrorCode::offTargetWindow);
+    return std::pair{out.error.value_or(""), out.localNote};
 }
 
 // A desktop with the target's two windows side by side and, in front of them,
@@ -52,6 +55,7 @@ struct TargetWindowsFixture : ::testing::Test {
     std::shared_ptr<sim::SimDesktop> desktop = sim::SimDesktop::create();
     Platform p = desktop->platform();
     Apps apps{*p.workspace, *p.windows, ownPid};
+    OwnWindows own;
 
     void SetUp() override {
         desktop->setCurrentPid(ownPid);
@@ -68,16 +72,12 @@ struct TargetWindowsFixture : ::testing::Test {
         desktop->addWindowBack(window(105, 62, "", Rect(150, 350, 50, 50)));
         desktop->addWindowBack(window(106, editorPid, "Editor", Rect(0, 0, 400, 400)));
         desktop->addWindowBack(window(107, editorPid, "Editor", Rect(600, 0, 400, 400)));
-        OwnWindows::set(100, true);
-        OwnWindows::setTakingClicks({Rect(500, 500, 40, 20)});
-    }
-    void TearDown() override {
-        OwnWindows::set(100, false);
-        OwnWindows::setTakingClicks({});
+        own.set(100, true);
+        own.setTakingClicks({Rect(500, 500, 40, 20)});
     }
 
     std::vector<StackedWindow> stack() {
-        auto s = TargetWindows::windowStack(std::string("Editor"), apps, *p.windows, ownPid);
+        auto s = TargetWindows::windowStack(std::string("Editor"), apps, *p.windows, ownPid, own);
         EXPECT_TRUE(s.has_value());
         return s.value_or(std::vector<StackedWindow>{});
     }
@@ -137,26 +137,27 @@ TEST_F(TargetWindowsFixture, EachCallReadsTheDesktopAfresh) {
     EXPECT_FALSE(refusal(stack(), 350, 350).has_value());
 
     // A panel that stops being click-through blocks like any window of this application.
-    OwnWindows::set(100, false);
+    own.set(100, false);
     auto r = refusal(stack(), 50, 50);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->second, "Blocked by Noravel");
-    OwnWindows::set(100, true);
+    own.set(100, true);
 
-    OwnWindows::setTakingClicks({});
+    own.setTakingClicks({});
     EXPECT_EQ(refusal(stack(), 510, 505)->first, gapText);
 }
 
 TEST_F(TargetWindowsFixture, NoStackWithoutARunningTarget) {
-    EXPECT_EQ(TargetWindows::windowStack(std::nullopt, apps, *p.windows, ownPid), std::nullopt);
-    EXPECT_EQ(TargetWindows::windowStack(std::string("Spreadsheet"), apps, *p.windows, ownPid), std::nullopt);
+    EXPECT_EQ(TargetWindows::windowStack(std::nullopt, apps, *p.windows, ownPid, own), std::nullopt);
+    EXPECT_EQ(TargetWindows::windowStack(std::string("Spreadsheet"), apps, *p.windows, ownPid, own),
+              std::nullopt);
     desktop->quitApp(editorPid);
-    EXPECT_EQ(TargetWindows::windowStack(std::string("Editor"), apps, *p.windows, ownPid), std::nullopt);
+    EXPECT_EQ(TargetWindows::windowStack(std::string("Editor"), apps, *p.windows, ownPid, own), std::nullopt);
 }
 
 TEST_F(TargetWindowsFixture, AnUnreadableWindowListRefusesEveryClickAsAGap) {
     desktop->failWindowList(PlatformError{"the window list is gone"});
-    auto s = TargetWindows::windowStack(std::string("Editor"), apps, *p.windows, ownPid);
+    auto s = TargetWindows::windowStack(std::string("Editor"), apps, *p.windows, ownPid, own);
     ASSERT_TRUE(s.has_value());
     EXPECT_TRUE(s->empty());
     for (Point pt : {Point{50, 50}, Point{510, 505}, Point{700, 50}}) {
@@ -227,11 +228,11 @@ TEST(TargetWindows, ClickTakingAreasKeepTheirOrderAndStandInFrontOfEveryWindow) 
 }
 
 TEST(TargetWindows, GapTextNamesTheTargetAsWritten) {
-    auto [error, note] = TargetWindows::offTarget("my Editor 2", std::nullopt);
-    EXPECT_EQ(error,
+    ExecOutcome out = TargetWindows::offTarget("my Editor 2", std::nullopt);
+    EXPECT_EQ(out.error,
               "off_target_window: that point is not on a visible part of my Editor 2's windows (a gap or the "
               "border around them); aim inside a visible part of the app");
-    EXPECT_EQ(note, std::nullopt);
+    EXPECT_EQ(out.localNote, std::nullopt);
 }
 
 }  // namespace

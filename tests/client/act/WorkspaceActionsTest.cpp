@@ -101,7 +101,7 @@ TEST_F(Opening, ABoundSessionNeverLeavesItsApplication) {
     for (const auto& out : {open("https://example.com"), open("Writer"), quit("Jot"), quit("Writer")}) {
         EXPECT_FALSE(out.ok);
         EXPECT_EQ(out.error, "off_target_window: restricted to Jot");
-        EXPECT_EQ(out.via, "none");
+        EXPECT_EQ(rawValue(out.via), "none");
         EXPECT_FALSE(out.postedAt);
     }
     EXPECT_TRUE(calls().empty());
@@ -131,13 +131,13 @@ TEST_F(Opening, WebAddressesOpenAsWrittenWithWhatFallsOutsideUrlSyntaxEncoded) {
         auto out = open(c.target);
         if (!c.opened) {
             EXPECT_EQ(out.error, "invalid_url: " + c.target);
-            EXPECT_EQ(out.via, "none");
+            EXPECT_EQ(rawValue(out.via), "none");
             EXPECT_FALSE(out.postedAt);
             EXPECT_TRUE(calls().empty());
             continue;
         }
         EXPECT_TRUE(out.ok);
-        EXPECT_EQ(out.via, "workspace-open");
+        EXPECT_EQ(rawValue(out.via), "workspace-open");
         EXPECT_EQ(out.observed, (std::map<std::string, std::string>{{"url", c.target}}));
         EXPECT_TRUE(out.postedAt);
         EXPECT_EQ(calls(), (std::vector<std::string>{"openURL " + *c.opened}));
@@ -146,7 +146,7 @@ TEST_F(Opening, WebAddressesOpenAsWrittenWithWhatFallsOutsideUrlSyntaxEncoded) {
     auto out = open("https://example.com");
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error, "open_url_failed");
-    EXPECT_EQ(out.via, "workspace-open");
+    EXPECT_EQ(rawValue(out.via), "workspace-open");
     EXPECT_TRUE(out.postedAt);
 }
 
@@ -173,7 +173,7 @@ TEST_F(Opening, PlacesOpenFoldersAndSettingsPanes) {
         desktop->clearLogs();
         auto out = open(c.target);
         EXPECT_TRUE(out.ok);
-        EXPECT_EQ(out.via, "workspace-open");
+        EXPECT_EQ(rawValue(out.via), "workspace-open");
         EXPECT_EQ(out.observed, (std::map<std::string, std::string>{{"place", c.place}}));
         EXPECT_EQ(calls(), std::vector<std::string>{c.call});
     }
@@ -181,7 +181,7 @@ TEST_F(Opening, PlacesOpenFoldersAndSettingsPanes) {
     auto out = open("bluetooth");
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error, "open_failed: bluetooth");
-    EXPECT_EQ(out.via, "workspace-open");
+    EXPECT_EQ(rawValue(out.via), "workspace-open");
     EXPECT_TRUE(out.postedAt);
 
     // A file, or nothing, is no place: it falls through to the applications.
@@ -218,7 +218,7 @@ TEST_F(Opening, BareDomainsBecomeHttpsAddressesUnlessAnApplicationHasThatName) {
     EXPECT_FALSE(actions->bareDomainURL("todo.sh"));
     desktop->clearLogs();
     out = open("todo.sh");
-    EXPECT_EQ(out.via, "workspace-open");
+    EXPECT_EQ(rawValue(out.via), "workspace-open");
     EXPECT_EQ(out.observed.at("app"), "todo.sh");
     EXPECT_EQ(calls(), (std::vector<std::string>{"launch /usr/share/applications/todo.sh.desktop"}));
 }
@@ -227,7 +227,7 @@ TEST_F(Opening, ARunningApplicationIsActivatedNotLaunchedAgain) {
     desktop->failCall("activate", PlatformError{"the window manager said no"});
     auto out = open("jot");
     EXPECT_TRUE(out.ok);
-    EXPECT_EQ(out.via, "workspace-activate");
+    EXPECT_EQ(rawValue(out.via), "workspace-activate");
     EXPECT_EQ(out.observed, (std::map<std::string, std::string>{{"app", "Jot"}}));
     EXPECT_EQ(exec->lastPID(), 20);
     EXPECT_EQ(calls(), (std::vector<std::string>{"activate 20"}));
@@ -239,7 +239,7 @@ TEST_F(Opening, LaunchingReportsTheApplicationItsErrorOrNothingInTime) {
     desktop->setLaunchReport(writer, {started, std::nullopt});
     auto out = open("Writer");
     EXPECT_TRUE(out.ok);
-    EXPECT_EQ(out.via, "workspace-open");
+    EXPECT_EQ(rawValue(out.via), "workspace-open");
     EXPECT_EQ(out.observed, (std::map<std::string, std::string>{{"app", "Writer Pro"}}));
     EXPECT_EQ(exec->lastPID(), 40);
 
@@ -249,12 +249,12 @@ TEST_F(Opening, LaunchingReportsTheApplicationItsErrorOrNothingInTime) {
     out = open("Writer");
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error, "open_failed: the entry has no Exec line");
-    EXPECT_EQ(out.via, "none");
+    EXPECT_EQ(rawValue(out.via), "none");
     EXPECT_FALSE(exec->lastPID());
 
     out = open("Nonexistent Thing");
     EXPECT_EQ(out.error, "app_not_found: Nonexistent Thing");
-    EXPECT_EQ(out.via, "none");
+    EXPECT_EQ(rawValue(out.via), "none");
     EXPECT_FALSE(out.postedAt);
 }
 
@@ -265,7 +265,7 @@ TEST_F(Opening, ALaunchWithoutAReportInTimeCountsAsASuccess) {
     actions->setLaunchWait(std::chrono::milliseconds(0));
     auto out = open("Writer");
     EXPECT_TRUE(out.ok);
-    EXPECT_EQ(out.via, "workspace-open");
+    EXPECT_EQ(rawValue(out.via), "workspace-open");
     EXPECT_EQ(out.observed.at("app"), "org.example.Writer");  // the entry's file name
     ASSERT_TRUE(silent->held);
     // The late report changes nothing.
@@ -296,7 +296,7 @@ TEST_F(Opening, QuitAsksPolitelyAndRefusesWhatMustStay) {
         auto out = quit(c.target);
         EXPECT_EQ(out.ok, c.ok);
         EXPECT_EQ(out.error, c.error);
-        EXPECT_EQ(out.via, c.via);
+        EXPECT_EQ(rawValue(out.via), c.via);
         EXPECT_EQ(out.postedAt.has_value(), c.via != "none");
         if (c.app.empty()) {
             EXPECT_TRUE(out.observed.empty());
@@ -317,12 +317,12 @@ TEST_F(Opening, TheExecutorOpensAndQuitsInDriveAndBackgroundAndOnlyRecordsInDryR
         auto opened = exec->execute(Command::Open{"example.org"}, std::nullopt);
         auto quitted = exec->execute(Command::Quit{"Jot"}, std::nullopt);
         if (mode == InputMode::dryRun) {
-            EXPECT_EQ(opened.via, "dry-run");
-            EXPECT_EQ(quitted.via, "dry-run");
+            EXPECT_EQ(rawValue(opened.via), "dry-run");
+            EXPECT_EQ(rawValue(quitted.via), "dry-run");
             EXPECT_TRUE(calls().empty());
         } else {
-            EXPECT_EQ(opened.via, "workspace-open");
-            EXPECT_EQ(quitted.via, "workspace-quit");
+            EXPECT_EQ(rawValue(opened.via), "workspace-open");
+            EXPECT_EQ(rawValue(quitted.via), "workspace-quit");
             EXPECT_EQ(calls(), (std::vector<std::string>{"openURL https://example.org", "terminate 20"}));
         }
     }

@@ -2,34 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <thread>
 
+#include "support/QtEventLoop.h"
+
 using namespace taluvar;
 
 namespace {
 
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "taluvar_client_tests";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) static QCoreApplication instance(argc, argv);
-    return *QCoreApplication::instance();
-}
-
-// Runs the event loop until the condition holds; false when it never does.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+using test::settle;
+using test::waitUntil;
 
 // One in-process brain: accepts one client and records what it sends.
 struct FakeBrain {
@@ -38,17 +23,22 @@ struct FakeBrain {
     std::vector<std::unique_ptr<QWebSocket>> peers;
     std::vector<QString> texts;
     std::vector<QByteArray> binaries;
+    std::vector<std::string> order;  // "text" and "binary", as they arrived
 
     FakeBrain() {
-        app();
+        test::qtApplication();
         EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         QObject::connect(&server, &QWebSocketServer::newConnection, &server, [this] {
             peer = server.nextPendingConnection();
             peers.emplace_back(peer);
-            QObject::connect(peer, &QWebSocket::textMessageReceived, peer,
-                             [this](const QString& text) { texts.push_back(text); });
-            QObject::connect(peer, &QWebSocket::binaryMessageReceived, peer,
-                             [this](const QByteArray& bytes) { binaries.push_back(bytes); });
+            QObject::connect(peer, &QWebSocket::textMessageReceived, peer, [this](const QString& text) {
+                texts.push_back(text);
+                order.push_back("text");
+            });
+            QObject::connect(peer, &QWebSocket::binaryMessageReceived, peer, [this](const QByteArray& bytes) {
+                binaries.push_back(bytes);
+                order.push_back("binary");
+            });
         });
     }
 
@@ -152,7 +142,7 @@ TEST_F(BrainConnectionTest, BrainClosingIsReportedOnceWithCodeAndReason) {
         brain.peer->close(c.code, c.reason);
         ASSERT_TRUE(waitUntil([&] { return !recorder.closes.empty(); }));
         // Let every later socket notification arrive: none may report again.
-        waitUntil([] { return false; }, 200);
+        settle(200);
         EXPECT_EQ(recorder.closes, std::vector<std::string>{c.text});
         EXPECT_FALSE(connection->isOpen());
 
@@ -161,18 +151,19 @@ TEST_F(BrainConnectionTest, BrainClosingIsReportedOnceWithCodeAndReason) {
         connection->send(MediaFrame{});
         EXPECT_EQ(connection->sentEvents(), 1);
         EXPECT_EQ(connection->sentFrames(), 1);
-        waitUntil([] { return false; }, 50);
+        settle(50);
         EXPECT_EQ(brain.texts.size(), before);
     }
 }
 
-TEST_F(BrainConnectionTest, DroppedSocketIsReportedOnce) {
+// A brain that dies sends no close frame: the link is lost, which must not read
+// like the brain's own "closed (1000)".
+TEST_F(BrainConnectionTest, DroppedSocketIsReportedOnceAsALostLink) {
     auto connection = openConnection();
     brain.peer->abort();
     ASSERT_TRUE(waitUntil([&] { return !recorder.closes.empty(); }));
-    waitUntil([] { return false; }, 200);
-    ASSERT_EQ(recorder.closes.size(), 1u);
-    EXPECT_FALSE(recorder.closes[0].empty());
+    settle(200);
+    EXPECT_EQ(recorder.closes, std::vector<std::string>{"The remote host closed the connection"});
     EXPECT_FALSE(connection->isOpen());
 }
 
@@ -183,7 +174,7 @@ TEST_F(BrainConnectionTest, RefusedConnectionIsReportedOnceAndNeverOpens) {
     recorder.attach(connection);
     connection.connect();
     ASSERT_TRUE(waitUntil([&] { return !recorder.closes.empty(); }));
-    waitUntil([] { return false; }, 200);
+    settle(200);
     ASSERT_EQ(recorder.closes.size(), 1u);
     EXPECT_EQ(recorder.closes[0], "Connection refused");
     EXPECT_EQ(recorder.opens, 0);
@@ -199,7 +190,7 @@ TEST_F(BrainConnectionTest, SendsBeforeConnectAreCountedNotSent) {
     EXPECT_EQ(connection.sentFrames(), 1);
     connection.connect();
     ASSERT_TRUE(waitUntil([&] { return recorder.opens == 1; }));
-    waitUntil([] { return false; }, 50);
+    settle(50);
     EXPECT_TRUE(brain.texts.empty());
     EXPECT_TRUE(brain.binaries.empty());
 }
@@ -217,7 +208,7 @@ TEST_F(BrainConnectionTest, OwnCloseIsStillReportedOnce) {
     connection->close();
     EXPECT_FALSE(connection->isOpen());
     ASSERT_TRUE(waitUntil([&] { return !recorder.closes.empty(); }));
-    waitUntil([] { return false; }, 200);
+    settle(200);
     EXPECT_EQ(recorder.closes.size(), 1u);
 }
 
@@ -225,7 +216,7 @@ TEST_F(BrainConnectionTest, MessageOverTheLimitEndsTheLink) {
     auto connection = openConnection();
     brain.peer->sendBinaryMessage(QByteArray(BrainConnection::maxIncomingMessageBytes + 1, '\x01'));
     ASSERT_TRUE(waitUntil([&] { return !recorder.closes.empty(); }, 20000));
-    waitUntil([] { return false; }, 200);
+    settle(200);
     EXPECT_EQ(recorder.closes.size(), 1u);
     EXPECT_TRUE(recorder.frames.empty());
     EXPECT_FALSE(connection->isOpen());
@@ -259,6 +250,36 @@ TEST_F(BrainConnectionTest, MediaFromAnotherThreadGoesOut) {
     }
 }
 
+// The microphone's frames come from the audio thread; its last, shorter frame
+// and the end of the audio are sent from the main thread once it has stopped.
+TEST_F(BrainConnectionTest, WhatTheMainThreadSendsWaitsBehindFramesQueuedFromAnotherThread) {
+    auto connection = openConnection();
+    std::thread audio([&] {
+        for (uint32_t seq = 1; seq <= 50; ++seq)
+            connection->send(
+                MediaFrame{MediaFrame::Kind::pcm16, 0.04 * seq, seq, std::vector<uint8_t>(1920, 0)});
+    });
+    audio.join();
+    connection->send(MediaFrame{MediaFrame::Kind::pcm16, 2.04, 51, std::vector<uint8_t>(100, 0)});
+    connection->send(sample("input.audio.end"));
+    ASSERT_TRUE(waitUntil([&] { return brain.order.size() == 52; }));
+    EXPECT_EQ(brain.order.back(), "text") << "the end came before some of the audio";
+    for (uint32_t seq = 1; seq <= 51; ++seq) {
+        const QByteArray& b = brain.binaries[seq - 1];
+        EXPECT_EQ(MediaFrame::decode(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(b.constData()),
+                                                              static_cast<size_t>(b.size())))
+                      .seq,
+                  seq);
+    }
+
+    // With nothing queued, the main thread sends at once.
+    connection->send(sample("say"));
+    connection->send(MediaFrame{MediaFrame::Kind::jpeg, 3, 52, {0xFF, 0xD8}});
+    ASSERT_TRUE(waitUntil([&] { return brain.order.size() == 54; }));
+    EXPECT_EQ(brain.order[52], "text");
+    EXPECT_EQ(brain.order[53], "binary");
+}
+
 // The session lets go of its connection when the link ends; that must be safe
 // from inside onClose, whichever way the link ended.
 TEST_F(BrainConnectionTest, TheOwnerMayDropTheConnectionFromOnClose) {
@@ -286,7 +307,7 @@ TEST_F(BrainConnectionTest, TheOwnerMayDropTheConnectionFromOnClose) {
         if (end == End::brainCloses) brain.peer->close();
         if (end == End::brainDrops) brain.peer->abort();
         ASSERT_TRUE(waitUntil([&] { return closes > 0; }));
-        waitUntil([] { return false; }, 100);
+        settle(100);
         EXPECT_EQ(closes, 1);
         EXPECT_FALSE(connection);
     }

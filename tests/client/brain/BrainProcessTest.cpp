@@ -8,46 +8,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "support/PumpedDispatcher.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 using namespace taluvar;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Keeps posted work and lets the test wait for it, then run it itself.
-class WaitingDispatcher final : public MainThreadDispatcher {
-  public:
-    void post(std::function<void()> work) override {
-        std::lock_guard lock(m_mutex);
-        m_work.push_back(std::move(work));
-        m_posted.notify_all();
-    }
-    // Waits for one posted piece of work and runs it on this thread.
-    bool runNext(std::chrono::seconds timeout = 30s) {
-        std::unique_lock lock(m_mutex);
-        if (!m_posted.wait_for(lock, timeout, [this] { return !m_work.empty(); })) return false;
-        auto work = std::move(m_work.front());
-        m_work.pop_front();
-        lock.unlock();
-        work();
-        return true;
-    }
-    size_t pending() {
-        std::lock_guard lock(m_mutex);
-        return m_work.size();
-    }
-
-  private:
-    std::mutex m_mutex;
-    std::condition_variable m_posted;
-    std::deque<std::function<void()>> m_work;
-};
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path);
@@ -110,17 +83,26 @@ while True:
     s.accept()[0].close()
 )PY";
 
+// The listener, except that SIGUSR1 makes it stop listening and hang on, alive:
+// a brain that no longer answers.
+std::string deafeningSource() {
+    std::string source = listenerSource;
+    const std::string loop = "while True:\n    s.accept()[0].close()\n";
+    source.replace(source.find(loop), loop.size(),
+                   "import signal, time\n"
+                   "def deafen(*_):\n"
+                   "    s.close()\n"
+                   "    while True: time.sleep(60)\n"
+                   "signal.signal(signal.SIGUSR1, deafen)\n" +
+                       loop);
+    return source;
+}
+
 class BrainProcessTest : public ::testing::Test {
   protected:
-    fs::path dir;
-    WaitingDispatcher main;
-
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "brainprocXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    test::TemporaryFolder folder{"brainproc"};
+    const fs::path dir = folder.path();
+    test::PumpedDispatcher main;
 
     fs::path script(const std::string& name, const std::string& body) {
         fs::path path = dir / name;
@@ -171,8 +153,9 @@ TEST_F(BrainProcessTest, RemoteAddressIsNeverStarted) {
 }
 
 TEST_F(BrainProcessTest, StartsWithKeysInTheEnvironmentThenReusesAndRestartsOnSpecChange) {
-    setenv("INHERITED", "from the app", 1);
-    setenv("PYTHONUNBUFFERED", "0", 1);
+    test::ScopedEnvironment env;
+    env.set("INHERITED", "from the app");
+    env.set("PYTHONUNBUFFERED", "0");
     BrainProcess brain(main, settingsFor(script("brain", listenerSource)));
     int port = freePort();
 
@@ -210,8 +193,6 @@ TEST_F(BrainProcessTest, StartsWithKeysInTheEnvironmentThenReusesAndRestartsOnSp
     EXPECT_FALSE(brain.process());
     EXPECT_FALSE(brain.spec());
     EXPECT_FALSE(BrainProcess::listening("127.0.0.1", port));
-    unsetenv("INHERITED");
-    unsetenv("PYTHONUNBUFFERED");
 }
 
 TEST_F(BrainProcessTest, AnotherProgramOnThePortIsUsedNotReplaced) {
@@ -286,6 +267,56 @@ TEST_F(BrainProcessTest, BrainThatIgnoresTerminateIsKilledAfterTheGrace) {
     EXPECT_TRUE(processGone(leader));
     EXPECT_FALSE(BrainProcess::listening("127.0.0.1", port));
     EXPECT_FALSE(brain.process());
+}
+
+TEST_F(BrainProcessTest, HeldBrainThatNoLongerAnswersIsStoppedBeforeTheNextStart) {
+    BrainProcess brain(main, settingsFor(script("brain", deafeningSource())));
+    int port = freePort();
+    ASSERT_EQ(ensure(brain, url(port), "fake:demo"), BrainProcess::Outcome::started());
+    pid_t deaf = *brain.process();
+    ASSERT_EQ(kill(deaf, SIGUSR1), 0);
+    for (int i = 0; i < 250 && BrainProcess::listening("127.0.0.1", port); ++i)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_FALSE(BrainProcess::listening("127.0.0.1", port));
+    ASSERT_TRUE(brain.running());
+
+    // Same spec, alive, silent: it goes before a new brain takes its place.
+    EXPECT_EQ(ensure(brain, url(port), "fake:demo"), BrainProcess::Outcome::started());
+    EXPECT_EQ(launches().size(), 2u);
+    EXPECT_TRUE(processGone(deaf));
+    EXPECT_NE(brain.process(), deaf);
+    brain.stop();
+    EXPECT_FALSE(BrainProcess::listening("127.0.0.1", port));
+    if (!processGone(deaf)) (void)kill(-deaf, SIGKILL);  // no orphan outlives a failed test
+}
+
+TEST_F(BrainProcessTest, StopGivesUpOnABrainThatOutlastsTheKillInTime) {
+    // A brain that ignores its signals: the wait after the kill is bounded.
+    fs::path brainScript =
+        script("brain", "#!/bin/sh\ntrap '' TERM\n'" + script("listener", listenerSource).string() +
+                            "' \"$@\" &\nwhile :; do sleep 0.05; done\n");
+    auto settings = settingsFor(brainScript);
+    std::vector<int> signals;
+    settings.signalGroup = [&signals](pid_t group, int signal) {
+        signals.push_back(signal);
+        if (signal != SIGKILL) (void)kill(-group, signal);  // the kill does not take
+    };
+    settings.killTimeout = 0.3s;
+    BrainProcess brain(main, settings);
+    int port = freePort();
+    ASSERT_EQ(ensure(brain, url(port), "fake:demo"), BrainProcess::Outcome::started());
+    pid_t leader = *brain.process();
+    auto before = std::chrono::steady_clock::now();
+    brain.stop();
+    auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(took, 650ms);  // the terminate grace, then the kill's
+    EXPECT_LT(took, 3s);
+    EXPECT_EQ(signals, (std::vector<int>{SIGTERM, SIGKILL}));
+    EXPECT_FALSE(brain.process());
+    EXPECT_FALSE(processGone(leader));
+    (void)kill(-leader, SIGKILL);
+    for (int i = 0; i < 250 && !processGone(leader); ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(processGone(leader));
 }
 
 TEST_F(BrainProcessTest, StopWithNoBrainReturnsAtOnce) {
@@ -397,11 +428,10 @@ TEST_F(BrainProcessTest, TwoEnsuresAreServedInOrder) {
 }
 
 TEST(BrainProcessPaths, FollowTheXdgFolders) {
-    std::string pattern = (fs::temp_directory_path() / "brainxdgXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path root = pattern;
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+    test::TemporaryFolder root("brainxdg");
+    test::ScopedEnvironment env;
+    env.set("XDG_DATA_HOME", (root / "data").string());
+    env.set("XDG_STATE_HOME", (root / "state").string());
     EXPECT_EQ(BrainProcess::installPath(), (root / "data" / "Noravel" / "brain.json").string());
     EXPECT_FALSE(BrainProcess::readInstall());
     fs::create_directories(root / "data" / "Noravel");
@@ -415,13 +445,10 @@ TEST(BrainProcessPaths, FollowTheXdgFolders) {
     ASSERT_EQ(stat((root / "state" / "Noravel").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    setenv("XDG_DATA_HOME", "relative/ignored", 1);
-    setenv("HOME", root.c_str(), 1);
+    env.set("XDG_DATA_HOME", "relative/ignored");
+    env.set("HOME", root.path().string());
     EXPECT_EQ(BrainProcess::installPath(), (root / ".local" / "share" / "Noravel" / "brain.json").string());
     auto uv = BrainProcess::defaultUvCandidates();
     EXPECT_EQ(uv, (std::vector<std::string>{(root / ".local/bin/uv").string(), "/usr/local/bin/uv",
                                             "/usr/bin/uv", (root / ".cargo/bin/uv").string()}));
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_STATE_HOME");
-    fs::remove_all(root);
 }

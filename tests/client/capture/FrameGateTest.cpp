@@ -112,5 +112,47 @@ TEST(FrameGate, SmallFramesAndMalformedInput) {
     EXPECT_EQ(gate.feed(small.grid(), 100, 50), (Rect4{0, 0, 100, 50}));
 }
 
+// Hiding cells must give the grid of the frame with those rectangles painted
+// black, or the gate would compare something other than what is sent.
+TEST(FrameGate, HiddenCellsAreTheGridOfTheFramePaintedBlack) {
+    const std::vector<std::vector<Rect4>> masks = {
+        {},
+        {{100, 50, 200, 100}},
+        {{0, 0, 3, 3}, {1020, 660, 4, 5}},                     // corners, a sample or two each
+        {{0, 0, 1024, 665}},                                   // all of it
+        {{-40, -40, 60, 60}, {1000, 600, 100, 100}},           // reaching out of the frame
+        {{300, 300, 1, 1}, {302, 300, 1, 1}, {7, 0, 1, 665}},  // between samples
+    };
+    for (const auto& rects : masks) {
+        Image frame(1024, 665, 0);
+        for (int64_t y = 0; y < 665; ++y) {
+            for (int64_t x = 0; x < 1024; ++x) frame.set(x, y, uint8_t(x), uint8_t(y), uint8_t(x + y) | 1);
+        }
+        auto hidden = frame.grid();
+        FrameGate::hide(hidden, rects, 1024, 665);
+        Image painted = frame;
+        for (const auto& r : rects) {
+            for (int64_t y = std::max<int64_t>(r[1], 0); y < std::min<int64_t>(r[1] + r[3], 665); ++y) {
+                for (int64_t x = std::max<int64_t>(r[0], 0); x < std::min<int64_t>(r[0] + r[2], 1024); ++x)
+                    painted.set(x, y, 0, 0, 0);
+            }
+        }
+        EXPECT_EQ(hidden, painted.grid()) << rects.size() << " rectangles";
+    }
+    std::vector<uint8_t> empty;
+    FrameGate::hide(empty, {{0, 0, 10, 10}}, 1024, 665);
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST(FrameGate, CompareLeavesTheLastGridUntilKept) {
+    Image a(1024, 665, 50), b(1024, 665, 150);
+    FrameGate gate(6);
+    gate.keep(a.grid());
+    EXPECT_EQ(gate.compare(b.grid(), 1024, 665), (Rect4{0, 0, 1024, 665}));
+    EXPECT_EQ(gate.compare(a.grid(), 1024, 665), std::nullopt);
+    gate.keep(b.grid());
+    EXPECT_EQ(gate.compare(b.grid(), 1024, 665), std::nullopt);
+}
+
 }  // namespace
 }  // namespace taluvar

@@ -82,6 +82,7 @@ struct CaptureFixture : ::testing::Test {
     std::shared_ptr<SessionClock> clock =
         std::make_shared<SessionClock>(nanos->load(), [n = nanos] { return n->load(); });
     std::shared_ptr<Apps> apps;
+    std::shared_ptr<OwnWindows> ownWindows = std::make_shared<OwnWindows>();
     std::vector<CapturedFrame> frames;
     std::vector<std::string> errors, logs;
     std::shared_ptr<ScreenCapturer> capturer;
@@ -110,6 +111,7 @@ struct CaptureFixture : ::testing::Test {
     std::shared_ptr<ScreenCapturer> make(CaptureOptions options,
                                          std::shared_ptr<ScreenSource> screen = nullptr) {
         ScreenCapturer::Services s{screen ? screen : platform.screen,
+                                   platform.scaler,
                                    encoder,
                                    platform.windows,
                                    platform.displays,
@@ -120,7 +122,8 @@ struct CaptureFixture : ::testing::Test {
                                        advance(static_cast<double>(d.count()) / 1000);
                                        if (onSleep) onSleep();
                                    },
-                                   nullptr};
+                                   nullptr,
+                                   ownWindows};
         capturer =
             ScreenCapturer::make(std::move(s), std::move(options), clock, [this](const CapturedFrame& f) {
                 frames.push_back(f);
@@ -191,8 +194,9 @@ TEST_F(CaptureFixture, NumbersFramesGatesUnchangedOnesAndSendsHeartbeats) {
     // Samples of other statuses, or of the wrong size, are dropped.
     advance(2);
     frame(ScreenSample::Status::blank);
-    desktop->deliverSample({ScreenSample::Status::complete, std::nullopt, 100, 100, 400,
-                            std::make_shared<std::vector<uint8_t>>(40000)});
+    ScreenSample wrongSize{ScreenSample::Status::complete, std::nullopt, 100, 100, 400};
+    wrongSize.setPixels(std::vector<uint8_t>(40000));
+    desktop->deliverSample(wrongSize);
     capturer->queue().sync([] {});
     EXPECT_EQ(frames.size(), 3u);
 }
@@ -225,12 +229,148 @@ TEST_F(CaptureFixture, OwnWindowsAreMaskedUnlessTheModelMaySeeThem) {
     EXPECT_EQ(hidden.at(299, 199), 0u);    // up to the window's edge
     EXPECT_EQ(hidden.at(300, 200), white);
 
+    // A window the application registers as its click-through overlay is ours too.
+    capturer->stop();
+    ownWindows->set(2, true);
+    ASSERT_FALSE(make(o)->start());
+    frame();
+    ASSERT_EQ(encoder->images.size(), 2u);
+    EXPECT_EQ(encoder->images[1].at(650, 150), 0u);
+    ownWindows->set(2, false);
+
     capturer->stop();
     o.includeOwnWindows = true;
     ASSERT_FALSE(make(o)->start());
     frame();
-    ASSERT_EQ(encoder->images.size(), 2u);
-    EXPECT_EQ(encoder->images[1].at(150, 150), red);
+    ASSERT_EQ(encoder->images.size(), 3u);
+    EXPECT_EQ(encoder->images[2].at(150, 150), red);
+}
+
+// The brain sees the masked frame, so a change it cannot see is no change: a
+// frame for it would name a rectangle of black pixels as changed.
+TEST_F(CaptureFixture, ChangesUnderAMaskSendNoFrame) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> target;
+        Rect hiddenChange;  // screen pixels, wholly under a mask
+    };
+    const Case cases[] = {
+        {"inside our own window", std::nullopt, Rect(150, 120, 40, 40)},
+        {"inside a window covering the target", std::to_string(targetPid), Rect(380, 70, 20, 20)},
+        {"beside the target, in the padding", std::to_string(targetPid), Rect(94, 120, 4, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop = sim::SimDesktop::create();
+        platform = desktop->platform();
+        SetUp();
+        frames.clear();
+        window(1, ownPid, Rect(100, 100, 200, 100), true);
+        window(10, targetPid, Rect(100, 50, 300, 200));
+        window(11, otherPid, Rect(350, 60, 100, 50), true);
+        CaptureOptions o;
+        o.maxEdge = 1440;
+        o.targetApp = c.target;
+        ASSERT_FALSE(make(o)->start());
+        frame();
+        ASSERT_EQ(frames.size(), 1u);
+        desktop->fill(c.hiddenChange, red);
+        frame();
+        EXPECT_EQ(frames.size(), 1u);
+        capturer->stop();
+    }
+}
+
+TEST_F(CaptureFixture, TheChangedRectangleLeavesOutWhatIsMasked) {
+    window(1, ownPid, Rect(100, 100, 200, 100), true);
+    CaptureOptions o;
+    o.maxEdge = 1440;
+    ASSERT_FALSE(make(o)->start());
+    frame();
+    // Half in our window (up to x 300), half beside it.
+    desktop->fill(Rect(260, 120, 80, 40), red);
+    frame();
+    ASSERT_EQ(frames.size(), 2u);
+    auto r = frames[1].changedRect.value();
+    EXPECT_NEAR(r[0], 300, 6);
+    EXPECT_NEAR(r[0] + r[2], 340, 6);
+    EXPECT_NEAR(r[1], 120, 6);
+    EXPECT_NEAR(r[1] + r[3], 160, 6);
+}
+
+TEST_F(CaptureFixture, WhatAMaskStopsHidingIsSent) {
+    window(1, ownPid, Rect(100, 100, 200, 100), true);
+    desktop->fill(Rect(100, 100, 200, 100), red);
+    CaptureOptions o;
+    o.maxEdge = 1440;
+    ASSERT_FALSE(make(o)->start());
+    frame();
+    ASSERT_EQ(frames.size(), 1u);
+
+    // Our window closes and shows what was under it.
+    desktop->removeWindow(1);
+    desktop->fill(Rect(100, 100, 200, 100), blue);
+    frame();
+    ASSERT_EQ(frames.size(), 2u);
+    auto r = frames[1].changedRect.value();
+    EXPECT_NEAR(r[0], 100, 6);
+    EXPECT_NEAR(r[2], 200, 12);
+    EXPECT_EQ(encoder->images.back().at(150, 150), blue);
+
+    // A window that comes without a pixel changing is seen at the next look
+    // the heartbeat takes, with the area it hides named as changed.
+    window(2, ownPid, Rect(600, 300, 100, 100), true);
+    advance(0.5);
+    frame();
+    EXPECT_EQ(frames.size(), 2u);
+    advance(0.5);
+    frame();
+    ASSERT_EQ(frames.size(), 3u);
+    r = frames[2].changedRect.value();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_NEAR(r[0], 600, 6);
+    EXPECT_NEAR(r[1], 300, 6);
+    EXPECT_EQ(encoder->images.back().at(650, 350), 0u);
+}
+
+TEST_F(CaptureFixture, SamplesAtTheScreensOwnSizeAreScaledThenMasked) {
+    window(1, ownPid, Rect(100, 100, 200, 100), true);
+    desktop->fill(Rect(600, 100, 200, 100), blue);
+    CaptureOptions o;
+    o.maxEdge = 720;
+    ASSERT_FALSE(make(o)->start());
+    // The whole 1440 x 900 screen, for a 720 x 450 stream.
+    std::vector<uint8_t> screen(1440 * 900 * 4, 0xFF);
+    for (int64_t y = 100; y < 200; ++y) {
+        for (int64_t x = 600; x < 800; ++x)
+            std::memcpy(&screen[static_cast<size_t>((y * 1440 + x) * 4)], &blue, 4);
+    }
+    ScreenSample native{ScreenSample::Status::complete, std::nullopt, 720, 450, 1440 * 4};
+    native.image = PixelSize{1440, 900};
+    native.setPixels(std::move(screen));
+    desktop->deliverSample(native);
+    capturer->queue().sync([] {});
+    ASSERT_EQ(frames.size(), 1u);
+    auto calls = desktop->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "image.scale 1440x900 to 720x450"), calls.end());
+    const auto& img = encoder->images.back();
+    EXPECT_EQ(img.width, 720);
+    EXPECT_EQ(img.at(350, 75), blue);
+    EXPECT_EQ(img.at(75, 75), 0u);  // our window, masked at the stream's size
+    EXPECT_EQ(img.at(149, 99), 0u);
+    EXPECT_EQ(img.at(150, 100), white);
+
+    // Without a scaler such samples cannot be sent.
+    capturer->stop();
+    ScreenCapturer::Services s{
+        platform.screen,    nullptr, encoder, platform.windows, platform.displays, platform.processes,
+        platform.workspace, apps,    nullptr, nullptr};
+    capturer =
+        ScreenCapturer::make(std::move(s), o, clock, [this](const CapturedFrame& f) { frames.push_back(f); });
+    ASSERT_FALSE(capturer->start());
+    desktop->deliverSample(native);
+    capturer->queue().sync([] {});
+    EXPECT_EQ(frames.size(), 1u);
 }
 
 TEST_F(CaptureFixture, ABoundTargetIsCroppedAndEverythingElseMasked) {

@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "core/commands/Keys.h"
+#include "client/input/KeyboardLayout.h"
 
 namespace taluvar {
 namespace {
@@ -44,7 +44,8 @@ std::shared_ptr<HeldInputBoard> boardHolding() {
     return board;
 }
 
-auto resolve = [](std::string_view name) { return Keys::code(name); };
+// No layout source: the fixed codes.
+const auto resolve = std::make_shared<KeyboardLayout>();
 
 TEST(SignalReleaser, LetsGoOfHeldInputWhereItWentAndOnlyOnce) {
     int fds[2];

@@ -75,7 +75,8 @@ TEST_F(TapFixture, WhileBusyAClickTakesOverButReleasesDoNot) {
 TEST_F(TapFixture, TheAgentsOwnInjectedInputNeverDecides) {
     busy = true;
     desktop->setOwnEventTag(Taluvar::eventTag);
-    NativeEventPoster poster(p.input, p.windows, [] { return std::optional<Point>(); });
+    NativeEventPoster poster(
+        p.input, p.windows, [] { return std::optional<Point>(); }, p.keyboardLayout);
     poster.post(OSEvent(OSEvent::Kind::mouseDown, 5.0, 5.0), PostTarget::system());
     poster.post(OSEvent(OSEvent::Kind::mouseUp, 5.0, 5.0), PostTarget::system());
     for (int i = 0; i < 2; ++i) {

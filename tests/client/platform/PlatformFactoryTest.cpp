@@ -76,8 +76,8 @@ TEST(PlatformFactory, UnavailablePlatformAnswersEveryCallWithTheReason) {
     Platform p = Platform::make(PlatformEnvironment{{}, {}, "wayland-0", {}}, makers(true));
     const std::string why = p.unavailable->message;
     ASSERT_TRUE(p.input && p.windows && p.displays && p.processes && p.accessibility && p.workspace &&
-                p.inputMonitor && p.keyboardLayouts && p.screen && p.jpeg && p.audioIn && p.audioOut &&
-                p.speech);
+                p.inputMonitor && p.keyboardLayouts && p.screen && p.scaler && p.jpeg && p.audioIn &&
+                p.audioOut && p.speech && p.keychain && p.permissions && p.hotKeys);
     EXPECT_EQ(p.input->inject(InjectedEvent{}, PostTarget::system()).error().message, why);
     EXPECT_FALSE(p.input->canInject());
     EXPECT_EQ(p.windows->onScreenWindows().error().message, why);
@@ -92,20 +92,28 @@ TEST(PlatformFactory, UnavailablePlatformAnswersEveryCallWithTheReason) {
     ASSERT_TRUE(report && report->error);
     EXPECT_EQ(report->error->message, why);
     EXPECT_EQ(p.inputMonitor->start([](const MonitoredEvent&) {}).error().message, why);
+    HotKeyResult grab = p.hotKeys->registerHotKey(49, 0, nullptr), watch = p.hotKeys->watchKeys(nullptr);
+    ASSERT_FALSE(grab.ok() || watch.ok());
+    EXPECT_EQ(grab.error(), (HotKeyError{HotKeyFailure::unavailable, why}));
+    EXPECT_EQ(watch.error(), (HotKeyError{HotKeyFailure::unavailable, why}));
     EXPECT_EQ(p.screen->shareableContent().error().message, why);
     EXPECT_EQ(p.screen->startStream({}, {}, nullptr, nullptr).error().message, why);
     uint8_t px[4] = {};
+    EXPECT_EQ(p.scaler->scale(px, 1, 1, 4, px, 1, 1, 4).error().message, why);
     EXPECT_EQ(p.jpeg->encode(px, 1, 1, 4, 0.5).error().message, why);
     EXPECT_EQ(p.audioIn->start(1024, nullptr).error().message, why);
     EXPECT_EQ(p.audioOut->start().error().message, why);
     EXPECT_EQ(p.speech->recognizer("en-US"), nullptr);
     EXPECT_FALSE(p.keyboardLayouts->currentLayout().has_value());
+    EXPECT_FALSE(p.keychain->save("key", "OPENAI_API_KEY"));
+    EXPECT_FALSE(p.keychain->has("OPENAI_API_KEY"));
+    EXPECT_FALSE(p.permissions->screenRecording() || p.permissions->accessibility() ||
+                 p.permissions->microphone() || p.permissions->inputMonitoring());
 }
 
-TEST(PlatformFactory, RegisteredSimBackendIsChosenByTheEnvironmentVariable) {
-    sim::SimDesktop::registerBackend();
-    ASSERT_TRUE(Platform::hasBackend("sim"));
-    Platform p = Platform::make(PlatformEnvironment{"sim", {}, {}, {}});
+TEST(PlatformFactory, TheSimBackendIsChosenByTheEnvironmentVariable) {
+    Platform p =
+        Platform::make(PlatformEnvironment{"sim", {}, {}, {}}, {{"sim", sim::SimDesktop::backend()}});
     EXPECT_EQ(p.name, "sim");
     EXPECT_TRUE(p.displays->activeDisplays().ok());
 }

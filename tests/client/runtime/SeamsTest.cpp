@@ -13,6 +13,7 @@
 #include "backends/sim/ManualScheduler.h"
 #include "client/runtime/QtMainThreadDispatcher.h"
 #include "client/runtime/SerialQueue.h"
+#include "support/QtEventLoop.h"
 
 namespace taluvar {
 namespace {
@@ -145,16 +146,8 @@ TEST(ManualScheduler, FiresDueTimersInOrderAndHonoursCancel) {
     EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
-QCoreApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "taluvar_client_tests";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) static QCoreApplication app(argc, argv);
-    return *QCoreApplication::instance();
-}
-
 TEST(QtMainThreadDispatcher, PostsFromAWorkerToTheApplicationThread) {
-    QCoreApplication& app = qtApp();
+    QCoreApplication& app = test::qtApplication();
     ASSERT_EQ(app.thread(), QThread::currentThread());
     QtMainThreadDispatcher dispatcher;
     std::thread::id ranOn;

@@ -6,6 +6,7 @@
 
 using namespace taluvar;
 using namespace taluvar::BrainLaunch;
+using namespace std::string_view_literals;
 
 TEST(BrainLaunchCatalogue, TwelveRowsInOrderWithTheirKeysAndDefaults) {
     struct Row {
@@ -90,6 +91,15 @@ TEST(BrainLaunchCatalogue, BaseAddressesAndPresetsKeepTheirFixedParts) {
     EXPECT_EQ(provider("Demo").keyHint, "A scripted model for a first look: no key, no network");
     EXPECT_EQ(provider("Demo").suggestedModels, std::vector<std::string>{"demo"});
     EXPECT_TRUE(provider("Custom").suggestedModels.empty());
+}
+
+// The hints are shown on Linux: none may send the user to a macOS place.
+TEST(BrainLaunchCatalogue, HintsNameNoMacPlace) {
+    EXPECT_EQ(provider("Local").keyHint, "Runs on this computer with Ollama, no key needed");
+    for (const Provider& row : providers()) {
+        for (const char* place : {"Mac", "Keychain", "Finder", "System Settings", "Apple"})
+            EXPECT_EQ(row.keyHint.find(place), std::string::npos) << row.name << ": " << row.keyHint;
+    }
 }
 
 TEST(BrainLaunchCatalogue, LookupIgnoresCaseAndFallsBackToTheFirstRow) {
@@ -180,6 +190,9 @@ TEST(BrainLaunchInstall, ReadsOptionalStringsAndRejectsOtherShapes) {
     EXPECT_EQ(decodeInstall("[]"), std::nullopt);
     EXPECT_EQ(decodeInstall("{"), std::nullopt);
     EXPECT_EQ(decodeInstall(""), std::nullopt);
+    // Read by the one JSON reader: a NUL byte does not end the text early.
+    EXPECT_EQ(decodeInstall("{}\0{\"python\":3}"sv), std::nullopt);
+    EXPECT_EQ(decodeInstall("{\"root\":\"/r\"}\0"sv), std::nullopt);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "core/wire/Codec.h"
 
@@ -81,8 +82,21 @@ TEST(JSONValueRead, CasesAndKinds) {
 }
 
 TEST(JSONValueRead, MalformedTextsFail) {
-    for (const char* text : {"", "{", "[1,]", "1 2", "{\"a\":}", "nul", "'a'", "{1:2}", "\"\xFF\"", "1e400"})
-        EXPECT_THROW((void)JSONValue::parse(text), JSONError) << text;
+    using namespace std::string_view_literals;
+    // A raw NUL byte is never valid JSON, wherever it stands.
+    for (std::string_view text :
+         {""sv, "{"sv, "[1,]"sv, "1 2"sv, "{\"a\":}"sv, "nul"sv, "'a'"sv, "{1:2}"sv, "\"\xFF\""sv, "1e400"sv,
+          "123\0"sv, "123\0true"sv, "\0"sv, "\"a\0b\""sv, "[1,\0 2]"sv})
+        EXPECT_THROW((void)JSONValue::parse(text), JSONError) << testing::PrintToString(std::string(text));
+}
+
+TEST(JSONValueRead, ANulByteIsNamedInTheError) {
+    try {
+        (void)JSONValue::parse(std::string_view("123\0true", 8));
+        FAIL() << "parsed";
+    } catch (const JSONError& e) {
+        EXPECT_STREQ(e.what(), "a raw NUL byte at offset 3 (JSON text never holds one)");
+    }
 }
 
 TEST(JSONValueRead, NestingIsCappedAt512) {

@@ -8,7 +8,7 @@
 #include "core/wire/Codec.h"
 #include "core/wire/JSONValue.h"
 
-namespace taluvar::testing {
+namespace taluvar::test {
 
 template <class T>
 T decodeText(const std::string& text) {
@@ -28,4 +28,4 @@ void expectRejected(const std::vector<std::string>& payloads) {
     }
 }
 
-}  // namespace taluvar::testing
+}  // namespace taluvar::test

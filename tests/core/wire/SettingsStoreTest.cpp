@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
 
+#include "core/system/PrivateFiles.h"
 #include "core/text/AppLocalization.h"
+#include "support/TemporaryFolder.h"
 
 using namespace taluvar;
 namespace fs = std::filesystem;
@@ -18,13 +21,7 @@ namespace {
 
 class SettingsStoreTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "settings-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        m_file = m_root / "config" / "Noravel" / "settings.json";
-    }
-    void TearDown() override { fs::remove_all(m_root); }
+    void SetUp() override { m_file = m_root / "config" / "Noravel" / "settings.json"; }
 
     static std::string read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -40,7 +37,8 @@ class SettingsStoreTest : public ::testing::Test {
         return st.st_mode & 0777;
     }
 
-    fs::path m_root;
+    test::TemporaryFolder m_folder{"settings-test-"};
+    const fs::path m_root = m_folder.path();
     fs::path m_file;
 };
 
@@ -104,15 +102,48 @@ TEST_F(SettingsStoreTest, ExistingFolderPermissionsAreLeftAlone) {
     EXPECT_EQ(mode(m_file), 0600u);
 }
 
-TEST_F(SettingsStoreTest, DamagedOrForeignFilesReadAsEmpty) {
-    for (const char* text : {"{not json", "[1,2]", "\"text\"", ""}) {
+TEST_F(SettingsStoreTest, DamagedOrForeignFilesAreMovedAsideBeforeAnyWrite) {
+    for (const char* text : {"{not json", "[1,2]", "\"text\"", " ", "{\"a\":1,"}) {
         SCOPED_TRACE(text);
+        fs::remove_all(m_file.parent_path());
         writeText(m_file, text);
         SettingsStore store(m_file);
         EXPECT_FALSE(store.value("a").has_value());
+        ASSERT_TRUE(store.movedAside().has_value());
+        const fs::path aside = *store.movedAside();
+        EXPECT_EQ(aside.parent_path(), m_file.parent_path());
+        EXPECT_EQ(aside.filename().string().rfind("settings.json.bad-", 0), 0u) << aside;
+        EXPECT_EQ(read(aside), text);
+        EXPECT_FALSE(fs::exists(m_file));
+
         store.set("a", 1);
         EXPECT_EQ(read(m_file), R"({"a":1})");
+        EXPECT_EQ(read(aside), text);
     }
+
+    // An empty file holds nothing to keep; a good one is simply read.
+    fs::remove_all(m_file.parent_path());
+    writeText(m_file, "");
+    EXPECT_FALSE(SettingsStore(m_file).movedAside().has_value());
+    EXPECT_TRUE(fs::exists(m_file));
+    writeText(m_file, R"({"a":2})");
+    SettingsStore good(m_file);
+    EXPECT_FALSE(good.movedAside().has_value());
+    EXPECT_EQ(good.get<int64_t>("a"), 2);
+}
+
+TEST_F(SettingsStoreTest, ASecondDamagedFileInTheSameSecondGetsANameOfItsOwn) {
+    const auto when = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
+    writeText(m_file, "first");
+    auto one = PrivateFiles::moveAside(m_file, when);
+    writeText(m_file, "second");
+    auto two = PrivateFiles::moveAside(m_file, when);
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->filename(), "settings.json.bad-20231114-221320");
+    EXPECT_EQ(two->filename(), "settings.json.bad-20231114-221320.1");
+    EXPECT_EQ(read(*one), "first");
+    EXPECT_EQ(read(*two), "second");
+    EXPECT_FALSE(PrivateFiles::moveAside(m_root / "missing.json", when).has_value());
 }
 
 TEST_F(SettingsStoreTest, FailedWriteKeepsOldStateAndFile) {

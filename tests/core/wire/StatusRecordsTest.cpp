@@ -5,7 +5,7 @@
 #include "RecordTestSupport.h"
 
 using namespace taluvar;
-using namespace taluvar::testing;
+using namespace taluvar::test;
 
 namespace {
 

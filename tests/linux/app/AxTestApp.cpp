@@ -1,6 +1,7 @@
 // A small window for the accessibility tests: a button that counts presses, a
 // name field, a password field and a check box. It reports what happens on
-// stdout, one line per event.
+// stdout, one line per event. With --focus-name the name field starts with
+// the keyboard focus, for typing into it.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         std::printf("name %s\n", text.toUtf8().constData());
         std::fflush(stdout);
     });
+    if (QApplication::arguments().contains(QStringLiteral("--focus-name"))) name->setFocus();
     window.move(100, 100);
     window.resize(320, 240);
     window.show();

@@ -1,0 +1,358 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/state/AppSession.h"
+#include "app/state/BrainControl.h"
+#include "app/state/BuddyControl.h"
+#include "app/state/ConnectionStatus.h"
+#include "app/state/DemoState.h"
+#include "app/state/ErrorAction.h"
+#include "app/state/HistoryStore.h"
+#include "app/state/MainTimers.h"
+#include "app/state/PermissionsModel.h"
+#include "app/state/SettingsPane.h"
+#include "app/state/TalkKey.h"
+#include "app/state/TaskRecord.h"
+#include "app/state/VoiceControl.h"
+#include "client/platform/KeychainStore.h"
+#include "client/platform/PermissionProbe.h"
+#include "companion/model/BuddyState.h"
+#include "core/system/LogSink.h"
+#include "core/wire/InputMode.h"
+#include "core/wire/SettingsStore.h"
+
+namespace taluvar {
+
+class SerialQueue;
+
+// The application's one state object: the user's settings, what the windows
+// show, and the objects that do the work (the brain, the session, the buddy).
+// Every window observes it through changed(). Main thread only.
+class AppState : public QObject {
+    Q_OBJECT
+
+  public:
+    // Each observable field; changed() names the one written, whether or not
+    // its value differs.
+    enum class Field {
+        mode,
+        brainURL,
+        provider,
+        model,
+        driveConsent,
+        confirmRisky,
+        countdown,
+        showBuddy,
+        followCursor,
+        speed,
+        letModelSeeTaluvar,
+        onboarded,
+        autoStartBrain,
+        voiceEngine,
+        voiceLocale,
+        liveProvider,
+        talkKey,
+        talkMode,
+        customTalkKeyCode,
+        customTalkModifiers,
+        uiLanguage,
+        customBaseURL,
+        hotkeyConflict,
+        settingsPane,
+        status,
+        label,
+        tasks,
+        draft,
+        listening,
+        live,
+        liveDetail,
+        liveError,
+        brainNote,
+        lastError,
+        lastErrorAction,
+        demo,
+    };
+    Q_ENUM(Field)
+
+    // Provider error wording: (HTTP status, raw message, provider name, vendor, model).
+    using FriendlyError = std::function<std::string(int, const std::string&, const std::string&,
+                                                    const std::string&, const std::string&)>;
+
+    struct Services {
+        std::shared_ptr<SettingsStore> settings;
+        std::filesystem::path historyFile;
+        std::shared_ptr<KeychainStore> keychain;
+        std::shared_ptr<PermissionProbe> permissions;
+        // The desktop's settings pages and explanations for the remedies.
+        PrivacySettings privacy;
+        std::shared_ptr<BrainControl> brain;
+        std::shared_ptr<BuddyControl> buddy;
+        SessionFactory makeSession;
+        std::shared_ptr<Scheduler> scheduler;
+        std::shared_ptr<MainThreadDispatcher> mainThread;
+        // Runs blocking work off the main thread; a queue of the state's own when unset.
+        std::function<void(std::function<void()>)> background;
+        // Wall-clock seconds since 2001-01-01 UTC, for task dates; the system clock when unset.
+        std::function<double()> now;
+        // The system log (the application's category) when unset.
+        LogSink log;
+        // The provider checks' wording of an HTTP failure; ProviderDiagnostics::friendlyError when unset.
+        FriendlyError friendlyError;
+        // Starts a new process of this application: none, or why it could not.
+        std::function<std::optional<std::string>()> relaunch;
+        // Ends the application.
+        std::function<void()> quit;
+    };
+
+    // Gives every field its start value, then reads the settings and the task
+    // history. Reading sets off none of the setters' actions.
+    explicit AppState(Services services, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // ---- persisted settings
+    [[nodiscard]] InputMode mode() const { return m_mode; }
+    void setMode(InputMode mode);
+    [[nodiscard]] const std::string& brainURL() const { return m_brainURL; }
+    void setBrainURL(const std::string& url);
+    [[nodiscard]] const std::string& provider() const { return m_provider; }
+    void setProvider(const std::string& provider);
+    [[nodiscard]] const std::string& model() const { return m_model; }
+    void setModel(const std::string& model);
+    [[nodiscard]] bool driveConsent() const { return m_driveConsent; }
+    void setDriveConsent(bool consent);
+    [[nodiscard]] bool confirmRisky() const { return m_confirmRisky; }
+    void setConfirmRisky(bool confirm);
+    [[nodiscard]] int64_t countdown() const { return m_countdown; }
+    void setCountdown(int64_t seconds);
+    [[nodiscard]] bool showBuddy() const { return m_showBuddy; }
+    void setShowBuddy(bool show);
+    [[nodiscard]] bool followCursor() const { return m_followCursor; }
+    void setFollowCursor(bool follow);
+    [[nodiscard]] double speed() const { return m_speed; }
+    void setSpeed(double speed);
+    [[nodiscard]] bool letModelSeeTaluvar() const { return m_letModelSeeTaluvar; }
+    void setLetModelSeeTaluvar(bool see);
+    [[nodiscard]] bool onboarded() const { return m_onboarded; }
+    void setOnboarded(bool onboarded);
+    [[nodiscard]] bool autoStartBrain() const { return m_autoStartBrain; }
+    void setAutoStartBrain(bool autoStart);
+    [[nodiscard]] const std::string& voiceEngine() const { return m_voiceEngine; }
+    void setVoiceEngine(const std::string& engine);
+    [[nodiscard]] const std::string& voiceLocale() const { return m_voiceLocale; }
+    void setVoiceLocale(const std::string& locale);
+    [[nodiscard]] const std::string& liveProvider() const { return m_liveProvider; }
+    void setLiveProvider(const std::string& provider);
+    [[nodiscard]] TalkKey talkKey() const { return m_talkKey; }
+    void setTalkKey(TalkKey key);
+    [[nodiscard]] const std::string& talkMode() const { return m_talkMode; }
+    void setTalkMode(const std::string& mode);
+    [[nodiscard]] uint32_t customTalkKeyCode() const { return m_customTalkKeyCode; }
+    void setCustomTalkKeyCode(uint32_t code);
+    [[nodiscard]] uint32_t customTalkModifiers() const { return m_customTalkModifiers; }
+    void setCustomTalkModifiers(uint32_t modifiers);
+    [[nodiscard]] const std::string& uiLanguage() const { return m_uiLanguage; }
+    void setUiLanguage(const std::string& code);
+    // The interface language in effect since launch.
+    [[nodiscard]] const std::string& launchLanguage() const { return m_launchLanguage; }
+
+    // ---- shown state
+    [[nodiscard]] const std::optional<std::string>& hotkeyConflict() const { return m_hotkeyConflict; }
+    void setHotkeyConflict(std::optional<std::string> conflict);
+    [[nodiscard]] SettingsPane settingsPane() const { return m_settingsPane; }
+    void setSettingsPane(SettingsPane pane);
+    [[nodiscard]] const ConnectionStatus& status() const { return m_status; }
+    [[nodiscard]] BuddyState label() const { return m_label; }
+    [[nodiscard]] const std::vector<TaskRecord>& tasks() const { return m_tasks; }
+    [[nodiscard]] const std::string& draft() const { return m_draft; }
+    void setDraft(std::string draft);
+    // The voice operations write these two flags; switching Live on or off is theirs too.
+    [[nodiscard]] bool listening() const { return m_listening; }
+    void setListeningFlag(bool listening);
+    [[nodiscard]] bool live() const { return m_live; }
+    void setLiveFlag(bool live);
+    [[nodiscard]] const std::optional<std::string>& liveDetail() const { return m_liveDetail; }
+    void setLiveDetail(std::optional<std::string> detail);
+    [[nodiscard]] const std::optional<std::string>& liveError() const { return m_liveError; }
+    void setLiveError(std::optional<std::string> error);
+    [[nodiscard]] const std::optional<std::string>& brainNote() const { return m_brainNote; }
+    [[nodiscard]] const std::optional<std::string>& lastError() const { return m_lastError; }
+    [[nodiscard]] const std::optional<ErrorAction>& lastErrorAction() const { return m_lastErrorAction; }
+    // A problem the user can fix, with its remedy.
+    void setLastError(std::optional<std::string> error, std::optional<ErrorAction> action);
+    [[nodiscard]] const DemoState& demo() const { return m_demo; }
+
+    // ---- plain state
+    [[nodiscard]] bool localLiveActive() const { return m_localLiveActive; }
+    void setLocalLiveActive(bool active) { m_localLiveActive = active; }
+    [[nodiscard]] const std::vector<std::string>& pendingText() const { return m_pendingText; }
+    [[nodiscard]] const std::optional<InputMode>& forcedMode() const { return m_forcedMode; }
+    [[nodiscard]] AppSession* session() const { return m_session.get(); }
+    [[nodiscard]] const std::string& demoSaid() const { return m_demoSaid; }
+    [[nodiscard]] const std::optional<std::string>& demoTaskID() const { return m_demoTaskID; }
+    // Called after a request from the popover was accepted.
+    std::function<void()> onTaskSubmitted;
+    // Brings up the settings window at a pane.
+    std::function<void(SettingsPane)> onOpenSettings;
+    // The voice operations; unset until voice is wired.
+    void setVoice(VoiceControl* voice) { m_voice = voice; }
+
+    // ---- derived values
+    // The mode sessions, request checks and new tasks use.
+    [[nodiscard]] InputMode effectiveMode() const;
+    [[nodiscard]] std::string talkKeyLabel() const;
+    [[nodiscard]] std::vector<TalkKeyCap> talkKeyCaps() const;
+    [[nodiscard]] std::string customBaseURL(const std::string& provider) const;
+    void setCustomBaseURL(const std::string& url, const std::string& provider);
+    // Starts this application again once its brain has stopped; on a failure
+    // to start it, stays running and says why.
+    void reopenApp(bool openSettings);
+
+    // ---- connecting
+    void connect();
+    void openSession();
+    void failPending(const std::string& reason);
+    void brainSettingsChanged();
+    void scheduleBrainRestart();
+    [[nodiscard]] std::map<std::string, std::string> keychainKeys() const;
+    // Closes the session and marks what it left running as stopped; for quitting.
+    void shutdown();
+
+    // ---- requests and tasks
+    void ask(const std::string& text, bool fromPopover);
+    void taskUpdated(const TaskUpdated& update);
+    void commandDone(const WireCommand& command, const ExecOutcome& outcome);
+    void clock(const ClockReport& report);
+    // When the user was asked to confirm a command, read when the command finishes.
+    void confirmationStarted(const std::string& cmdID);
+    [[nodiscard]] std::optional<TaskRecord> current() const;
+    [[nodiscard]] std::vector<TaskRecord> recent() const;
+    void deleteTask(const std::string& id);
+    void clearHistory();
+
+    // ---- errors and remedies
+    void runErrorAction(ErrorAction action);
+    [[nodiscard]] std::optional<std::string> missingKey() const;
+    // The brain's error as the banner shows it, with its remedy.
+    void showBrainError(const ErrorEvent& error);
+    [[nodiscard]] bool usesLocalVoice() const;
+    [[nodiscard]] std::string liveEngineDescription() const;
+
+    // ---- onboarding demo
+    void runDemo();
+    void demoProgress(const TaskUpdated& update);
+
+    // ---- voice, through the voice operations
+    // The user's stop of everything; without the voice operations it drops
+    // the queued requests and stops the session.
+    void stop();
+    void endLive(bool notify, bool keepError);
+    [[nodiscard]] std::string friendlyLiveError(const std::string& code) const;
+
+  Q_SIGNALS:
+    void changed(taluvar::AppState::Field field);
+
+  private:
+    void readSettings();
+    void loadHistory();
+    template <class T>
+    void store(const std::string& key, const T& value);
+    void removeSetting(const std::string& key);
+    void emitChanged(Field field) { Q_EMIT changed(field); }
+
+    void setStatus(ConnectionStatus status);
+    void setLabel(BuddyState label);
+    void setBrainNote(std::optional<std::string> note);
+    void setDemo(DemoState demo);
+    void setTasks(std::vector<TaskRecord> tasks);
+    void saveHistory();
+
+    // Lets a replaced session go once its own callback, if any, has returned.
+    void retireSession();
+    // Tasks a lost or closed session left "active" can no longer finish.
+    void stopActiveTasks(double endedAt);
+    [[nodiscard]] AppSession::Events sessionEvents(uint64_t serial);
+    [[nodiscard]] bool isCurrentSession(uint64_t serial) const {
+        return m_session && serial == m_sessionSerial;
+    }
+    void sessionConnected();
+    void sessionDisconnected(const std::string& reason);
+    void liveStateChanged(const LiveState& state);
+    void captureFailed(const std::string& message);
+
+    [[nodiscard]] bool screenPermitted() const;
+    [[nodiscard]] bool accessibilityPermitted() const;
+    [[nodiscard]] bool hasKey(const std::string& account) const;
+    void runInBackground(std::function<void()> work);
+    void log(const std::string& line) const;
+
+    Services m_services;
+    MainTimers m_timers;
+    HistoryStore m_history;
+    std::unique_ptr<SerialQueue> m_backgroundQueue;
+
+    // persisted
+    InputMode m_mode = InputMode::background;
+    std::string m_brainURL;
+    std::string m_provider;
+    std::string m_model;
+    bool m_driveConsent = false;
+    bool m_confirmRisky = true;
+    int64_t m_countdown = 3;
+    bool m_showBuddy = true;
+    bool m_followCursor = true;
+    double m_speed = 0.5;
+    bool m_letModelSeeTaluvar = false;
+    bool m_onboarded = false;
+    bool m_autoStartBrain = true;
+    std::string m_voiceEngine = "auto";
+    std::string m_voiceLocale;
+    std::string m_liveProvider = "auto";
+    TalkKey m_talkKey = TalkKey::rightOption;
+    std::string m_talkMode = "hold";
+    uint32_t m_customTalkKeyCode = 0;
+    uint32_t m_customTalkModifiers = 0;
+    std::string m_uiLanguage;
+    std::string m_launchLanguage;
+
+    // shown
+    std::optional<std::string> m_hotkeyConflict;
+    SettingsPane m_settingsPane = SettingsPane::general;
+    ConnectionStatus m_status;
+    BuddyState m_label = BuddyState::idle;
+    std::vector<TaskRecord> m_tasks;
+    std::string m_draft;
+    bool m_listening = false;
+    bool m_live = false;
+    std::optional<std::string> m_liveDetail;
+    std::optional<std::string> m_liveError;
+    std::optional<std::string> m_brainNote;
+    std::optional<std::string> m_lastError;
+    std::optional<ErrorAction> m_lastErrorAction;
+    DemoState m_demo;
+
+    // plain
+    std::vector<std::string> m_pendingText;
+    std::optional<InputMode> m_forcedMode;
+    std::unique_ptr<AppSession> m_session;
+    uint64_t m_sessionSerial = 0;
+    std::vector<std::unique_ptr<AppSession>> m_retired;
+    std::map<std::string, double> m_confirmStarted;
+    TimerHandle m_brainRestart;
+    bool m_localLiveActive = false;
+    std::string m_demoSaid;
+    std::optional<std::string> m_demoTaskID;
+    VoiceControl* m_voice = nullptr;
+    // Posted work and timers hold this weakly and do nothing once the state is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace taluvar

@@ -1,0 +1,74 @@
+#include "app/state/HistoryStore.h"
+
+#include <sys/stat.h>
+
+#include "app/state/ReferenceDate.h"
+#include "core/system/PrivateFiles.h"
+
+namespace taluvar {
+
+HistoryStore::HistoryStore(std::filesystem::path file, LogSink log)
+    : m_file(std::move(file)), m_log(std::move(log)) {}
+
+std::string HistoryStore::encode(const std::vector<TaskRecord>& tasks) {
+    const size_t count = std::min(tasks.size(), maxRecords);
+    std::vector<TaskRecord> kept(tasks.begin(), tasks.begin() + static_cast<std::ptrdiff_t>(count));
+    return JSONValue::from(kept).write();
+}
+
+std::vector<TaskRecord> HistoryStore::decode(std::string_view text) {
+    return JSONValue::parse(text).decode<std::vector<TaskRecord>>();
+}
+
+HistoryStore::Loaded HistoryStore::load() const {
+    Loaded loaded;
+    std::error_code ec;
+    if (!std::filesystem::exists(m_file, ec)) return loaded;
+    struct stat st {};
+    if (::stat(m_file.c_str(), &st) == 0) {
+        loaded.lastWritten = static_cast<double>(st.st_mtim.tv_sec) +
+                             static_cast<double>(st.st_mtim.tv_nsec) / 1e9 - ReferenceDate::unixOffsetSeconds;
+    }
+    std::optional<std::string> text = PrivateFiles::read(m_file);
+    if (text && text->empty()) return loaded;
+    std::string why = "it cannot be read";
+    if (text) {
+        try {
+            loaded.tasks = decode(*text);
+            return loaded;
+        } catch (const JSONError& e) {
+            why = e.what();
+        }
+    }
+    loaded.movedAside = PrivateFiles::moveAside(m_file).value_or(std::filesystem::path());
+    m_keepUnreadable = loaded.movedAside->empty();
+    if (m_log) {
+        if (loaded.movedAside->empty()) {
+            m_log("the task history " + m_file.string() + " does not decode (" + why +
+                  ") and could not be moved aside; starting with an empty history");
+        } else {
+            m_log("the task history " + m_file.string() + " does not decode (" + why + "); moved it to " +
+                  loaded.movedAside->string() + " and started with an empty history");
+        }
+    }
+    return loaded;
+}
+
+bool HistoryStore::save(const std::vector<TaskRecord>& tasks) const {
+    if (m_keepUnreadable) {
+        if (m_log)
+            m_log("not saving the task history: " + m_file.string() + " could not be read or moved aside");
+        return false;
+    }
+    try {
+        PrivateFiles::writeAtomically(m_file, encode(tasks));
+        return true;
+    } catch (const JSONError& e) {
+        if (m_log) m_log(std::string("cannot encode the task history: ") + e.what());
+    } catch (const FileWriteError& e) {
+        if (m_log) m_log(std::string("cannot save the task history: ") + e.what());
+    }
+    return false;
+}
+
+}  // namespace taluvar

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/state/TaskRecord.h"
+#include "core/system/LogSink.h"
+
+namespace taluvar {
+
+// The task history file: one compact UTF-8 JSON array of task records, newest
+// first, at most maxRecords, replaced atomically at each save, readable by the
+// owner only.
+class HistoryStore {
+  public:
+    static constexpr size_t maxRecords = 200;
+
+    struct Loaded {
+        std::vector<TaskRecord> tasks;
+        // Where a file that did not decode went ("" when it could not be moved).
+        std::optional<std::filesystem::path> movedAside;
+        // When the file was last written, in reference seconds: the last time
+        // any task in it was known to be alive.
+        std::optional<double> lastWritten;
+    };
+
+    HistoryStore(std::filesystem::path file, LogSink log);
+
+    [[nodiscard]] const std::filesystem::path& url() const { return m_file; }
+
+    // A missing or empty file is an empty history. A file that does not decode
+    // as a whole is moved aside, so that the next save cannot replace it.
+    [[nodiscard]] Loaded load() const;
+    // Writes the first maxRecords records; a failure is logged and reported as
+    // false. After a load that could not move an unreadable file aside, every
+    // save is refused, so that file is never replaced.
+    bool save(const std::vector<TaskRecord>& tasks) const;
+
+    // The file's text for the first maxRecords records; throws JSONError for a
+    // number that is not finite.
+    [[nodiscard]] static std::string encode(const std::vector<TaskRecord>& tasks);
+    // Strict: throws JSONError when any record is malformed.
+    [[nodiscard]] static std::vector<TaskRecord> decode(std::string_view text);
+
+  private:
+    std::filesystem::path m_file;
+    LogSink m_log;
+    mutable bool m_keepUnreadable = false;
+};
+
+}  // namespace taluvar

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace taluvar {
+
+// What this desktop lets the agent do, read without asking the user anything.
+// Each answer is checked at the call; nothing is remembered between calls.
+class PermissionProbe {
+  public:
+    virtual ~PermissionProbe() = default;
+    // The screen can be read.
+    [[nodiscard]] virtual bool screenRecording() = 0;
+    // Input can be posted and other applications' interfaces read.
+    [[nodiscard]] virtual bool accessibility() = 0;
+    // A microphone is there to listen to.
+    [[nodiscard]] virtual bool microphone() = 0;
+    // The user's own input can be watched.
+    [[nodiscard]] virtual bool inputMonitoring() = 0;
+};
+
+}  // namespace taluvar

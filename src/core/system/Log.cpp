@@ -1,0 +1,55 @@
+#include "core/system/Log.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace taluvar {
+
+std::string_view logCategoryName(LogCategory category) {
+    switch (category) {
+        case LogCategory::session:
+            return "session";
+        case LogCategory::runtime:
+            return "runtime";
+        case LogCategory::platform:
+            return "platform";
+        case LogCategory::brain:
+            return "brain";
+        case LogCategory::app:
+            return "app";
+    }
+    return "unknown";
+}
+
+namespace Log {
+
+std::string line(LogCategory category, std::string_view text) {
+    std::string out = "Noravel: ";
+    if (category != LogCategory::session && category != LogCategory::app) {
+        out += logCategoryName(category);
+        out += ": ";
+    }
+    for (char c : text) out.push_back(c == '\n' || c == '\r' ? ' ' : c);
+    out.push_back('\n');
+    return out;
+}
+
+void write(LogCategory category, std::string_view text) {
+    const std::string whole = line(category, text);
+    size_t done = 0;
+    while (done < whole.size()) {
+        ssize_t n = ::write(STDERR_FILENO, whole.data() + done, whole.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // nowhere to write to: the line is lost, nothing else
+        done += static_cast<size_t>(n);
+    }
+}
+
+LogSink sink(LogCategory category) {
+    return [category](const std::string& text) { write(category, text); };
+}
+
+}  // namespace Log
+
+}  // namespace taluvar
