@@ -23,6 +23,7 @@
 
 #include "backends/x11/X11Connection.h"
 #include "backends/x11/X11Platform.h"
+#include "client/act/OwnWindows.h"
 #include "client/runtime/QtMainThreadDispatcher.h"
 #include "client/runtime/SteadyScheduler.h"
 #include "client/session/ClientSession.h"
@@ -169,8 +170,8 @@ struct Setup {
     std::shared_ptr<ClientSession> session;
 
     Setup() {
-        registerX11Backend(mainThread);
-        Platform platform = Platform::make();
+        Platform platform =
+            Platform::make(PlatformEnvironment::fromProcess(), {{"x11", x11Backend(mainThread)}});
         if (platform.unavailable) {
             std::fprintf(stderr, "%s\n", platform.unavailable->message.c_str());
             std::exit(1);
@@ -183,6 +184,7 @@ struct Setup {
         services.platform = platform;
         services.mainThread = mainThread;
         services.scheduler = std::make_shared<SteadyScheduler>();
+        services.ownWindows = std::make_shared<OwnWindows>();
         session = ClientSession::make(config, nullptr, services);
         session->events().disconnected = [](const std::string& why) {
             std::fprintf(stderr, "session ended: %s\n", why.c_str());

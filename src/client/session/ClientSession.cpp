@@ -29,7 +29,7 @@ std::optional<Record> decoded(const Envelope& envelope) {
 std::shared_ptr<EventPoster> posterFor(InputMode mode, const SessionServices& services) {
     if (mode == InputMode::dryRun) return std::make_shared<RecordingPoster>();
     const Platform& p = services.platform;
-    auto layout = std::make_shared<KeyboardLayout>(p.keyboardLayouts);
+    auto layout = p.keyboardLayout ? p.keyboardLayout : std::make_shared<KeyboardLayout>(p.keyboardLayouts);
     std::shared_ptr<DisplaySource> displays = p.displays;
     return std::make_shared<NativeEventPoster>(
         p.input, p.windows,
@@ -37,7 +37,7 @@ std::shared_ptr<EventPoster> posterFor(InputMode mode, const SessionServices& se
             auto at = displays->pointerLocation();
             return at ? std::optional<Point>(at.value()) : std::nullopt;
         },
-        [layout](std::string_view name) { return layout->resolve(name); }, services.sleep);
+        layout, services.sleep);
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ ClientSession::ClientSession(SessionConfig config, std::shared_ptr<SessionOverla
     m_executor = std::make_shared<Executor>(m_config.mode, m_config.targetApp,
                                             posterFor(m_config.mode, m_services), *m_clock);
     if (p.processes) m_executor->setOwnPID(ownPid);
-    m_executor->setDesktop(m_apps, p.windows, p.displays);
+    m_executor->setDesktop(m_apps, p.windows, p.displays, m_services.ownWindows);
     if (m_config.mode != InputMode::dryRun)
         m_paths = attachDesktop(*m_executor, {m_apps, p.workspace, p.accessibility, m_services.sleep});
 

@@ -12,8 +12,12 @@ namespace {
 
 constexpr size_t shownNoteLength = 40;
 
+// A refusal of the session's own, its text as the brain reads it.
 ExecOutcome refusal(std::string error) {
-    return ExecOutcome(false, std::move(error), "none", std::nullopt, {}, {}, std::nullopt);
+    ExecOutcome out;
+    out.ok = false;
+    out.error = std::move(error);
+    return out;
 }
 
 // ["a", "b"]
@@ -69,8 +73,7 @@ void ClientSession::pump() {
                 mainThread->post([weak, generation, command] {
                     auto self = weak.lock();
                     if (!self || self->m_generation != generation) return;
-                    self->finish(command, ExecOutcome(true, std::nullopt, "noop", self->m_clock->now(), {},
-                                                      {}, std::nullopt));
+                    self->finish(command, ExecOutcome::done(ExecVia::noop, self->m_clock->now()));
                 });
             });
         return;

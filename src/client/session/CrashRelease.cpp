@@ -14,9 +14,9 @@ std::atomic<bool> exitHandlersRegistered{false};
 
 }  // namespace
 
-CrashRelease::CrashRelease(std::shared_ptr<InputInjector> injector, SignalReleaser::KeyResolver resolve,
+CrashRelease::CrashRelease(std::shared_ptr<InputInjector> injector, std::shared_ptr<KeyboardLayout> layout,
                            SignalReleaser::PointerSource pointer)
-    : m_releaser({}, std::move(injector), std::move(resolve), std::move(pointer)) {}
+    : m_releaser({}, std::move(injector), std::move(layout), std::move(pointer)) {}
 
 CrashRelease::~CrashRelease() {
     CrashRelease* self = this;

@@ -17,7 +17,7 @@ namespace taluvar {
 class CrashRelease {
   public:
     // injector: a connection of its own, so a release never waits for a command in progress.
-    CrashRelease(std::shared_ptr<InputInjector> injector, SignalReleaser::KeyResolver resolve = {},
+    CrashRelease(std::shared_ptr<InputInjector> injector, std::shared_ptr<KeyboardLayout> layout,
                  SignalReleaser::PointerSource pointer = {});
     ~CrashRelease();
     CrashRelease(const CrashRelease&) = delete;

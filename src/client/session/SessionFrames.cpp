@@ -12,6 +12,7 @@ void ClientSession::startCapture() {
     const Platform& p = m_services.platform;
     ScreenCapturer::Services services;
     services.screen = p.screen;
+    services.scaler = p.scaler;
     services.jpeg = p.jpeg;
     services.windows = p.windows;
     services.displays = p.displays;
@@ -20,6 +21,7 @@ void ClientSession::startCapture() {
     services.apps = m_apps;
     services.sleep = m_services.sleep;
     services.queue = m_captureQueue;
+    services.ownWindows = m_services.ownWindows;
     std::weak_ptr<ClientSession> weak = weak_from_this();
     std::shared_ptr<MainThreadDispatcher> mainThread = m_services.mainThread;
     auto capturer =

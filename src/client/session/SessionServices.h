@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
 #include "client/platform/Platform.h"
 #include "client/runtime/MainThreadDispatcher.h"
@@ -29,6 +30,8 @@ struct SessionServices {
     std::shared_ptr<CrashRelease> crashRelease;
     // Shared with the application, which tracks the last other application in front.
     std::shared_ptr<Apps> apps;
+    // The application's own windows, masked from captures and never the target of a click.
+    std::shared_ptr<OwnWindows> ownWindows;
     // The session clock's time source; the system's uptime by default.
     SessionClock::UptimeSource uptime;
     // Blocks the calling worker thread (typing pauses, waiting for a target); a real sleep by default.

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <mutex>
 
+#include "client/input/KeyboardLayout.h"
 #include "client/session/SessionFixture.h"
 
 namespace taluvar {
@@ -207,7 +208,7 @@ TEST_F(HaltTest, TerminationWhileTheMouseButtonIsHeldReleasesItThenEndsByTheSign
         ::close(fds[0]);
         // First, before the child starts any thread of its own.
         crashRelease = std::make_shared<CrashRelease>(std::make_shared<PipeInjector>(fds[1]),
-                                                      [](std::string_view n) { return Keys::code(n); });
+                                                      std::make_shared<KeyboardLayout>());
         if (!crashRelease->install()) ::_exit(2);
         // The parent's queues have no threads here; they are never joined.
         (void)new std::vector<std::shared_ptr<SerialQueue>>{work, axWork, captureQueue};
@@ -243,7 +244,7 @@ TEST_F(HaltTest, AtANormalExitHeldInputIsReleasedBeforeTheApplicationObjectGoes)
     if (child == 0) {
         ::close(fds[0]);
         crashRelease = std::make_shared<CrashRelease>(std::make_shared<PipeInjector>(fds[1]),
-                                                      [](std::string_view n) { return Keys::code(n); });
+                                                      std::make_shared<KeyboardLayout>());
         if (!crashRelease->install()) ::_exit(2);
         (void)new std::vector<std::shared_ptr<SerialQueue>>{work, axWork, captureQueue};
         work = std::make_shared<SerialQueue>("taluvar.exec");

@@ -10,6 +10,7 @@
 #include "backends/x11/X11InputInjector.h"
 #include "backends/x11/X11KeyboardLayoutSource.h"
 #include "backends/x11/X11Platform.h"
+#include "client/act/OwnWindows.h"
 #include "client/input/KeyboardLayout.h"
 #include "client/runtime/QtMainThreadDispatcher.h"
 #include "client/runtime/SteadyScheduler.h"
@@ -55,18 +56,17 @@ int main(int argc, char** argv) {
     }
 
     // Before any other thread exists, so every thread leaves the signals to the releaser's.
-    auto releaseInput = X11InputInjector::create();
+    // Its events at exit need not be told from the user's: a record of its own.
+    auto releaseInput = X11InputInjector::create(std::make_shared<PostedEvents>());
     auto layouts = X11KeyboardLayoutSource::create();
     if (!releaseInput || !layouts) return usage("no X display");
     auto layout = std::make_shared<KeyboardLayout>(layouts.value());
-    auto crash = std::make_shared<CrashRelease>(
-        releaseInput.value(), [layout](std::string_view name) { return layout->resolve(name); });
+    auto crash = std::make_shared<CrashRelease>(releaseInput.value(), layout);
     if (!crash->install()) return usage("cannot take the termination signals");
 
     QCoreApplication app(argc, argv);
     auto mainThread = std::make_shared<QtMainThreadDispatcher>();
-    registerX11Backend(mainThread);
-    Platform platform = Platform::make();
+    Platform platform = Platform::make(PlatformEnvironment::fromProcess(), {{"x11", x11Backend(mainThread)}});
     if (platform.unavailable) return usage(platform.unavailable->message.c_str());
 
     SessionServices services;
@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     services.mainThread = mainThread;
     services.scheduler = std::make_shared<SteadyScheduler>();
     services.crashRelease = crash;
+    services.ownWindows = std::make_shared<OwnWindows>();
     auto session = ClientSession::make(config, nullptr, services);
     session->events().log = [](const std::string& line) {
         std::fprintf(stderr, "Noravel: %s\n", line.c_str());
