@@ -69,6 +69,11 @@ ScreenCapturer::~ScreenCapturer() {
         std::thread([queue = std::move(m_services.queue)]() mutable { queue.reset(); }).detach();
 }
 
+std::optional<ProcessIdentity> ScreenCapturer::bound() const {
+    std::lock_guard lock(m_stopLock);
+    return m_bound;
+}
+
 bool ScreenCapturer::stopped() const {
     std::lock_guard lock(m_stopLock);
     return m_stopped;
@@ -158,8 +163,12 @@ std::optional<CaptureError> ScreenCapturer::start() {
     CaptureFilter filter;
     filter.displayId = chosen->id;
     if (capturable) {
-        m_bound = identityOf(capturable->pid);
-        if (!m_bound) return stoppedError;
+        auto identity = identityOf(capturable->pid);
+        if (!identity) return stoppedError;
+        {
+            std::lock_guard lock(m_stopLock);
+            m_bound = identity;
+        }
         filter.onlyPid = capturable->pid;
         if (m_options.cropToTarget) {
             m_targetPID = capturable->pid;

@@ -82,6 +82,8 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
     [[nodiscard]] int64_t framesSent() const { return m_framesSent.load(); }
     [[nodiscard]] bool hasPermission() const { return m_services.screen->hasPermission(); }
     [[nodiscard]] SerialQueue& queue() const { return *m_services.queue; }
+    // The target's process once start() has found it; any thread.
+    [[nodiscard]] std::optional<ProcessIdentity> bound() const;
 
     // Set before start(); called on the capture queue or the caller's thread.
     std::function<void(const std::string&)> onError;
@@ -116,7 +118,7 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
     std::shared_ptr<const SessionClock> m_clock;
     std::function<void(const CapturedFrame&)> m_onFrame;
 
-    mutable std::mutex m_stopLock;  // guards m_stopped and m_stream
+    mutable std::mutex m_stopLock;  // guards m_stopped, m_stream and m_bound's writes and outside reads
     bool m_stopped = false;
     std::shared_ptr<ScreenStream> m_stream;
 

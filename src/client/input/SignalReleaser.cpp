@@ -65,10 +65,20 @@ bool SignalReleaser::install() {
     return true;
 }
 
+void SignalReleaser::setBoards(std::vector<std::shared_ptr<HeldInputBoard>> boards) {
+    std::lock_guard lock(m_boardsLock);
+    m_boards = std::move(boards);
+}
+
 size_t SignalReleaser::releaseHeld() {
     if (!m_injector) return 0;
+    std::vector<std::shared_ptr<HeldInputBoard>> boards;
+    {
+        std::lock_guard lock(m_boardsLock);
+        boards = m_boards;
+    }
     size_t injected = 0;
-    for (const auto& board : m_boards) {
+    for (const auto& board : boards) {
         HeldInput held = board->take();
         if (held.button) {
             InjectedEvent up;

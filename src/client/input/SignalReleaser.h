@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -41,6 +42,9 @@ class SignalReleaser {
     // from it afterwards inherits, and starts the signal thread. Call it
     // before any other thread starts. False when it could not be set up.
     bool install();
+    // Replaces the boards watched, so one installed releaser can follow the
+    // newest session; any thread.
+    void setBoards(std::vector<std::shared_ptr<HeldInputBoard>> boards);
     // Lets go of everything held now; safe from any thread, and harmless twice.
     // Returns how many events it injected.
     size_t releaseHeld();
@@ -50,6 +54,7 @@ class SignalReleaser {
   private:
     void run();
 
+    std::mutex m_boardsLock;
     std::vector<std::shared_ptr<HeldInputBoard>> m_boards;
     std::shared_ptr<InputInjector> m_injector;
     std::shared_ptr<KeyboardLayout> m_layout;

@@ -1,0 +1,333 @@
+#include "client/session/ClientSession.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "client/capture/Displays.h"
+#include "client/input/KeyboardLayout.h"
+#include "client/input/NativeEventPoster.h"
+#include "client/input/RecordingPoster.h"
+#include "client/session/BrainConnectionLink.h"
+#include "core/text/TextCatalog.h"
+#include "core/wire/EventType.h"
+#include "core/wire/SessionCreate.h"
+
+namespace taluvar {
+
+namespace {
+
+template <class Record>
+std::optional<Record> decoded(const Envelope& envelope) {
+    try {
+        return envelope.payload<Record>();
+    } catch (const std::exception&) {  // JSONError, or anything a reader throws
+        return std::nullopt;
+    }
+}
+
+std::shared_ptr<EventPoster> posterFor(InputMode mode, const SessionServices& services) {
+    if (mode == InputMode::dryRun) return std::make_shared<RecordingPoster>();
+    const Platform& p = services.platform;
+    auto layout = p.keyboardLayout ? p.keyboardLayout : std::make_shared<KeyboardLayout>(p.keyboardLayouts);
+    std::shared_ptr<DisplaySource> displays = p.displays;
+    return std::make_shared<NativeEventPoster>(
+        p.input, p.windows,
+        [displays]() -> std::optional<Point> {
+            auto at = displays->pointerLocation();
+            return at ? std::optional<Point>(at.value()) : std::nullopt;
+        },
+        layout, services.sleep);
+}
+
+}  // namespace
+
+std::shared_ptr<ClientSession> ClientSession::make(SessionConfig config,
+                                                   std::shared_ptr<SessionOverlay> overlay,
+                                                   SessionServices services) {
+    return std::shared_ptr<ClientSession>(
+        new ClientSession(std::move(config), std::move(overlay), std::move(services)));
+}
+
+ClientSession::ClientSession(SessionConfig config, std::shared_ptr<SessionOverlay> overlay,
+                             SessionServices services)
+    : m_config(std::move(config)),
+      m_services(std::move(services)),
+      m_mainThread(std::this_thread::get_id()),
+      m_overlay(std::move(overlay)),
+      m_history(m_config.staleMs, historyCapacity) {
+    SessionClock::UptimeSource uptime =
+        m_services.uptime ? m_services.uptime : SessionClock::UptimeSource(SessionClock::systemUptimeNanos);
+    m_clock = std::make_shared<SessionClock>(uptime(), uptime);
+    // The dry-run twin keeps time of its own.
+    m_simulationClock = std::make_shared<SessionClock>(uptime(), uptime);
+
+    const Platform& p = m_services.platform;
+    const int32_t ownPid = p.processes ? p.processes->currentPid() : 0;
+    m_apps = m_services.apps ? m_services.apps : std::make_shared<Apps>(*p.workspace, *p.windows, ownPid);
+
+    m_simulation = std::make_shared<Executor>(InputMode::dryRun, std::nullopt,
+                                              std::make_shared<RecordingPoster>(), *m_simulationClock);
+    m_executor = std::make_shared<Executor>(m_config.mode, m_config.targetApp,
+                                            posterFor(m_config.mode, m_services), *m_clock);
+    if (p.processes) m_executor->setOwnPID(ownPid);
+    m_executor->setDesktop(m_apps, p.windows, p.displays, m_services.ownWindows);
+    if (m_config.mode != InputMode::dryRun)
+        m_paths = attachDesktop(*m_executor, {m_apps, p.workspace, p.accessibility, m_services.sleep});
+
+    m_work = m_services.work ? m_services.work : std::make_shared<SerialQueue>("taluvar.exec");
+    m_axWork = m_services.axWork ? m_services.axWork : std::make_shared<SerialQueue>("taluvar.ax");
+    m_captureQueue =
+        m_services.captureQueue ? m_services.captureQueue : std::make_shared<SerialQueue>("taluvar.capture");
+    m_connection = m_services.makeLink ? m_services.makeLink(m_config.brainURL)
+                                       : std::make_unique<BrainConnectionLink>(m_config.brainURL);
+}
+
+ClientSession::~ClientSession() {
+    if (!m_closed) close();
+    if (m_services.crashRelease) m_services.crashRelease->forget(this);
+    // A queue waits for what it still holds (an accessibility walk can take
+    // seconds); the main thread must not, so another thread lets go of them.
+    std::thread([queues = std::array{std::move(m_work), std::move(m_axWork),
+                                     std::move(m_captureQueue)}]() mutable {
+        for (auto& queue : queues) queue.reset();
+    }).detach();
+}
+
+void ClientSession::requireMainThread() const {
+    if (std::this_thread::get_id() == m_mainThread) return;
+    std::fprintf(stderr, "Noravel: the client session was used off its main thread\n");
+    std::abort();
+}
+
+void ClientSession::post(std::function<void(ClientSession&)> work) {
+    std::weak_ptr<ClientSession> weak = weak_from_this();
+    m_services.mainThread->post([weak, work = std::move(work)] {
+        if (auto self = weak.lock()) work(*self);
+    });
+}
+
+void ClientSession::log(const std::string& line) {
+    m_events.log(line);
+}
+
+// ---- lifecycle
+
+void ClientSession::start() {
+    requireMainThread();
+    if (m_started) return;
+    m_started = true;
+    auto keep = shared_from_this();  // an owner may let go of the session inside a callback
+    std::weak_ptr<ClientSession> weak = weak_from_this();
+
+    m_connection->onOpen = [weak] {
+        if (auto self = weak.lock()) self->opened();
+    };
+    m_connection->onEvent = [weak](const Envelope& e) {
+        if (auto self = weak.lock()) self->handle(e);
+    };
+    m_connection->onMedia = [weak](const MediaFrame& f) {
+        if (auto self = weak.lock()) self->media(f);
+    };
+    m_connection->onClose = [weak](const std::string& reason) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_events.disconnected(reason);
+        self->close();
+    };
+
+    auto tap = std::make_unique<UserInputTap>(*m_clock, m_services.platform.inputMonitor);
+    // The tap belongs to the session and calls back on the main thread.
+    tap->setAgentBusy([this] { return m_config.interruptsOnInput() && (m_busy || !m_held.empty()); });
+    tap->setOnDecision([this](InputArbiter::Decision decision, const ObservedInput&) {
+        post([decision](ClientSession& self) { self.decided(decision); });
+    });
+    if (!tap->start()) {
+        if (m_config.mode == InputMode::drive) {
+            m_events.disconnected("Drive requires Input Monitoring");
+            return;
+        }
+        log("input tap unavailable; user takeover detection is off");
+    }
+    m_tap = std::move(tap);
+    m_connection->connect();
+
+    if (m_overlay) {
+        m_overlay->setOnStop([weak] {
+            if (auto self = weak.lock()) self->stopFromOverlay();
+        });
+        m_overlay->setOnConfirm([weak](const std::string& id, bool approved) {
+            if (auto self = weak.lock()) self->send(EventType::confirmReply, ConfirmReply{id, approved});
+        });
+    }
+
+    if (const auto& crash = m_services.crashRelease) {
+        (void)crash->install();
+        crash->track(this, {m_executor->heldBoard()});
+    }
+}
+
+void ClientSession::opened() {
+    auto keep = shared_from_this();
+    std::vector<DisplayInfo> displays;
+    for (const DisplayGeometry& g : Displays(*m_services.platform.displays).all())
+        displays.push_back(Displays::info(g));
+    std::vector<std::string> capabilities(Taluvar::capabilities.begin(), Taluvar::capabilities.end());
+    SessionCreate create(std::string(Taluvar::clientName), std::move(displays), m_config.mode,
+                         m_executor->inputBackend(), m_config.targetApp, std::move(capabilities));
+    JSONValue data;
+    try {
+        data = JSONValue::from(create);
+    } catch (const std::exception&) {
+        data = JSONValue::object();
+    }
+    sendWithConsent(EventType::sessionCreate, data, false);
+    log("connected to brain, mode " + std::string(rawValue(m_config.mode)));
+    if (m_config.captureEnabled) startCapture();
+    scheduleStateTick();
+}
+
+void ClientSession::close() {
+    requireMainThread();
+    if (m_closed) return;
+    m_closed = true;
+    m_stopped = true;
+    // The media callback stays; it plays nothing while stopped.
+    m_connection->onEvent = nullptr;
+    m_connection->onOpen = nullptr;
+    m_connection->onClose = nullptr;
+    halt(std::nullopt);
+    m_watchingTarget = false;
+    m_capturing = true;  // no pending retry may start capture again
+    if (m_capturer) m_capturer->stop();
+    if (m_tap) m_tap->stop();
+    m_stateTimer.cancel();
+    m_connection->close();
+}
+
+void ClientSession::userStop() {
+    requireMainThread();
+    auto keep = shared_from_this();
+    m_stopped = true;
+    halt(NackScope::escape);
+    m_events.userStopped();
+}
+
+void ClientSession::stopFromOverlay() {
+    m_stopped = true;
+    halt(NackScope::escape);
+    m_events.userStopped();
+}
+
+void ClientSession::resumeInput() {
+    requireMainThread();
+    m_stopped = false;
+    if (m_tap) m_tap->resetKillSwitch();
+}
+
+void ClientSession::sendText(const std::string& text) {
+    resumeInput();
+    send(EventType::inputTextAppend, JSONValue::object({{"text", JSONValue(text)}}));
+}
+
+void ClientSession::endAudio() {
+    requireMainThread();
+    send(EventType::inputAudioEnd, JSONValue::object());
+}
+
+void ClientSession::taskAction(TaskAction action, const std::string& taskID) {
+    requireMainThread();
+    send(rawValue(action), JSONValue::object({{"task_id", JSONValue(taskID)}}));
+}
+
+// ---- outgoing
+
+void ClientSession::send(std::string_view type, JSONValue data) {
+    if (m_closed) return;
+    m_connection->send(
+        Envelope{std::string(type), Envelope::newID(), m_sessionID, m_clock->now(), std::move(data)});
+}
+
+void ClientSession::sendWithConsent(std::string_view type, const JSONValue& encoded, bool withSession) {
+    if (m_closed) return;
+    JSONValue data = encoded.asObject() ? encoded : JSONValue::object();
+    data.set("drive_consent", JSONValue(m_config.driveConsent));
+    std::optional<std::string> session = withSession ? m_sessionID : std::nullopt;
+    m_connection->send(
+        Envelope{std::string(type), Envelope::newID(), std::move(session), m_clock->now(), std::move(data)});
+}
+
+// ---- dispatch
+
+void ClientSession::handle(const Envelope& e) {
+    auto keep = shared_from_this();
+    const std::string& type = e.type;
+    if (type == EventType::sessionCreated) {
+        if (auto created = decoded<SessionCreated>(e)) {
+            m_sessionID = created->session;
+            m_events.connected(*created);
+        }
+    } else if (type == EventType::labelUpdated) {
+        if (auto update = decoded<LabelUpdated>(e)) label(*update);
+    } else if (type == EventType::commands) {
+        if (auto batch = decoded<CommandsEvent>(e)) {
+            for (WireCommand& command : batch->commandsWithBatchFrame())
+                m_queue.push_back(std::move(command));
+            pump();
+        }
+    } else if (type == EventType::safetyStarted || type == EventType::safetyFinished) {
+        if (auto safety = decoded<SafetyEvent>(e)) {
+            m_events.safety(*safety, type == EventType::safetyFinished);
+            if (safety->isBlock() && m_overlay)
+                m_overlay->showError(safety->reason ? safety->blockMessage() : L("Blocked for safety"));
+        }
+    } else if (type == EventType::confirmRequest) {
+        if (auto request = decoded<ConfirmRequest>(e)) confirm(*request);
+    } else if (type == EventType::inkDraw) {
+        if (auto draw = decoded<InkDraw>(e)) ink(*draw);
+    } else if (type == EventType::say) {
+        if (auto say = decoded<SayEvent>(e)) {
+            if (m_overlay) m_overlay->say(say->text);
+            m_events.say(say->text);
+        }
+    } else if (type == EventType::taskUpdated) {
+        if (auto task = decoded<TaskUpdated>(e)) {
+            if (task->state == "done" && m_overlay && m_overlay->state() != SessionOverlay::BuddyState::error)
+                m_overlay->set(SessionOverlay::BuddyState::done, std::nullopt);
+            m_events.task(*task);
+        }
+    } else if (type == EventType::axQuery) {
+        if (auto query = decoded<AXQuery>(e)) answerAX(*query);
+    } else if (type == EventType::liveState) {
+        if (auto state = decoded<LiveState>(e)) liveState(*state);
+    } else if (type == EventType::liveTranscript) {
+        if (auto line = decoded<LiveTranscript>(e)) liveTranscript(*line);
+    } else if (type == EventType::liveActivity) {
+        if (auto activity = decoded<LiveActivity>(e)) liveActivity(*activity);
+    } else if (type == EventType::clockReport) {
+        if (auto report = decoded<ClockReport>(e)) m_events.clock(*report);
+    } else if (type == EventType::error) {
+        if (auto error = decoded<ErrorEvent>(e)) {
+            if (m_overlay) m_overlay->showError(error->shownMessage());
+            m_events.error(*error);
+        }
+    } else {
+        log("unhandled event " + type);
+    }
+}
+
+void ClientSession::label(const LabelUpdated& update) {
+    const bool listening = update.label == rawValue(AgentLabel::listening);
+    if (listening || update.label == rawValue(AgentLabel::paused)) halt(std::nullopt);
+    if (listening && !m_isMicActive()) {
+        using State = SessionOverlay::BuddyState;
+        if (m_overlay && m_overlay->state() != State::done && m_overlay->state() != State::error)
+            m_overlay->set(State::idle, std::string());
+        m_events.label(LabelUpdated{std::string(rawValue(AgentLabel::idle)), std::nullopt});
+        return;
+    }
+    if (m_overlay) m_overlay->setLabel(update.label, update.detail);
+    m_events.label(update);
+}
+
+}  // namespace taluvar

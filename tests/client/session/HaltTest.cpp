@@ -1,0 +1,278 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+
+#include "client/input/KeyboardLayout.h"
+#include "client/session/SessionFixture.h"
+
+namespace taluvar {
+namespace {
+
+// The speaker, telling the test when a halt flushes it.
+class FlushHookAudio final : public AudioOutput {
+  public:
+    explicit FlushHookAudio(std::shared_ptr<AudioOutput> inner) : m_inner(std::move(inner)) {}
+    PlatformStatus start() override { return m_inner->start(); }
+    void schedule(std::vector<float> samples) override { m_inner->schedule(std::move(samples)); }
+    void flush() override {
+        m_inner->flush();
+        if (onFlush) onFlush();
+    }
+    void stop() override { m_inner->stop(); }
+    std::function<void()> onFlush;
+
+  private:
+    std::shared_ptr<AudioOutput> m_inner;
+};
+
+// Holds the execution queue until opened.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+    void wait() {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return open; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        open = true;
+        cv.notify_all();
+    }
+};
+
+class HaltTest : public support::SessionFixture {
+  protected:
+    void drive() {
+        config.mode = InputMode::drive;
+        config.driveConsent = true;
+    }
+    InputNack nack(size_t i) { return nacks().at(i).data.decode<InputNack>(); }
+    bool logged(const std::string& line) { return std::find(logs.begin(), logs.end(), line) != logs.end(); }
+    std::vector<std::string> keyUps() {
+        std::vector<std::string> out;
+        for (const InjectedEvent& e : injected())
+            if (e.kind == InjectedEvent::Kind::keyUp) out.push_back(std::to_string(e.keyCode));
+        return out;
+    }
+};
+
+TEST_F(HaltTest, DoubleEscWhileAClickExecutesDropsItAndTheQueueInOneNack) {
+    drive();
+    config.interruptOnUserInput = false;  // the first Esc alone does nothing
+    config.speakLive = true;
+    auto audio = std::make_shared<FlushHookAudio>(platform.audioOut);
+    platform.audioOut = audio;
+    open();
+    link->deliverMedia(MediaFrame{MediaFrame::Kind::voice, 0, 1, {1, 0, 2, 0}});
+    commands({{"c0", "hold shift"}});
+    ASSERT_EQ(results().size(), 1u);
+
+    // The click reaches the execution queue and waits there until the halt flushes speech.
+    Gate gate;
+    audio->onFlush = [&] { gate.release(); };
+    work->async([&] { gate.wait(); });
+    link->deliver("computer.commands",
+                  JSONValue::object({{"cmds", JSONValue::array({
+                                                  JSONValue::object({{"cmd_id", JSONValue("c1")},
+                                                                     {"line", JSONValue("click 100 100")},
+                                                                     {"mode", JSONValue("drive")}}),
+                                                  JSONValue::object({{"cmd_id", JSONValue("c2")},
+                                                                     {"line", JSONValue("press a")},
+                                                                     {"mode", JSONValue("drive")}}),
+                                                  JSONValue::object({{"cmd_id", JSONValue("c3")},
+                                                                     {"line", JSONValue("type x")},
+                                                                     {"mode", JSONValue("drive")}}),
+                                              })}}));
+    dispatcher->runPending();
+    ASSERT_TRUE(session->busy());
+    MonitoredEvent esc{MonitoredEvent::Kind::keyDown};
+    esc.keyCode = escape;
+    desktop->userInput(esc);
+    desktop->userInput(esc);
+    dispatcher->runPending();  // the halt, which opens the gate as it flushes speech
+    settle();
+
+    ASSERT_EQ(nacks().size(), 1u);
+    EXPECT_EQ(nack(0), (InputNack{NackScope::escape, {"c1", "c2", "c3"}, {"shift"}}));
+    EXPECT_TRUE(logged(R"(nack escape cmds=["c1", "c2", "c3"] released=["shift"])"));
+    EXPECT_EQ(results().size(), 1u) << "the click's result never reaches the brain";
+    EXPECT_EQ(keyUps(), (std::vector<std::string>{std::to_string(*Keys::code("shift"))}));
+    EXPECT_EQ(overlay->calls.back(), "set paused 'Stopped'");
+    EXPECT_EQ(userStops, 1);
+    EXPECT_TRUE(session->stopped());
+    EXPECT_FALSE(session->busy());
+
+    commands({{"c4", "click 5 5"}});
+    EXPECT_EQ(text(results().back(), "error"), "mode_unavailable");
+    link->deliverMedia(MediaFrame{MediaFrame::Kind::voice, 0, 2, {1, 0, 2, 0}});
+    settle();
+    EXPECT_EQ(desktop->scheduledAudio().size(), 0u) << "no speech while stopped";
+    session->sendText("again");
+    settle();
+    commands({{"c5", "click 5 5"}});
+    EXPECT_EQ(*results().back()["ok"], JSONValue(true));
+}
+
+TEST_F(HaltTest, WhileBusyTheFirstEscTakesOverAndTheSecondStops) {
+    drive();
+    open();
+    commands({{"w1", "wait 5000"}, {"c2", "click 1 1"}});
+    userKey(escape);
+    ASSERT_EQ(nacks().size(), 1u);
+    EXPECT_EQ(nack(0), (InputNack{NackScope::userInput, {"w1", "c2"}, {}}));
+    EXPECT_FALSE(session->stopped());
+    userKey(escape);
+    ASSERT_EQ(nacks().size(), 2u);
+    EXPECT_EQ(nack(1), (InputNack{NackScope::escape, {}, {}}));
+    EXPECT_TRUE(session->stopped());
+    advance(6);
+    EXPECT_TRUE(results().empty());
+}
+
+TEST_F(HaltTest, TakingOverWhileTheAgentHoldsAKeyLetsItGo) {
+    drive();
+    open();
+    commands({{"c1", "hold shift"}});
+    ASSERT_FALSE(session->busy());
+    userMoves(2);
+    EXPECT_TRUE(nacks().empty()) << "two movements are a nudge";
+    userMoves(3);
+    ASSERT_EQ(nacks().size(), 1u);
+    EXPECT_EQ(nack(0), (InputNack{NackScope::userInput, {}, {"shift"}}));
+    EXPECT_TRUE(logged(R"(nack user-input cmds=[] released=["shift"])"));
+    EXPECT_EQ(keyUps(), (std::vector<std::string>{std::to_string(*Keys::code("shift"))}));
+    EXPECT_FALSE(session->stopped());
+
+    // Nothing queued, in flight or held: the user's click interrupts nothing.
+    desktop->userInput(MonitoredEvent{MonitoredEvent::Kind::mouseDown});
+    settle();
+    EXPECT_EQ(nacks().size(), 1u);
+    commands({{"c2", "click 3 3"}});
+    EXPECT_EQ(*results().back()["ok"], JSONValue(true));
+}
+
+TEST_F(HaltTest, APausedLabelDropsAndReleasesWithoutANack) {
+    drive();
+    open();
+    commands({{"c1", "hold cmd"}, {"w2", "wait 3000"}, {"c3", "click 1 1"}});
+    ASSERT_TRUE(session->busy());
+    logs.clear();
+    deliver("computer.label.updated", JSONValue::object({{"label", JSONValue("Paused")}}));
+    EXPECT_FALSE(session->busy());
+    EXPECT_TRUE(nacks().empty());
+    EXPECT_TRUE(logs.empty());
+    EXPECT_EQ(keyUps(), (std::vector<std::string>{std::to_string(*Keys::code("cmd"))}));
+    advance(4);
+    EXPECT_EQ(results().size(), 1u);
+}
+
+TEST_F(HaltTest, TheStopControlAlwaysTellsTheBrain) {
+    open();
+    ASSERT_TRUE(overlay->onStop);
+    overlay->onStop();
+    settle();
+    ASSERT_EQ(nacks().size(), 1u);
+    EXPECT_EQ(nack(0), (InputNack{NackScope::escape, {}, {}}));
+    EXPECT_TRUE(logged("nack escape cmds=[] released=[]"));
+    EXPECT_EQ(userStops, 1);
+    EXPECT_TRUE(session->stopped());
+}
+
+// Writes each released event to a pipe, so the parent sees what a child let go of before it died.
+class PipeInjector final : public InputInjector {
+  public:
+    explicit PipeInjector(int fd) : m_fd(fd) {}
+    bool canInject() const override { return true; }
+    PlatformStatus inject(const InjectedEvent& e, const PostTarget&) override {
+        std::string line = e.kind == InjectedEvent::Kind::mouseUp ? "button up" : "other";
+        line += QCoreApplication::instance() ? " (application alive)\n" : "\n";
+        (void)::write(m_fd, line.data(), line.size());
+        return {};
+    }
+
+  private:
+    int m_fd;
+};
+
+TEST_F(HaltTest, TerminationWhileTheMouseButtonIsHeldReleasesItThenEndsByTheSignal) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        // First, before the child starts any thread of its own.
+        crashRelease = std::make_shared<CrashRelease>(std::make_shared<PipeInjector>(fds[1]),
+                                                      std::make_shared<KeyboardLayout>());
+        if (!crashRelease->install()) ::_exit(2);
+        // The parent's queues have no threads here; they are never joined.
+        (void)new std::vector<std::shared_ptr<SerialQueue>>{work, axWork, captureQueue};
+        work = std::make_shared<SerialQueue>("taluvar.exec");
+        axWork = std::make_shared<SerialQueue>("taluvar.ax");
+        captureQueue = std::make_shared<SerialQueue>("taluvar.capture");
+        drive();
+        open();
+        commands({{"c1", "hold mouse"}});
+        if (results().size() != 1 || crashRelease->current() != session.get()) ::_exit(3);
+        ::kill(::getpid(), SIGTERM);
+        ::sleep(10);
+        ::_exit(4);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(out.rfind("button up", 0), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+TEST_F(HaltTest, AtANormalExitHeldInputIsReleasedBeforeTheApplicationObjectGoes) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        crashRelease = std::make_shared<CrashRelease>(std::make_shared<PipeInjector>(fds[1]),
+                                                      std::make_shared<KeyboardLayout>());
+        if (!crashRelease->install()) ::_exit(2);
+        (void)new std::vector<std::shared_ptr<SerialQueue>>{work, axWork, captureQueue};
+        work = std::make_shared<SerialQueue>("taluvar.exec");
+        axWork = std::make_shared<SerialQueue>("taluvar.ax");
+        captureQueue = std::make_shared<SerialQueue>("taluvar.capture");
+        {
+            int argc = 1;
+            char name[] = "child";
+            char* argv[] = {name, nullptr};
+            QCoreApplication app(argc, argv);
+            drive();
+            open();
+            commands({{"c1", "hold mouse"}});
+            if (results().size() != 1) ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(out, "button up (application alive)\n");
+}
+
+}  // namespace
+}  // namespace taluvar
