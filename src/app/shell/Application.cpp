@@ -13,12 +13,19 @@
 #include "app/history/HistoryView.h"
 #include "app/history/SampleTasks.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppVoice.h"
+#include "app/shell/ClientSessionBinding.h"
+#include "app/shell/ModelBuddy.h"
+#include "app/shell/SessionBuddy.h"
 #include "app/shell/SharedInputMonitor.h"
 #include "app/shell/Shots.h"
 #include "app/shell/StateHistoryTasks.h"
 #include "app/state/AppState.h"
 #include "app/state/BrainControl.h"
 #include "app/state/ReferenceDate.h"
+#include "app/voice/TalkKeyWatcher.h"
+#include "backends/x11/X11InputInjector.h"
+#include "backends/x11/X11KeyboardLayoutSource.h"
 #include "backends/x11/X11Platform.h"
 #include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
@@ -26,8 +33,13 @@
 #include "client/platform/Platform.h"
 #include "client/runtime/QtMainThreadDispatcher.h"
 #include "client/runtime/SteadyScheduler.h"
+#include "client/session/ClientSession.h"
+#include "client/session/CrashRelease.h"
+#include "companion/model/Announcements.h"
+#include "companion/model/BuddyModel.h"
 #include "companion/model/FixedAppearance.h"
 #include "companion/model/SettableAccessibilityOptions.h"
+#include "companion/model/SteadyMediaClock.h"
 #include "core/system/Log.h"
 #include "core/system/UserFolders.h"
 #include "core/text/TextCatalog.h"
@@ -44,6 +56,11 @@ class NoKeychain final : public KeychainStore {
     bool has(const std::string&) override { return false; }
     bool save(const std::string&, const std::string&) override { return false; }
     bool remove(const std::string&) override { return false; }
+};
+
+class NoAnnouncements final : public Announcements {
+  public:
+    void announce(const std::string&, Priority) override {}
 };
 
 QPalette darkPalette() {
@@ -85,16 +102,24 @@ Color paletteAccent() {
 struct Application::Parts {
     std::shared_ptr<QtMainThreadDispatcher> mainThread = std::make_shared<QtMainThreadDispatcher>();
     std::shared_ptr<SteadyScheduler> scheduler = std::make_shared<SteadyScheduler>();
+    std::shared_ptr<CrashRelease> crashRelease;
     Platform platform;
     std::shared_ptr<OwnWindows> ownWindows = std::make_shared<OwnWindows>();
     std::shared_ptr<Apps> apps;
-    // The platform's input monitor, shared by the session's tap and the panel's outside clicks.
+    // The platform's input monitor, shared by the sessions' taps and the panel's outside clicks.
     std::shared_ptr<SharedInputMonitor> inputs;
     std::shared_ptr<SettingsStore> settings;
     FixedAppearance appearance;
     SettableAccessibilityOptions options;
+    NoAnnouncements announcements;
+    SteadyMediaClock mediaClock;
+    std::unique_ptr<BuddyModel> buddyModel;
+    std::shared_ptr<ModelBuddy> buddy;
+    std::shared_ptr<SessionBuddy> sessionBuddy;
     std::shared_ptr<BrainProcess> brainProcess;
     std::unique_ptr<AppState> state;
+    std::unique_ptr<AppVoice> voice;
+    std::unique_ptr<TalkKeyWatcher> talkKeys;
     std::unique_ptr<StateHistoryTasks> historyTasks;
     std::unique_ptr<AppDelegate> delegate;
 
@@ -116,12 +141,51 @@ struct Application::Parts {
 
     void makePlatform() {
         platform = Platform::make(PlatformEnvironment::fromProcess(), {{"x11", x11Backend(mainThread)}});
-        if (platform.unavailable)
+        if (platform.unavailable) {
             Log::write(LogCategory::app, "the desktop cannot be used: " + platform.unavailable->message);
-        if (platform.inputMonitor) {
-            inputs = SharedInputMonitor::over(platform.inputMonitor);
-            platform.inputMonitor = inputs->listener();
         }
+        if (platform.inputMonitor) inputs = SharedInputMonitor::over(platform.inputMonitor);
+        if (platform.workspace && platform.windows) {
+            apps = std::make_shared<Apps>(*platform.workspace, *platform.windows,
+                                          static_cast<int32_t>(::getpid()));
+        }
+    }
+
+    void makeBuddy() {
+        std::optional<Point> pointer;
+        if (platform.displays) {
+            if (auto at = platform.displays->pointerLocation()) pointer = at.value();
+        }
+        std::weak_ptr<MainThreadDispatcher> main = mainThread;
+        buddyModel = std::make_unique<BuddyModel>(BuddyModel::Services{mediaClock, options, announcements,
+                                                                       [main](std::function<void()> work) {
+                                                                           if (auto m = main.lock())
+                                                                               m->post(std::move(work));
+                                                                       },
+                                                                       pointer});
+        buddy = std::make_shared<ModelBuddy>(*buddyModel, nullptr);
+        sessionBuddy = std::make_shared<SessionBuddy>(
+            *buddyModel, appearance, [this] { return state && state->letModelSeeTaluvar(); });
+    }
+
+    std::unique_ptr<AppSession> makeSession(const AppSession::Config& c) {
+        SessionConfig config;
+        config.brainURL = c.brainURL;
+        config.mode = c.mode;
+        config.driveConsent = c.driveConsent;
+        config.capture.includeOwnWindows = c.includeOwnWindows;
+        config.confirmCountdown = c.confirmCountdown;
+        config.speakLive = c.speakLive;
+        SessionServices services;
+        services.platform = platform;
+        // Each session listens through a listener of its own, so one closing never stops the next.
+        if (inputs) services.platform.inputMonitor = inputs->listener();
+        services.mainThread = mainThread;
+        services.scheduler = scheduler;
+        services.crashRelease = crashRelease;
+        services.apps = apps;
+        services.ownWindows = ownWindows;
+        return std::make_unique<ClientSessionBinding>(ClientSession::make(config, sessionBuddy, services));
     }
 
     AppState::Services stateServices(bool shot) {
@@ -144,22 +208,83 @@ struct Application::Parts {
                                         box.setTextFormat(Qt::PlainText);
                                         box.exec();
                                     }};
-        if (!shot) {
-            brainProcess = std::make_shared<BrainProcess>(*mainThread);
-            s.brain = std::make_shared<BrainProcessControl>(brainProcess);
-        }
         s.scheduler = scheduler;
         s.mainThread = mainThread;
+        if (shot) return s;
+        brainProcess = std::make_shared<BrainProcess>(*mainThread);
+        s.brain = std::make_shared<BrainProcessControl>(brainProcess);
+        s.buddy = buddy;
+        s.makeSession = [this](const AppSession::Config& c) { return makeSession(c); };
         return s;
+    }
+
+    void makeVoice() {
+        AppVoice::Services v;
+        v.buddy = buddy;
+        v.microphone = platform.audioIn;
+        v.speech = platform.speech;
+        v.scheduler = scheduler;
+        v.mainThread = mainThread;
+        v.session = [this]() -> VoiceSession* {
+            return dynamic_cast<ClientSessionBinding*>(state->session());
+        };
+        voice = std::make_unique<AppVoice>(*state, std::move(v));
+    }
+
+    // The talk key, rebuilt from its four settings now and at each change of one of them.
+    void watchTalkKeys() {
+        if (!platform.hotKeys) return;
+        TalkKeyWatcher::Actions actions;
+        actions.startListening = [this] { voice->controller().startListening(); };
+        actions.stopListening = [this] { voice->controller().stopListening(); };
+        actions.live = [this] { return state->live(); };
+        actions.setLive = [this](bool on) { voice->controller().setLive(on); };
+        actions.setConflict = [this](std::optional<std::string> conflict) {
+            state->setHotkeyConflict(std::move(conflict));
+        };
+        talkKeys = std::make_unique<TalkKeyWatcher>(platform.hotKeys, MainTimers(scheduler, mainThread),
+                                                    std::move(actions));
+        auto apply = [this] {
+            talkKeys->apply(TalkKeySettings{state->talkKey(), state->customTalkKeyCode(),
+                                            state->customTalkModifiers(), state->talkMode()});
+        };
+        apply();
+        QObject::connect(state.get(), &AppState::changed, delegate.get(), [apply](AppState::Field field) {
+            using F = AppState::Field;
+            if (field == F::talkKey || field == F::talkMode || field == F::customTalkKeyCode ||
+                field == F::customTalkModifiers) {
+                apply();
+            }
+        });
     }
 };
 
-Application::Application(LaunchArguments args)
-    : m_args(std::move(args)), m_parts(std::make_unique<Parts>()) {}
+std::shared_ptr<CrashRelease> Application::takeSignals() {
+    // Its events at exit need not be told from the user's: a record of its own.
+    auto injector = X11InputInjector::create(std::make_shared<PostedEvents>());
+    auto layouts = X11KeyboardLayoutSource::create();
+    if (!injector || !layouts) return nullptr;
+    auto crash =
+        std::make_shared<CrashRelease>(injector.value(), std::make_shared<KeyboardLayout>(layouts.value()));
+    if (!crash->install()) {
+        Log::write(LogCategory::app,
+                   "the termination signals could not be taken; held input is let go only at a normal exit");
+        return nullptr;
+    }
+    return crash;
+}
+
+Application::Application(LaunchArguments args, std::shared_ptr<CrashRelease> crashRelease)
+    : m_args(std::move(args)), m_parts(std::make_unique<Parts>()) {
+    m_parts->crashRelease = std::move(crashRelease);
+}
 
 Application::~Application() {
     if (!m_parts) return;
+    if (m_parts->crashRelease) m_parts->crashRelease->setBeforeEnd({});
     m_parts->delegate.reset();
+    m_parts->talkKeys.reset();
+    m_parts->voice.reset();
     m_parts->state.reset();
 }
 
@@ -167,22 +292,29 @@ int Application::run() {
     Parts& p = *m_parts;
     p.appearance = FixedAppearance(paletteAccent(), paletteAppearance());
     p.makePlatform();
-    if (p.platform.workspace && p.platform.windows) {
-        p.apps = std::make_shared<Apps>(*p.platform.workspace, *p.platform.windows,
-                                        static_cast<int32_t>(::getpid()));
-    }
+    p.makeBuddy();
     p.state = std::make_unique<AppState>(p.stateServices(false));
     if (!p.state->launchLanguage().empty()) setInterfaceLanguage(p.state->launchLanguage());
+    if (p.crashRelease) {
+        // A signal ends the process without the event loop's quit: the brain goes all the same.
+        std::weak_ptr<BrainProcess> brain = p.brainProcess;
+        p.crashRelease->setBeforeEnd([brain] {
+            if (auto b = brain.lock()) b->stop();
+        });
+    }
+    p.makeVoice();
 
     std::shared_ptr<Apps> apps = p.apps;
     std::shared_ptr<Workspace> workspace = p.platform.workspace;
     AppDelegate::Services shell{*p.state, p.kit()};
     shell.views = p.views();
+    shell.buddy = p.buddy;
     shell.ownWindows = p.ownWindows;
     if (p.inputs) shell.clicks = p.inputs->listener();
     shell.trackExternalApps = [apps] {
         if (apps) apps->trackExternalApps();
     };
+    shell.watchTalkKeys = [&p] { p.watchTalkKeys(); };
     shell.leaveFront = [apps, workspace] {
         if (!apps || !workspace) return;
         if (std::optional<int32_t> pid = apps->lastExternalPID()) (void)workspace->activate(*pid);
@@ -191,9 +323,8 @@ int Application::run() {
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, p.delegate.get(),
                      [d = p.delegate.get()] { d->terminate(); });
     p.delegate->launch();
-    int status = QApplication::exec();
+    (void)QApplication::exec();
     p.delegate->terminate();
-    (void)status;
     return 0;
 }
 

@@ -9,16 +9,21 @@ int main(int argc, char** argv) {
     using namespace taluvar;
     LaunchArguments args = LaunchArguments::from(argc, argv);
     std::optional<std::string> shot = args.shot();
-    // Before Qt reads a single setting or font cache.
+    // Both before Qt reads a single setting or starts a thread.
     std::optional<Shots::IsolatedFolders> isolated;
-    if (shot) isolated.emplace();
+    std::shared_ptr<CrashRelease> crashRelease;
+    if (shot) {
+        isolated.emplace();
+    } else {
+        crashRelease = Application::takeSignals();
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Noravel"));
     QApplication::setQuitOnLastWindowClosed(false);
     int status = 0;
     {
-        Application application(args);
+        Application application(args, crashRelease);
         status = shot ? application.runShot(*shot) : application.run();
     }
     return status;
