@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QRectF>
+#include <functional>
+
+namespace taluvar {
+
+// A button drawn without chrome: a face its owner paints in a fixed frame,
+// read again at every paint, and an explicit name for screen readers.
+class IconButton : public QAbstractButton {
+    Q_OBJECT
+
+  public:
+    using Face = std::function<void(QPainter&, const QRectF&)>;
+
+    IconButton(QSize frame, Face face, const QString& accessibleName, QWidget* parent = nullptr);
+
+    [[nodiscard]] QSize sizeHint() const override { return m_frame; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return m_frame; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+  private:
+    QSize m_frame;
+    Face m_face;
+    bool m_keyboardFocus = false;
+};
+
+}  // namespace taluvar

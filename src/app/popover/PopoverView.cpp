@@ -1,0 +1,68 @@
+#include "app/popover/PopoverView.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "app/kit/KitTheme.h"
+#include "app/popover/BrainProblemCard.h"
+#include "app/popover/ErrorBanner.h"
+#include "app/popover/PopoverHeader.h"
+#include "app/state/AppState.h"
+#include "companion/model/Theme.h"
+
+namespace taluvar {
+
+PopoverView::PopoverView(AppState& state, PopoverActions actions, PopoverClock clock, KitContext context,
+                         QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_actions(std::move(actions)),
+      m_clock(std::move(clock)),
+      m_context(context) {
+    setFixedWidth(columnWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+
+    m_header = new PopoverHeader(m_state, m_actions, context);
+    m_brainProblem = new BrainProblemCard(m_state, context);
+    m_errorBanner = new ErrorBanner(m_state, context);
+    column->addWidget(m_header);
+    column->addWidget(m_brainProblem);
+    column->addWidget(m_errorBanner);
+    column->addStretch(1);
+
+    QObject::connect(&m_state, &AppState::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+PopoverView::~PopoverView() = default;
+
+void PopoverView::refresh() {
+    m_header->refresh();
+    m_brainProblem->refresh();
+    m_errorBanner->refresh();
+    updateGeometry();
+    update();
+}
+
+QSize PopoverView::fittingSize() const {
+    // Sections that changed size have asked for a new layout; measure after it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QLayout* column = layout();
+    int height = column->hasHeightForWidth() ? column->totalHeightForWidth(columnWidth)
+                                             : column->totalSizeHint().height();
+    return {columnWidth, height};
+}
+
+void PopoverView::paintEvent(QPaintEvent*) {
+    // Over the panel's own translucent surface the column is clear; without
+    // transparency it lies on the opaque surface.
+    if (!Theme::Accessibility::reduceTransparency(*m_context.options)) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), kit::qcolor(Theme::Palette::surface(*m_context.appearance)));
+}
+
+}  // namespace taluvar
