@@ -5,8 +5,10 @@
 #include <QVBoxLayout>
 
 #include "app/kit/KitTheme.h"
+#include "app/popover/AskField.h"
 #include "app/popover/BrainProblemCard.h"
 #include "app/popover/ErrorBanner.h"
+#include "app/popover/ModeSection.h"
 #include "app/popover/PopoverHeader.h"
 #include "app/state/AppState.h"
 #include "companion/model/Theme.h"
@@ -32,6 +34,10 @@ PopoverView::PopoverView(AppState& state, PopoverActions actions, PopoverClock c
     column->addWidget(m_header);
     column->addWidget(m_brainProblem);
     column->addWidget(m_errorBanner);
+    m_askField = new AskField(m_state, m_actions, context);
+    m_modeSection = new ModeSection(m_state, m_actions, context);
+    column->addWidget(m_askField);
+    column->addWidget(m_modeSection);
     column->addStretch(1);
 
     QObject::connect(&m_state, &AppState::changed, this, [this] { refresh(); });
@@ -44,8 +50,18 @@ void PopoverView::refresh() {
     m_header->refresh();
     m_brainProblem->refresh();
     m_errorBanner->refresh();
+    m_askField->refresh();
+    m_modeSection->refresh();
     updateGeometry();
     update();
+}
+
+bool PopoverView::askFocused() const {
+    return m_askField->focused();
+}
+
+bool PopoverView::confirmingDrive() const {
+    return m_modeSection->confirmingDrive();
 }
 
 QSize PopoverView::fittingSize() const {

@@ -9,8 +9,10 @@
 namespace taluvar {
 
 class AppState;
+class AskField;
 class BrainProblemCard;
 class ErrorBanner;
+class ModeSection;
 class PopoverHeader;
 
 // The popover's content: one column 360 points wide of the header, the
@@ -37,6 +39,13 @@ class PopoverView : public QWidget {
     [[nodiscard]] PopoverHeader* header() const { return m_header; }
     [[nodiscard]] BrainProblemCard* brainProblem() const { return m_brainProblem; }
     [[nodiscard]] ErrorBanner* errorBanner() const { return m_errorBanner; }
+    [[nodiscard]] AskField* askField() const { return m_askField; }
+    [[nodiscard]] ModeSection* modeSection() const { return m_modeSection; }
+
+    // The request field has keyboard focus.
+    [[nodiscard]] bool askFocused() const;
+    // The Drive consent card was asked for and not yet answered.
+    [[nodiscard]] bool confirmingDrive() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,6 +58,8 @@ class PopoverView : public QWidget {
     PopoverHeader* m_header;
     BrainProblemCard* m_brainProblem;
     ErrorBanner* m_errorBanner;
+    AskField* m_askField;
+    ModeSection* m_modeSection;
 };
 
 }  // namespace taluvar
