@@ -8,8 +8,12 @@
 #include "app/popover/AskField.h"
 #include "app/popover/BrainProblemCard.h"
 #include "app/popover/ErrorBanner.h"
+#include "app/popover/Hairline.h"
 #include "app/popover/ModeSection.h"
+#include "app/popover/NowCard.h"
+#include "app/popover/PopoverFooter.h"
 #include "app/popover/PopoverHeader.h"
+#include "app/popover/RecentSection.h"
 #include "app/state/AppState.h"
 #include "companion/model/Theme.h"
 
@@ -38,6 +42,16 @@ PopoverView::PopoverView(AppState& state, PopoverActions actions, PopoverClock c
     m_modeSection = new ModeSection(m_state, m_actions, context);
     column->addWidget(m_askField);
     column->addWidget(m_modeSection);
+    m_nowDivider = new Hairline(context);
+    m_nowCard = new NowCard(m_state, m_clock, context);
+    column->addWidget(m_nowDivider);
+    column->addWidget(m_nowCard);
+    m_recent = new RecentSection(m_state, m_actions, m_clock, context);
+    column->addWidget(new Hairline(context));
+    column->addWidget(m_recent);
+    m_footer = new PopoverFooter(m_actions, context);
+    column->addWidget(new Hairline(context));
+    column->addWidget(m_footer);
     column->addStretch(1);
 
     QObject::connect(&m_state, &AppState::changed, this, [this] { refresh(); });
@@ -52,6 +66,9 @@ void PopoverView::refresh() {
     m_errorBanner->refresh();
     m_askField->refresh();
     m_modeSection->refresh();
+    m_nowCard->refresh();
+    m_nowDivider->setHidden(m_nowCard->isHidden());
+    m_recent->refresh();
     updateGeometry();
     update();
 }

@@ -12,8 +12,12 @@ class AppState;
 class AskField;
 class BrainProblemCard;
 class ErrorBanner;
+class Hairline;
 class ModeSection;
+class NowCard;
+class PopoverFooter;
 class PopoverHeader;
+class RecentSection;
 
 // The popover's content: one column 360 points wide of the header, the
 // brain's problem, the last error, the request field, the input mode, the
@@ -41,6 +45,9 @@ class PopoverView : public QWidget {
     [[nodiscard]] ErrorBanner* errorBanner() const { return m_errorBanner; }
     [[nodiscard]] AskField* askField() const { return m_askField; }
     [[nodiscard]] ModeSection* modeSection() const { return m_modeSection; }
+    [[nodiscard]] NowCard* nowCard() const { return m_nowCard; }
+    [[nodiscard]] RecentSection* recent() const { return m_recent; }
+    [[nodiscard]] PopoverFooter* footer() const { return m_footer; }
 
     // The request field has keyboard focus.
     [[nodiscard]] bool askFocused() const;
@@ -60,6 +67,10 @@ class PopoverView : public QWidget {
     ErrorBanner* m_errorBanner;
     AskField* m_askField;
     ModeSection* m_modeSection;
+    Hairline* m_nowDivider;
+    NowCard* m_nowCard;
+    RecentSection* m_recent;
+    PopoverFooter* m_footer;
 };
 
 }  // namespace taluvar
