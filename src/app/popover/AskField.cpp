@@ -38,7 +38,7 @@ AskField::AskField(AppState& state, const PopoverActions& actions, KitContext co
             popover::drawIcon(painter, PopoverIcon::mic, box.center(), 11, FontWeight::semibold,
                               listening ? QColor(Qt::white) : canopy);
         },
-        kit::text("Talk"));
+        kit::text("Talk"), m_context);
     QObject::connect(m_mic, &QAbstractButton::clicked, this, [this] { toggleListening(); });
     row->addWidget(m_mic, 0, Qt::AlignVCenter);
 
@@ -59,7 +59,7 @@ AskField::AskField(AppState& state, const PopoverActions& actions, KitContext co
             popover::drawIcon(painter, PopoverIcon::sendArrow, box.center(), 18, FontWeight::regular,
                               kit::qcolor(Theme::Palette::canopy(*m_context.appearance)));
         },
-        kit::text("Send"));
+        kit::text("Send"), m_context);
     QObject::connect(m_send, &QAbstractButton::clicked, this, [this] { submit(); });
     row->addWidget(m_send, 0, Qt::AlignVCenter);
     m_keycap = new Keycap(QString(), false, context);

@@ -44,7 +44,7 @@ ErrorBanner::ErrorBanner(AppState& state, KitContext context, QWidget* parent)
             kit::drawSymbol(painter, Symbol::xmark, box.center(), 9, FontWeight::semibold,
                             kit::qcolor(Theme::Palette::ink3(*context.appearance)));
         },
-        kit::text("Dismiss"));
+        kit::text("Dismiss"), m_context);
     QObject::connect(m_dismiss, &QAbstractButton::clicked, this,
                      [this] { m_state.setLastError(std::nullopt, std::nullopt); });
     row->addWidget(m_dismiss, 0, Qt::AlignTop);

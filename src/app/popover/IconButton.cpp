@@ -3,10 +3,14 @@
 #include <QFocusEvent>
 #include <QPainter>
 
+#include "app/kit/KitTheme.h"
+#include "companion/model/Theme.h"
+
 namespace taluvar {
 
-IconButton::IconButton(QSize frame, Face face, const QString& accessibleName, QWidget* parent)
-    : QAbstractButton(parent), m_frame(frame), m_face(std::move(face)) {
+IconButton::IconButton(QSize frame, Face face, const QString& accessibleName, KitContext context,
+                       QWidget* parent)
+    : QAbstractButton(parent), m_context(context), m_frame(frame), m_face(std::move(face)) {
     setFixedSize(frame);
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::StrongFocus);
@@ -21,9 +25,7 @@ void IconButton::paintEvent(QPaintEvent*) {
     if (m_keyboardFocus && hasFocus()) {
         painter.setOpacity(1);
         painter.setBrush(Qt::NoBrush);
-        QColor ring = palette().color(QPalette::Highlight);
-        ring.setAlphaF(0.5);
-        painter.setPen(QPen(ring, 2));
+        painter.setPen(QPen(kit::qcolor(Theme::Palette::canopy(*m_context.appearance).opacity(0.5)), 2));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
     }
 }

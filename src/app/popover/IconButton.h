@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <functional>
 
+#include "app/kit/KitContext.h"
+
 namespace taluvar {
 
 // A button drawn without chrome: a face its owner paints in a fixed frame,
@@ -14,7 +16,8 @@ class IconButton : public QAbstractButton {
   public:
     using Face = std::function<void(QPainter&, const QRectF&)>;
 
-    IconButton(QSize frame, Face face, const QString& accessibleName, QWidget* parent = nullptr);
+    IconButton(QSize frame, Face face, const QString& accessibleName, KitContext context,
+               QWidget* parent = nullptr);
 
     [[nodiscard]] QSize sizeHint() const override { return m_frame; }
     [[nodiscard]] QSize minimumSizeHint() const override { return m_frame; }
@@ -25,6 +28,7 @@ class IconButton : public QAbstractButton {
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
+    KitContext m_context;
     QSize m_frame;
     Face m_face;
     bool m_keyboardFocus = false;

@@ -75,7 +75,7 @@ LiveToggle::LiveToggle(AppState& state, const PopoverActions& actions, KitContex
             popover::drawIcon(painter, PopoverIcon::waveform, box.center(), 11, FontWeight::semibold,
                               kit::qcolor(symbolColor(), m_context));
         },
-        kit::text("Continuous voice"));
+        kit::text("Continuous voice"), m_context);
     QObject::connect(m_button, &QAbstractButton::clicked, this, [this] { requestLive(!m_state.live()); });
     row->addWidget(m_button, 0, Qt::AlignVCenter);
 
@@ -117,7 +117,7 @@ LiveToggle::LiveToggle(AppState& state, const PopoverActions& actions, KitContex
             kit::drawSymbol(painter, Symbol::xmark, box.center(), 9, FontWeight::regular,
                             kit::qcolor(Theme::Palette::ink3(*m_context.appearance)));
         },
-        kit::text("Dismiss"));
+        kit::text("Dismiss"), m_context);
     QObject::connect(m_dismiss, &QAbstractButton::clicked, this,
                      [this] { m_state.setLiveError(std::nullopt); });
     error->addWidget(m_dismiss, 0, Qt::AlignVCenter);

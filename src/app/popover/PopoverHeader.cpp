@@ -122,7 +122,7 @@ PopoverHeader::PopoverHeader(AppState& state, const PopoverActions& actions, Kit
             popover::drawIcon(painter, PopoverIcon::gear, box.center(), 13, FontWeight::regular,
                               kit::qcolor(Theme::Palette::ink2(*context.appearance)));
         },
-        kit::text("Settings"));
+        kit::text("Settings"), m_context);
     QObject::connect(m_settings, &QAbstractButton::clicked, this, [this] {
         if (m_actions.openSettings) m_actions.openSettings();
     });

@@ -1,7 +1,9 @@
 #include "app/popover/StepRowView.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <algorithm>
+#include <mutex>
 
 #include "app/kit/KitTheme.h"
 #include "app/kit/MotionValue.h"
@@ -11,8 +13,26 @@
 namespace taluvar {
 
 namespace {
+
 constexpr double spacing = 8;
+
+// A screen reader hears the step's words as its name and its status and time as its value.
+class StepRowAccessible final : public QAccessibleWidget {
+  public:
+    explicit StepRowAccessible(StepRowView* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return static_cast<StepRowView*>(widget())->accessibleValue();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* stepRowAccessible(const QString&, QObject* object) {
+    if (auto* row = qobject_cast<StepRowView*>(object)) return new StepRowAccessible(row);
+    return nullptr;
 }
+
+}  // namespace
 
 StepRowView::Look StepRowView::look(const Step& step, int64_t countdown) {
     using S = Step::Status;
@@ -32,6 +52,8 @@ StepRowView::Look StepRowView::look(const Step& step, int64_t countdown) {
 StepRowView::StepRowView(const Step& step, int64_t countdown, double time, KitContext context,
                          QWidget* parent)
     : QWidget(parent), m_context(context), m_time(time), m_enter(new MotionValue(1, this)) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(stepRowAccessible); });
     setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setStep(step, countdown);
@@ -41,7 +63,7 @@ void StepRowView::setStep(const Step& step, int64_t countdown) {
     m_step = step;
     m_look = look(step, countdown);
     setAccessibleName(m_look.text);
-    setAccessibleDescription(kit::qstring(popover::stepAccessibleValue(step)));
+    m_accessibleValue = kit::qstring(popover::stepAccessibleValue(step));
     update();
 }
 

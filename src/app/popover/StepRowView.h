@@ -44,6 +44,8 @@ class StepRowView : public QWidget {
     [[nodiscard]] const Step& step() const { return m_step; }
     [[nodiscard]] const Look& shown() const { return m_look; }
     [[nodiscard]] StepGlyph::Look glyph() const;
+    // Its status and measured time, as a screen reader reads them.
+    [[nodiscard]] const QString& accessibleValue() const { return m_accessibleValue; }
     // How far the row has come in, 0 to 1.
     [[nodiscard]] double entered() const;
 
@@ -56,6 +58,7 @@ class StepRowView : public QWidget {
     KitContext m_context;
     Step m_step;
     Look m_look;
+    QString m_accessibleValue;
     double m_time;
     MotionValue* m_enter;
 };

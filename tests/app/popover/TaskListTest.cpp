@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QMenu>
 #include <cmath>
 #include <limits>
@@ -119,7 +120,10 @@ TEST_F(PopoverTest, StepRowsTextAndTime) {
         } else {
             EXPECT_FALSE(look.time);
         }
-        EXPECT_EQ(row.accessibleDescription(), QString::fromUtf8(c.value));
+        EXPECT_EQ(row.accessibleName(), QStringLiteral("Clicked the search field"));
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&row);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->text(QAccessible::Value), QString::fromUtf8(c.value));
         EXPECT_EQ(row.height(), StepRowView::rowHeight);
     }
 }
