@@ -237,6 +237,9 @@ class AppState : public QObject {
     [[nodiscard]] std::vector<TaskRecord> recent() const;
     void deleteTask(const std::string& id);
     void clearHistory();
+    // For screenshots: shows a connection status, a buddy state and tasks as
+    // if a session had reported them; the history file is not written.
+    void showSample(ConnectionStatus status, BuddyState label, std::vector<TaskRecord> tasks);
 
     // ---- errors and remedies
     void runErrorAction(ErrorAction action);
