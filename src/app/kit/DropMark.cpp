@@ -1,0 +1,57 @@
+#include "app/kit/DropMark.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+#include "app/kit/KitTheme.h"
+#include "companion/model/Theme.h"
+
+namespace taluvar {
+
+DropMark::DropMark(double size, KitContext context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_size(size) {
+    setFixedSize(sizeHint());
+}
+
+QSize DropMark::sizeHint() const {
+    int s = static_cast<int>(std::ceil(side()));
+    return {s, s};
+}
+
+void DropMark::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QRectF box((width() - side()) / 2, (height() - side()) / 2, side(), side());
+    QIcon icon = QGuiApplication::windowIcon();
+    if (!icon.isNull()) {
+        int pixels = static_cast<int>(std::ceil(side() * devicePixelRatioF()));
+        QPixmap image = icon.pixmap(QSize(pixels, pixels));
+        painter.drawPixmap(box, image, QRectF(image.rect()));
+        return;
+    }
+    // Without an application icon: a drop in the accent gradient.
+    const AppearanceSource& a = *m_context.appearance;
+    double w = box.width(), h = box.height();
+    QPainterPath drop;
+    drop.moveTo(box.left() + w * 0.5, box.top() + h * 0.08);
+    drop.cubicTo(box.left() + w * 0.62, box.top() + h * 0.3, box.left() + w * 0.84, box.top() + h * 0.48,
+                 box.left() + w * 0.84, box.top() + h * 0.64);
+    drop.cubicTo(box.left() + w * 0.84, box.top() + h * 0.82, box.left() + w * 0.69, box.top() + h * 0.94,
+                 box.left() + w * 0.5, box.top() + h * 0.94);
+    drop.cubicTo(box.left() + w * 0.31, box.top() + h * 0.94, box.left() + w * 0.16, box.top() + h * 0.82,
+                 box.left() + w * 0.16, box.top() + h * 0.64);
+    drop.cubicTo(box.left() + w * 0.16, box.top() + h * 0.48, box.left() + w * 0.38, box.top() + h * 0.3,
+                 box.left() + w * 0.5, box.top() + h * 0.08);
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, kit::qcolor(Theme::Palette::canopyHi(a)));
+    fill.setColorAt(0.5, kit::qcolor(Theme::Palette::canopy(a)));
+    fill.setColorAt(1, kit::qcolor(Theme::Palette::canopyDeep(a)));
+    painter.fillPath(drop, fill);
+}
+
+}  // namespace taluvar
