@@ -357,7 +357,7 @@ std::string AppState::talkKeyLabel() const {
     return TalkKeys::label(m_talkKey, m_customTalkKeyCode, m_customTalkModifiers);
 }
 
-std::vector<Keycap> AppState::talkKeyCaps() const {
+std::vector<TalkKeyCap> AppState::talkKeyCaps() const {
     return TalkKeys::caps(m_talkKey, m_customTalkKeyCode, m_customTalkModifiers);
 }
 

@@ -209,7 +209,7 @@ class AppState : public QObject {
     // The mode sessions, request checks and new tasks use.
     [[nodiscard]] InputMode effectiveMode() const;
     [[nodiscard]] std::string talkKeyLabel() const;
-    [[nodiscard]] std::vector<Keycap> talkKeyCaps() const;
+    [[nodiscard]] std::vector<TalkKeyCap> talkKeyCaps() const;
     [[nodiscard]] std::string customBaseURL(const std::string& provider) const;
     void setCustomBaseURL(const std::string& url, const std::string& provider);
     // Starts this application again once its brain has stopped; on a failure

@@ -123,8 +123,8 @@ std::string label(TalkKey key, uint32_t customCode, uint32_t customMods) {
     return {};
 }
 
-std::vector<Keycap> caps(TalkKey key, uint32_t customCode, uint32_t customMods) {
-    const Keycap control{"control", "⌃", false}, option{"option", "⌥", false}, shift{"shift", "⇧", false},
+std::vector<TalkKeyCap> caps(TalkKey key, uint32_t customCode, uint32_t customMods) {
+    const TalkKeyCap control{"control", "⌃", false}, option{"option", "⌥", false}, shift{"shift", "⇧", false},
         command{"command", "⌘", false}, space{std::nullopt, "space", true};
     switch (key) {
         case TalkKey::rightOption:
@@ -144,7 +144,7 @@ std::vector<Keycap> caps(TalkKey key, uint32_t customCode, uint32_t customMods) 
         case TalkKey::ctrlSpace:
             return {control, space};
         case TalkKey::custom: {
-            std::vector<Keycap> out;
+            std::vector<TalkKeyCap> out;
             if (customMods & controlMask) out.push_back(control);
             if (customMods & optionMask) out.push_back(option);
             if (customMods & shiftMask) out.push_back(shift);

@@ -46,11 +46,11 @@ inline constexpr std::array<TalkKey, 10> allTalkKeys = {
     TalkKey::ctrlOptSpace, TalkKey::optSpace, TalkKey::ctrlSpace,    TalkKey::custom, TalkKey::none};
 
 // One key drawn for a shortcut: the symbol or word, a caption under it, its width.
-struct Keycap {
+struct TalkKeyCap {
     std::optional<std::string> small;
     std::string main;
     bool wide = false;
-    friend bool operator==(const Keycap&, const Keycap&) = default;
+    friend bool operator==(const TalkKeyCap&, const TalkKeyCap&) = default;
 };
 
 namespace TalkKeys {
@@ -73,7 +73,7 @@ enum class Watch { modifierHold, hotKey, nothing };
                                                                        uint32_t customMods);
 
 [[nodiscard]] std::string label(TalkKey key, uint32_t customCode, uint32_t customMods);
-[[nodiscard]] std::vector<Keycap> caps(TalkKey key, uint32_t customCode, uint32_t customMods);
+[[nodiscard]] std::vector<TalkKeyCap> caps(TalkKey key, uint32_t customCode, uint32_t customMods);
 
 // Whether an enabled shortcut of the system's shortcut store uses the same
 // combination. `store` is that store's dictionary of shortcut entries; none

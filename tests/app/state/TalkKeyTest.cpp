@@ -63,8 +63,8 @@ TEST(TalkKey, KeyNamesAndFormatting) {
 }
 
 TEST(TalkKey, Keycaps) {
-    using Caps = std::vector<Keycap>;
-    const Keycap control{"control", "⌃", false}, option{"option", "⌥", false}, shift{"shift", "⇧", false},
+    using Caps = std::vector<TalkKeyCap>;
+    const TalkKeyCap control{"control", "⌃", false}, option{"option", "⌥", false}, shift{"shift", "⇧", false},
         command{"command", "⌘", false}, space{std::nullopt, "space", true};
     EXPECT_EQ(caps(TalkKey::rightOption, 0, 0), (Caps{{"right option", "⌥", true}}));
     EXPECT_EQ(caps(TalkKey::fnKey, 0, 0), (Caps{{"globe", "fn", false}}));
