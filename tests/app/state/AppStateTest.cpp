@@ -376,7 +376,7 @@ TEST_F(AppStateTest, AnOnboardingRelaunchKeepsItsPageOnlyWhenTheNewProcessStarts
     EXPECT_EQ(s.takeOnboardingResumePage(), std::nullopt);
 
     // The dry run's session was on the stopped brain: it connects again.
-    test::ScriptedSession& first = connected();
+    (void)connected();
     relaunchFailure = "no such program";
     std::vector<std::string> reasons;
     s.reopenOnboarding(4, [&reasons](const std::string& why) { reasons.push_back(why); });
@@ -384,8 +384,8 @@ TEST_F(AppStateTest, AnOnboardingRelaunchKeepsItsPageOnlyWhenTheNewProcessStarts
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(reasons, std::vector<std::string>{"Noravel could not restart itself: no such program"});
     EXPECT_FALSE(storedSetting("onboardingResumePage"));
-    EXPECT_EQ(first.closes, 1);
-    EXPECT_EQ(sessions.size(), 2u);
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(lastSession().starts, 1);
 }
 
 TEST_F(AppStateTest, HistoryIsLoadedAndTasksLeftRunningAreStopped) {
