@@ -156,4 +156,10 @@ void AppState::clearHistory() {
     saveHistory();
 }
 
+void AppState::showSample(ConnectionStatus status, BuddyState label, std::vector<TaskRecord> tasks) {
+    setStatus(std::move(status));
+    setLabel(label);
+    setTasks(std::move(tasks));
+}
+
 }  // namespace taluvar

@@ -189,9 +189,7 @@ class AppState : public QObject {
     // A problem the user can fix, with its remedy.
     void setLastError(std::optional<std::string> error, std::optional<ErrorAction> action);
     [[nodiscard]] const DemoState& demo() const { return m_demo; }
-    // For the screenshot mode: shows a connection, a buddy state and tasks
-    // without a session and without writing the history file.
-    void showSample(ConnectionStatus status, BuddyState label, std::vector<TaskRecord> tasks);
+    // For the screenshot mode: the first-run demonstration as if it had run.
     void showSampleDemo(DemoState demo) { setDemo(std::move(demo)); }
 
     // ---- plain state
@@ -224,6 +222,12 @@ class AppState : public QObject {
     void reopenApp(bool openSettings);
     // Whether the last run relaunched to open the settings; consumes the request.
     [[nodiscard]] bool takeReopenToSettings();
+    // The first-run window's relaunch: the next first-run window resumes at
+    // `page`. On a failure to start, forgets the page, stays running and
+    // passes the reason, in the interface language, to `failed`.
+    void reopenOnboarding(int64_t page, std::function<void(const std::string& why)> failed);
+    // The page stored by the last reopenOnboarding(); removed as it is read.
+    [[nodiscard]] std::optional<int64_t> takeOnboardingResumePage();
 
     // ---- connecting
     void connect();
@@ -246,6 +250,9 @@ class AppState : public QObject {
     [[nodiscard]] std::vector<TaskRecord> recent() const;
     void deleteTask(const std::string& id);
     void clearHistory();
+    // For screenshots: shows a connection status, a buddy state and tasks as
+    // if a session had reported them; the history file is not written.
+    void showSample(ConnectionStatus status, BuddyState label, std::vector<TaskRecord> tasks);
 
     // ---- errors and remedies
     void runErrorAction(ErrorAction action);
@@ -275,6 +282,9 @@ class AppState : public QObject {
     template <class T>
     void store(const std::string& key, const T& value);
     void removeSetting(const std::string& key);
+    // Starts this application again once its brain has stopped and quits;
+    // on a failure to start, stays running and passes why to `failed`.
+    void relaunch(std::function<void(const std::string& why)> failed);
     void emitChanged(Field field) { Q_EMIT changed(field); }
 
     void setStatus(ConnectionStatus status);
