@@ -11,7 +11,9 @@
 #include <QStyleFactory>
 
 #include "app/history/HistoryView.h"
-#include "app/history/SampleTasks.h"
+#include "app/onboarding/OnboardingView.h"
+#include "app/popover/PopoverSample.h"
+#include "app/popover/PopoverView.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppVoice.h"
 #include "app/shell/ClientSessionBinding.h"
@@ -109,6 +111,8 @@ struct Application::Parts {
     // The platform's input monitor, shared by the sessions' taps and the panel's outside clicks.
     std::shared_ptr<SharedInputMonitor> inputs;
     std::shared_ptr<SettingsStore> settings;
+    PrivacySettings privacy;
+    std::shared_ptr<KeychainStore> keychain;
     FixedAppearance appearance;
     SettableAccessibilityOptions options;
     NoAnnouncements announcements;
@@ -125,9 +129,33 @@ struct Application::Parts {
 
     [[nodiscard]] KitContext kit() const { return KitContext{&appearance, &options}; }
 
+    [[nodiscard]] OnboardingView::Services onboardingServices() {
+        return OnboardingView::Services{
+            OnboardingFlow::Services{privacy, MainTimers(scheduler, mainThread), keychain}, kit(), {}, {}};
+    }
+
+    // The popover's view; the voice operations when this run has them.
+    [[nodiscard]] QWidget* popover(std::function<void()> openSettings, std::function<void()> openHistory) {
+        PopoverActions actions;
+        actions.openSettings = std::move(openSettings);
+        actions.openHistory = std::move(openHistory);
+        if (voice) {
+            actions.startListening = [this] { voice->controller().startListening(); };
+            actions.stopListening = [this] { voice->controller().stopListening(); };
+            actions.setLive = [this](bool on) { voice->controller().setLive(on); };
+        }
+        return new PopoverView(*state, std::move(actions), PopoverClock::system(), kit());
+    }
+
     // The views every window is built from, over the state.
     WindowViews views() {
         WindowViews v;
+        v.onboarding = [this](std::function<void()> finish) {
+            auto* view = new OnboardingView(*state, onboardingServices());
+            view->setFinish(std::move(finish));
+            return view;
+        };
+        v.popover = [this] { return popover({}, {}); };
         historyTasks = std::make_unique<StateHistoryTasks>(*state);
         v.history = [this] {
             auto* view = new HistoryView(*historyTasks, TaskCalendar::system(), kit());
@@ -193,21 +221,22 @@ struct Application::Parts {
         AppState::Services s;
         s.settings = settings;
         s.historyFile = UserFolders::historyFile();
-        s.keychain = shot ? std::make_shared<NoKeychain>() : platform.keychain;
+        keychain = shot ? std::make_shared<NoKeychain>() : platform.keychain;
+        s.keychain = keychain;
         s.permissions = platform.permissions;
         std::shared_ptr<Workspace> workspace = platform.workspace;
-        s.privacy = PrivacySettings{platform.permissions,
-                                    [workspace](const std::string& pane) -> PlatformStatus {
-                                        if (!workspace)
-                                            return PlatformError{"no desktop to open settings on"};
-                                        return workspace->openSettingsPane(pane);
-                                    },
-                                    [](const std::string& text) {
-                                        QMessageBox box(QMessageBox::Information, QStringLiteral("Noravel"),
-                                                        QString::fromStdString(text), QMessageBox::Ok);
-                                        box.setTextFormat(Qt::PlainText);
-                                        box.exec();
-                                    }};
+        privacy = PrivacySettings{platform.permissions,
+                                  [workspace](const std::string& pane) -> PlatformStatus {
+                                      if (!workspace) return PlatformError{"no desktop to open settings on"};
+                                      return workspace->openSettingsPane(pane);
+                                  },
+                                  [](const std::string& text) {
+                                      QMessageBox box(QMessageBox::Information, QStringLiteral("Noravel"),
+                                                      QString::fromStdString(text), QMessageBox::Ok);
+                                      box.setTextFormat(Qt::PlainText);
+                                      box.exec();
+                                  }};
+        s.privacy = privacy;
         s.scheduler = scheduler;
         s.mainThread = mainThread;
         if (shot) return s;
@@ -308,6 +337,9 @@ int Application::run() {
     std::shared_ptr<Workspace> workspace = p.platform.workspace;
     AppDelegate::Services shell{*p.state, p.kit()};
     shell.views = p.views();
+    shell.popover = [&p](std::function<void()> openSettings, std::function<void()> openHistory) {
+        return p.popover(std::move(openSettings), std::move(openHistory));
+    };
     shell.buddy = p.buddy;
     shell.ownWindows = p.ownWindows;
     if (p.inputs) shell.clicks = p.inputs->listener();
@@ -336,7 +368,7 @@ int Application::runShot(const std::string& name) {
     p.appearance = FixedAppearance(paletteAccent(), paletteAppearance());
     p.makePlatform();
     p.state = std::make_unique<AppState>(p.stateServices(true));
-    Shots::sample(*p.state, sampleTasks, ReferenceDate::now());
+    popover::showSample(*p.state, ReferenceDate::now());
     if (std::optional<std::string> icon = m_args.value("--icon")) {
         QIcon image(QString::fromStdString(*icon));
         if (QFileInfo(QString::fromStdString(*icon)).isReadable() && !image.isNull())
@@ -344,6 +376,10 @@ int Application::runShot(const std::string& name) {
     }
     Shots::Views views;
     views.windows = p.views();
+    views.onboardingAt = [&p](int page, bool replied) -> QWidget* {
+        return new OnboardingView(*p.state, p.onboardingServices(),
+                                  onboardingPageFromRaw(page).value_or(OnboardingPage::microphone), replied);
+    };
     return Shots::run(name, m_args, *p.state, views, p.kit());
 }
 

@@ -36,9 +36,15 @@ std::unique_ptr<QWidget> popoverWindow(const Views& views, KitContext context) {
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
+    QWidget* w = window.get();
+    auto fit = [w](double height) {
+        w->setFixedSize(PopoverFrame::width, static_cast<int>(height));
+        w->setMask(PopoverFrame::roundedMask(w->rect()));
+    };
+    // The popover settles its wrapped texts once laid out at its width: the window follows.
+    frame->onHeightChange = fit;
     frame->popover()->adjustSize();
-    window->setFixedSize(PopoverFrame::width, static_cast<int>(frame->measuredHeight()));
-    window->setMask(PopoverFrame::roundedMask(window->rect()));
+    fit(frame->measuredHeight());
     return window;
 }
 
@@ -73,12 +79,6 @@ IsolatedFolders::~IsolatedFolders() {
     if (m_root.empty() || m_root == std::filesystem::temp_directory_path()) return;
     std::error_code ignored;
     std::filesystem::remove_all(m_root, ignored);
-}
-
-void sample(AppState& state, const SampleTasks& tasks, double now) {
-    state.setMode(InputMode::background);
-    state.showSample(ConnectionStatus::connected(), BuddyState::waiting,
-                     tasks ? tasks(now) : std::vector<TaskRecord>{});
 }
 
 std::unique_ptr<QWidget> window(const std::string& name, AppState& state, const Views& views,

@@ -12,7 +12,6 @@
 #include "app/kit/KitContext.h"
 #include "app/shell/AppWindows.h"
 #include "app/shell/LaunchArguments.h"
-#include "app/state/TaskRecord.h"
 
 namespace taluvar {
 
@@ -47,13 +46,6 @@ struct Views {
     // The first-run view at a page; replied: the greeting has been answered.
     std::function<QWidget*(int page, bool replied)> onboardingAt;
 };
-
-// The sample's five tasks, dated from `now` (seconds since 2001-01-01 UTC).
-using SampleTasks = std::function<std::vector<TaskRecord>(double now)>;
-
-// Fills the state with the sample: connected, waiting for the user, in
-// background mode, with the sample tasks; the history file is not written.
-void sample(AppState& state, const SampleTasks& tasks, double now);
 
 // Makes the window for a screen name; none when its view is missing.
 [[nodiscard]] std::unique_ptr<QWidget> window(const std::string& name, AppState& state, const Views& views,
