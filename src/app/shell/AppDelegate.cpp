@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/kit/KitTheme.h"
@@ -107,7 +108,10 @@ void AppDelegate::launch() {
     if (!m_statusItem) openPopoverWindow();
 
     if (state.onboarded()) {
-        state.connect();
+        // On the loop's next turn, once what launch showed is on screen: a session takes a while to open.
+        QTimer::singleShot(0, this, [this, alive] {
+            if (!alive.expired()) m_services.state.connect();
+        });
         if (state.takeReopenToSettings()) show("settings");
     } else {
         show("onboarding");
