@@ -3,6 +3,8 @@
 // Run inside scripts/with-session: without a system tray Noravel opens its
 // popover as a window at once, which is the moment measured. It is onboarded,
 // starts no brain and finds none, so nothing else runs but the application.
+// Both programs start as on a desktop without a screen reader: the session's
+// forced accessibility bridge is left out of their environment.
 #include <signal.h>
 #include <unistd.h>
 
@@ -57,6 +59,15 @@ double residentKB(pid_t pid) {
     return 0;
 }
 
+std::vector<std::string> desktopEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=", 0) != 0) env.push_back(entry);
+    }
+    return env;
+}
+
 // The environment of a first run on a fresh account: its own folders, onboarded,
 // with a brain address nobody listens on and no brain to start.
 std::vector<std::string> noravelEnvironment(const fs::path& root) {
@@ -65,8 +76,7 @@ std::vector<std::string> noravelEnvironment(const fs::path& root) {
     std::ofstream(root / "config/Noravel/settings.json")
         << R"({"onboarded": true, "autoStartBrain": false, "provider": "Demo", "model": "demo", )"
         << R"("mode": "dry-run", "brainURL": "ws://127.0.0.1:9/v1/session"})";
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<std::string> env = desktopEnvironment();
     env.push_back("HOME=" + (root / "home").string());
     env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
     env.push_back("XDG_DATA_HOME=" + (root / "data").string());
@@ -120,9 +130,7 @@ void BM_NoravelToPopover(benchmark::State& state) {
 }
 
 void BM_BareQtWindow(benchmark::State& state) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    for (auto _ : state) launch(state, {TALUVAR_BARE_WINDOW}, env, bareRuns);
+    for (auto _ : state) launch(state, {TALUVAR_BARE_WINDOW}, desktopEnvironment(), bareRuns);
 }
 
 BENCHMARK(BM_BareQtWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
