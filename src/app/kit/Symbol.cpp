@@ -30,6 +30,15 @@ QSizeF symbolSize(Symbol symbol, double fontSize) {
             return {fontSize * 0.75, fontSize * 0.75};
         case Symbol::trash:
             return {fontSize * 0.85, fontSize * 0.95};
+        case Symbol::checkmarkCircleFill:
+        case Symbol::globe:
+            return {fontSize, fontSize};
+        case Symbol::exclamationTriangleFill:
+            return {fontSize * 1.1, fontSize};
+        case Symbol::eye:
+            return {fontSize * 1.25, fontSize * 0.8};
+        case Symbol::eyeSlash:
+            return {fontSize * 1.25, fontSize};
     }
     return {fontSize, fontSize};
 }
@@ -76,6 +85,65 @@ void drawSymbol(QPainter& painter, Symbol symbol, QPointF center, double fontSiz
             path.moveTo(at(0.6, 0.38));
             path.lineTo(at(0.58, 0.82));
             break;
+        case Symbol::checkmarkCircleFill: {
+            QPainterPath disc;
+            disc.addEllipse(box);
+            painter.fillPath(disc, color);
+            painter.setPen(QPen(Qt::white, pen.widthF() * 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            path.moveTo(at(0.28, 0.52));
+            path.lineTo(at(0.44, 0.68));
+            path.lineTo(at(0.72, 0.34));
+            break;
+        }
+        case Symbol::exclamationTriangleFill: {
+            QPainterPath triangle;
+            triangle.moveTo(at(0.5, 0.04));
+            triangle.lineTo(at(0.98, 0.94));
+            triangle.lineTo(at(0.02, 0.94));
+            triangle.closeSubpath();
+            painter.setPen(QPen(color, pen.widthF(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(color);
+            painter.drawPath(triangle);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Qt::white, pen.widthF() * 1.3, Qt::SolidLine, Qt::RoundCap));
+            path.moveTo(at(0.5, 0.36));
+            path.lineTo(at(0.5, 0.62));
+            path.moveTo(at(0.5, 0.78));
+            path.lineTo(at(0.5, 0.781));
+            break;
+        }
+        case Symbol::eye:
+        case Symbol::eyeSlash: {
+            // The eye's almond and pupil, in the upper part of a slashed box.
+            double top = symbol == Symbol::eye ? 0 : 0.1;
+            double bottom = symbol == Symbol::eye ? 1 : 0.9;
+            double mid = (top + bottom) / 2;
+            path.moveTo(at(0.02, mid));
+            path.quadTo(at(0.5, top - (bottom - top) * 0.45), at(0.98, mid));
+            path.quadTo(at(0.5, bottom + (bottom - top) * 0.45), at(0.02, mid));
+            double r = box.height() * (bottom - top) * 0.22;
+            QPointF pupil = at(0.5, mid);
+            path.addEllipse(pupil, r, r);
+            if (symbol == Symbol::eyeSlash) {
+                path.moveTo(at(0.12, 0));
+                path.lineTo(at(0.88, 1));
+            }
+            break;
+        }
+        case Symbol::globe: {
+            // The outline, two meridians and the equator with two parallels.
+            path.addEllipse(box);
+            path.addEllipse(QRectF(at(0.28, 0), at(0.72, 1)));
+            path.moveTo(at(0.5, 0));
+            path.lineTo(at(0.5, 1));
+            path.moveTo(at(0, 0.5));
+            path.lineTo(at(1, 0.5));
+            path.moveTo(at(0.11, 0.25));
+            path.lineTo(at(0.89, 0.25));
+            path.moveTo(at(0.11, 0.75));
+            path.lineTo(at(0.89, 0.75));
+            break;
+        }
     }
     painter.drawPath(path);
     painter.restore();

@@ -11,8 +11,17 @@
 namespace taluvar {
 
 // The few icons the windows draw, as line art that scales with a font size
-// like the text beside it.
-enum class Symbol { checkmark, xmark, trash };
+// like the text beside it. The filled ones carry their mark in white.
+enum class Symbol {
+    checkmark,
+    xmark,
+    trash,
+    checkmarkCircleFill,
+    exclamationTriangleFill,
+    eye,
+    eyeSlash,
+    globe
+};
 
 namespace kit {
 // The box a symbol takes at a font size, in points.

@@ -21,6 +21,7 @@ namespace taluvar {
 namespace {
 
 constexpr const char* reopenToSettingsKey = "reopenToSettings";
+constexpr const char* onboardingResumePageKey = "onboardingResumePage";
 
 std::string baseURLKey(const std::string& provider) {
     return "baseURL." + BrainLaunch::provider(provider).vendor;
@@ -382,12 +383,37 @@ void AppState::setCustomBaseURL(const std::string& url, const std::string& provi
 
 void AppState::reopenApp(bool openSettings) {
     if (openSettings) store(reopenToSettingsKey, true);
+    relaunch([this, openSettings](const std::string& why) {
+        if (openSettings) removeSetting(reopenToSettingsKey);
+        // Keep working with a brain of this process.
+        connect();
+        setLastError(why, std::nullopt);
+    });
+}
+
+void AppState::reopenOnboarding(int64_t page, std::function<void(const std::string&)> failed) {
+    store(onboardingResumePageKey, page);
+    relaunch([this, failed = std::move(failed)](const std::string& why) {
+        removeSetting(onboardingResumePageKey);
+        // The dry run may have had a session on the brain that was stopped.
+        if (m_session) connect();
+        if (failed) failed(why);
+    });
+}
+
+std::optional<int64_t> AppState::takeOnboardingResumePage() {
+    std::optional<int64_t> page = m_services.settings->get<int64_t>(onboardingResumePageKey);
+    if (m_services.settings->value(onboardingResumePageKey)) removeSetting(onboardingResumePageKey);
+    return page;
+}
+
+void AppState::relaunch(std::function<void(const std::string&)> failed) {
     std::weak_ptr<bool> alive = m_alive;
     std::shared_ptr<BrainControl> brain = m_services.brain;
     // The new process must not find the old brain still on its port.
-    runInBackground([this, alive, brain, openSettings] {
+    runInBackground([this, alive, brain, failed = std::move(failed)] {
         if (brain) brain->stop();
-        m_timers.post([this, alive, openSettings] {
+        m_timers.post([this, alive, failed] {
             if (alive.expired()) return;
             std::optional<std::string> failure = m_services.relaunch();
             if (!failure) {
@@ -395,10 +421,7 @@ void AppState::reopenApp(bool openSettings) {
                 return;
             }
             log("cannot start Noravel again: " + *failure);
-            if (openSettings) removeSetting(reopenToSettingsKey);
-            // Keep working with a brain of this process.
-            connect();
-            setLastError(L("Noravel could not restart itself: %@", *failure), std::nullopt);
+            failed(L("Noravel could not restart itself: %@", *failure));
         });
     });
 }

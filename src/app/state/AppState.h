@@ -215,6 +215,12 @@ class AppState : public QObject {
     // Starts this application again once its brain has stopped; on a failure
     // to start it, stays running and says why.
     void reopenApp(bool openSettings);
+    // The first-run window's relaunch: the next first-run window resumes at
+    // `page`. On a failure to start, forgets the page, stays running and
+    // passes the reason, in the interface language, to `failed`.
+    void reopenOnboarding(int64_t page, std::function<void(const std::string& why)> failed);
+    // The page stored by the last reopenOnboarding(); removed as it is read.
+    [[nodiscard]] std::optional<int64_t> takeOnboardingResumePage();
 
     // ---- connecting
     void connect();
@@ -269,6 +275,9 @@ class AppState : public QObject {
     template <class T>
     void store(const std::string& key, const T& value);
     void removeSetting(const std::string& key);
+    // Starts this application again once its brain has stopped and quits;
+    // on a failure to start, stays running and passes why to `failed`.
+    void relaunch(std::function<void(const std::string& why)> failed);
     void emitChanged(Field field) { Q_EMIT changed(field); }
 
     void setStatus(ConnectionStatus status);

@@ -365,6 +365,29 @@ TEST_F(AppStateTest, ARelaunchThatCannotStartStaysRunningAndSaysWhy) {
     EXPECT_EQ(brain->ensures.size(), 1u);
 }
 
+TEST_F(AppStateTest, AnOnboardingRelaunchKeepsItsPageOnlyWhenTheNewProcessStarts) {
+    AppState& s = make();
+    s.reopenOnboarding(3, [](const std::string&) { FAIL() << "it started"; });
+    EXPECT_EQ(storedSetting("onboardingResumePage"), JSONValue(int64_t{3}));
+    runBackground();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(s.takeOnboardingResumePage(), 3);
+    EXPECT_FALSE(storedSetting("onboardingResumePage"));
+    EXPECT_EQ(s.takeOnboardingResumePage(), std::nullopt);
+
+    // The dry run's session was on the stopped brain: it connects again.
+    (void)connected();
+    relaunchFailure = "no such program";
+    std::vector<std::string> reasons;
+    s.reopenOnboarding(4, [&reasons](const std::string& why) { reasons.push_back(why); });
+    runBackground();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(reasons, std::vector<std::string>{"Noravel could not restart itself: no such program"});
+    EXPECT_FALSE(storedSetting("onboardingResumePage"));
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(lastSession().starts, 1);
+}
+
 TEST_F(AppStateTest, HistoryIsLoadedAndTasksLeftRunningAreStopped) {
     TaskRecord done{"t1", "Earlier", "done", 10, 20, "dry-run", {}, {}};
     TaskRecord cut{"t2", "Cut off", "active", 100, std::nullopt, "background", {}, {}};
