@@ -31,7 +31,8 @@ std::multiset<std::pair<int, std::string>> placeholders(const std::string& text)
         }
         size_t j = i + 1;
         int position = 0;
-        while (j < text.size() && text[j] >= '0' && text[j] <= '9') position = position * 10 + (text[j++] - '0');
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9')
+            position = position * 10 + (text[j++] - '0');
         if (j > i + 1) {
             if (j >= text.size() || text[j] != '$') continue;
             ++j;

@@ -65,12 +65,8 @@ TEST(TextCatalog, IntegersFollowTheNumberLocale) {
         const char* expected;
     };
     const Case cases[] = {
-        {"en_US", 1234567, "1,234,567"},
-        {"de_DE", 1234567, "1.234.567"},
-        {"fr_FR", 1234, "1\u202f234"},
-        {"hi_IN", 1234567, "12,34,567"},
-        {"en_US", 999, "999"},
-        {"de_DE", -1234, "-1.234"},
+        {"en_US", 1234567, "1,234,567"}, {"de_DE", 1234567, "1.234.567"}, {"fr_FR", 1234, "1\u202f234"},
+        {"hi_IN", 1234567, "12,34,567"}, {"en_US", 999, "999"},           {"de_DE", -1234, "-1.234"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -78,7 +74,8 @@ TEST(TextCatalog, IntegersFollowTheNumberLocale) {
     }
     TextCatalog german(TextCatalog::Tables{{"de", {{"%lld steps", "%lld Schritte"}}}}, "de", "de_DE");
     EXPECT_EQ(german.text("%lld steps", std::vector<TextArgument>{int64_t{2500}}), "2.500 Schritte");
-    TextCatalog germanInAmerica(TextCatalog::Tables{{"de", {{"%lld steps", "%lld Schritte"}}}}, "de", "en_US");
+    TextCatalog germanInAmerica(TextCatalog::Tables{{"de", {{"%lld steps", "%lld Schritte"}}}}, "de",
+                                "en_US");
     EXPECT_EQ(germanInAmerica.text("%lld steps", std::vector<TextArgument>{int64_t{2500}}), "2,500 Schritte");
 }
 
