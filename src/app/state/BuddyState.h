@@ -1,17 +1,16 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "companion/model/BuddyState.h"
 #include "core/wire/Codec.h"
 
 namespace taluvar {
 
-// What the companion figure is doing, as the application state mirrors it.
-enum class BuddyState { idle, listening, thinking, working, waiting, paused, error, done };
-
+// The companion's states as the application state mirrors them, with their
+// case names for the codec.
 constexpr std::array<std::pair<BuddyState, std::string_view>, 8> enumStrings(BuddyState) {
     return {{{BuddyState::idle, "idle"},
              {BuddyState::listening, "listening"},
