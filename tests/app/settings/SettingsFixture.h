@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <QAbstractButton>
 #include "app/KitFixture.h"
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsView.h"
