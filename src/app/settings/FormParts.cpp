@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -22,6 +23,28 @@ class WrappedLabel final : public KitLabel {
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
 };
 
+// The border drawn over the style's own, which a dark palette can lose
+// against the form's surface.
+class BorderedField final : public QLineEdit {
+  public:
+    explicit BorderedField(KitContext context) : m_context(context) {}
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppearanceSource& a = *m_context.appearance;
+        QColor edge =
+            kit::qcolor(hasFocus() ? Theme::Palette::canopy(a).opacity(0.7) : Theme::Palette::hairline(a));
+        painter.setPen(QPen(edge, 1));
+        painter.drawPath(kit::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4));
+    }
+
+  private:
+    KitContext m_context;
+};
+
 }  // namespace
 
 KitLabel* label(const QString& text, const Font& font, ColorToken color, KitContext context, bool wrap) {
@@ -39,8 +62,8 @@ KitLabel* caption(const QString& text, KitContext context) {
     return label(text, Theme::Typography::callout, Theme::Palette::ink2, context, true);
 }
 
-QLineEdit* field(const QString& placeholder, int width, bool mono) {
-    auto* f = new QLineEdit;
+QLineEdit* field(const QString& placeholder, int width, bool mono, KitContext context) {
+    auto* f = new BorderedField(context);
     f->setPlaceholderText(placeholder);
     f->setAccessibleName(placeholder);
     f->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -30,8 +30,9 @@ KitLabel* label(const QString& text, const Font& font, ColorToken color, KitCont
                 bool wrap = false);
 // The pane's explanatory line: callout, secondary ink, wrapped.
 KitLabel* caption(const QString& text, KitContext context);
-// A one-line field of a fixed width, in the monospaced font when asked.
-QLineEdit* field(const QString& placeholder, int width, bool mono);
+// A one-line field with a rounded border, of a fixed width (0: as wide as it
+// may grow), in the monospaced font when asked.
+QLineEdit* field(const QString& placeholder, int width, bool mono, KitContext context);
 // Sets the text only when it differs, so the cursor stays where the user left it.
 void showText(QLineEdit* field, const std::string& text);
 // A pop-up list of the items; `value` selects the item with that value, or none.

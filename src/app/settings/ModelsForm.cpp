@@ -69,7 +69,7 @@ QWidget* ModelsForm::modelSection() {
     QObject::connect(m_provider, &QComboBox::activated, this,
                      [this] { m_model.chooseProvider(settings::pickedValue(m_provider).toStdString()); });
 
-    m_modelField = settings::field(QString(), 230, true);
+    m_modelField = settings::field(QString(), 230, true, m_context);
     m_modelField->setAccessibleName(kit::text("Model"));
     QObject::connect(m_modelField, &QLineEdit::textEdited, this,
                      [this](const QString& text) { m_model.editModel(text.toStdString()); });
@@ -93,7 +93,7 @@ QWidget* ModelsForm::modelSection() {
     });
     m_regionRow = section->addRow(kit::text("Region"), m_region);
 
-    m_baseField = settings::field(QString(), 280, true);
+    m_baseField = settings::field(QString(), 280, true, m_context);
     m_baseField->setAccessibleName(kit::text("API base URL"));
     QObject::connect(m_baseField, &QLineEdit::textEdited, this,
                      [this](const QString& text) { m_model.editBaseURL(text.toStdString()); });
@@ -152,7 +152,7 @@ QWidget* ModelsForm::keysSection() {
     m_savedRow =
         section->addRow(kit::text("Saved in the login keyring"), settings::hbox({m_replace, m_remove}, 8));
 
-    m_keyField = settings::field(kit::text("Paste the key"), 0, false);
+    m_keyField = settings::field(kit::text("Paste the key"), 0, false, m_context);
     m_keyField->setEchoMode(QLineEdit::Password);
     m_keyField->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QObject::connect(m_keyField, &QLineEdit::textEdited, this,
@@ -190,7 +190,7 @@ QWidget* ModelsForm::keysSection() {
 QWidget* ModelsForm::brainSection() {
     AppState& state = m_model.state();
     auto* section = new FormSection("Brain", m_context);
-    m_brainURL = settings::field(kit::qstring(std::string(Taluvar::defaultBrainURL)), 240, true);
+    m_brainURL = settings::field(kit::qstring(std::string(Taluvar::defaultBrainURL)), 240, true, m_context);
     m_brainURL->setAccessibleName(kit::text("Brain URL"));
     QObject::connect(m_brainURL, &QLineEdit::textEdited, this,
                      [&state](const QString& text) { state.setBrainURL(text.toStdString()); });
