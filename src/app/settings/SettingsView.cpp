@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -83,7 +85,7 @@ SettingsView::SettingsView(AppState& state, SettingsServices services, KitContex
 
     // Many fields change in one step (a provider switch writes three): draw once after them.
     QObject::connect(m_model.get(), &SettingsModel::changed, this, [this] {
-        if (m_refreshQueued) return;
+        if (m_refreshQueued || !isVisible()) return;
         m_refreshQueued = true;
         QTimer::singleShot(0, this, [this] { refresh(); });
     });
@@ -94,6 +96,7 @@ SettingsView::SettingsView(AppState& state, SettingsServices services, KitContex
                          });
     }
     resize(minimumWidth, minimumHeight);
+    for (PaneForm* f : m_forms) f->refresh();
     refresh();
 }
 
@@ -113,17 +116,21 @@ void SettingsView::refresh() {
     m_sidebar->setSelected(pane);
     m_title->setText(kit::qstring(LDynamic(rawValue(pane))));
     m_stack->setCurrentWidget(form(pane));
-    for (PaneForm* f : m_forms) f->refresh();
+    // Only the pane on screen is drawn again; another is refreshed when it is picked.
+    form(pane)->refresh();
 }
 
 void SettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // A window coming back from being minimised was never gone.
+    if (event->spontaneous()) return;
     m_model->appeared();
     refresh();
 }
 
 void SettingsView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
     m_model->disappeared();
 }
 

@@ -154,13 +154,12 @@ TEST_F(GeneralPaneTest, TheSafetyRowsOfBothPanesEditTheSameSettings) {
     ASSERT_NE(onGeneral, onSafety);
 
     onGeneral->confirmSwitch()->face()->click();
+    EXPECT_EQ(onSafety->countdownValue()->text(), QStringLiteral("3 s"));
+    onGeneral->countdownUp()->click();
+    state->setSettingsPane(SettingsPane::safety);
     settle();
     EXPECT_FALSE(state->confirmRisky());
     EXPECT_FALSE(onSafety->confirmSwitch()->isOn());
-
-    EXPECT_EQ(onSafety->countdownValue()->text(), QStringLiteral("3 s"));
-    onGeneral->countdownUp()->click();
-    settle();
     EXPECT_EQ(state->countdown(), 4);
     EXPECT_EQ(onSafety->countdownValue()->text(), QStringLiteral("4 s"));
     for (int i = 0; i < 12; ++i) onSafety->countdownUp()->click();
