@@ -1,5 +1,10 @@
 #include "core/text/TextCatalog.h"
 
+#include <unicode/locid.h>
+#include <unicode/numfmt.h>
+#include <unicode/unistr.h>
+
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -14,16 +19,30 @@ std::shared_ptr<const TextCatalog>& sharedSlot() {
     return slot;
 }
 
-void appendArgument(std::string& out, const TextArgument& argument) {
+void appendArgument(std::string& out, const TextArgument& argument, std::string_view numberLocale) {
     if (const auto* text = std::get_if<std::string>(&argument))
         out += *text;
     else
-        out += std::to_string(std::get<int64_t>(argument));
+        out += TextCatalog::formatInteger(std::get<int64_t>(argument), numberLocale);
 }
 
 }  // namespace
 
-TextCatalog::TextCatalog(Tables tables, std::string_view code) : m_tables(std::move(tables)), m_code(code) {}
+TextCatalog::TextCatalog(Tables tables, std::string_view code, std::string numberLocale)
+    : m_tables(std::move(tables)), m_code(code), m_numberLocale(std::move(numberLocale)) {}
+
+std::string TextCatalog::formatInteger(int64_t value, std::string_view numberLocale) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale =
+        numberLocale.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(numberLocale).c_str());
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(locale, status));
+    if (U_FAILURE(status) || !format) return std::to_string(value);
+    icu::UnicodeString text;
+    format->format(static_cast<int64_t>(value), text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
 
 TextCatalog TextCatalog::builtIn(std::string_view code) {
     return TextCatalog(builtInTables(), code);
@@ -38,7 +57,7 @@ const std::string* TextCatalog::translation(std::string_view key) const {
 
 std::string TextCatalog::text(std::string_view key, std::span<const TextArgument> arguments) const {
     const std::string* found = translation(key);
-    return format(found ? std::string_view(*found) : key, arguments);
+    return format(found ? std::string_view(*found) : key, arguments, m_numberLocale);
 }
 
 std::string TextCatalog::dynamicText(std::string_view text) const {
@@ -46,7 +65,8 @@ std::string TextCatalog::dynamicText(std::string_view text) const {
     return found ? *found : std::string(text);
 }
 
-std::string TextCatalog::format(std::string_view pattern, std::span<const TextArgument> arguments) {
+std::string TextCatalog::format(std::string_view pattern, std::span<const TextArgument> arguments,
+                                std::string_view numberLocale) {
     std::string out;
     out.reserve(pattern.size());
     size_t next = 0;  // the argument of the next unnumbered placeholder
@@ -92,7 +112,7 @@ std::string TextCatalog::format(std::string_view pattern, std::span<const TextAr
         else if (*position > 0)
             index = *position - 1;
         if (index < arguments.size())
-            appendArgument(out, arguments[index]);
+            appendArgument(out, arguments[index], numberLocale);
         else
             out += pattern.substr(i, end - i);
         i = end;

@@ -22,7 +22,9 @@ class TextCatalog {
     using Table = std::map<std::string, std::string, std::less<>>;
     using Tables = std::map<std::string, Table, std::less<>>;
 
-    TextCatalog(Tables tables, std::string_view code);
+    // Integers are written in the conventions of `numberLocale` (an ICU locale
+    // id); empty: the current locale, from the process environment.
+    TextCatalog(Tables tables, std::string_view code, std::string numberLocale = {});
     // The tables built into the application, for the language `code`.
     [[nodiscard]] static TextCatalog builtIn(std::string_view code);
     [[nodiscard]] static const Tables& builtInTables();
@@ -36,8 +38,11 @@ class TextCatalog {
 
     // Fills placeholders in order, or by their position when numbered; "%%" is
     // a percent sign. A placeholder without an argument stays as written.
-    [[nodiscard]] static std::string format(std::string_view pattern,
-                                            std::span<const TextArgument> arguments);
+    // Integers are grouped as `numberLocale` writes them (empty: the current locale).
+    [[nodiscard]] static std::string format(std::string_view pattern, std::span<const TextArgument> arguments,
+                                            std::string_view numberLocale = {});
+    // An integer as the locale writes it ("1,234" in en_US, "1.234" in de_DE).
+    [[nodiscard]] static std::string formatInteger(int64_t value, std::string_view numberLocale = {});
 
     // The catalog L() uses; the built-in English one until the application sets its language.
     [[nodiscard]] static std::shared_ptr<const TextCatalog> shared();
@@ -48,6 +53,7 @@ class TextCatalog {
 
     Tables m_tables;
     std::string m_code;
+    std::string m_numberLocale;
 };
 
 // Chooses the interface language for the rest of the run.

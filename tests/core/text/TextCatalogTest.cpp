@@ -38,7 +38,7 @@ TEST(TextCatalog, FormatPlaceholders) {
         {"%1$@ and %1$@", args, "Safari and Safari"},
         {"100%% sure, %@", {std::string("yes")}, "100% sure, yes"},
         {"negative %lld", {int64_t{-42}}, "negative -42"},
-        {"big %lld", {int64_t{INT64_MIN}}, "big -9223372036854775808"},
+        {"big %lld", {int64_t{INT64_MIN}}, "big -9,223,372,036,854,775,808"},
         {"argument kinds mixed: %lld %@", {std::string("a"), int64_t{5}}, "argument kinds mixed: a 5"},
         // Placeholders without an argument stay as written; others are not ours.
         {"%@ and %@", {std::string("one")}, "one and %@"},
@@ -53,8 +53,30 @@ TEST(TextCatalog, FormatPlaceholders) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
-        EXPECT_EQ(TextCatalog::format(c.pattern, c.args), c.expected);
+        EXPECT_EQ(TextCatalog::format(c.pattern, c.args, "en_US"), c.expected);
     }
+}
+
+// Integers are written as the locale writes them, whatever the interface language.
+TEST(TextCatalog, IntegersFollowTheNumberLocale) {
+    struct Case {
+        const char* locale;
+        int64_t value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"en_US", 1234567, "1,234,567"}, {"de_DE", 1234567, "1.234.567"}, {"fr_FR", 1234, "1\u202f234"},
+        {"hi_IN", 1234567, "12,34,567"}, {"en_US", 999, "999"},           {"de_DE", -1234, "-1.234"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(TextCatalog::formatInteger(c.value, c.locale), c.expected);
+    }
+    TextCatalog german(TextCatalog::Tables{{"de", {{"%lld steps", "%lld Schritte"}}}}, "de", "de_DE");
+    EXPECT_EQ(german.text("%lld steps", std::vector<TextArgument>{int64_t{2500}}), "2.500 Schritte");
+    TextCatalog germanInAmerica(TextCatalog::Tables{{"de", {{"%lld steps", "%lld Schritte"}}}}, "de",
+                                "en_US");
+    EXPECT_EQ(germanInAmerica.text("%lld steps", std::vector<TextArgument>{int64_t{2500}}), "2,500 Schritte");
 }
 
 TEST(TextCatalog, LooksUpTheChosenLanguageAndFallsBackToTheKey) {
