@@ -10,10 +10,13 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "app/checks/Checker.h"
+#include "app/checks/QtProviderTransport.h"
 #include "app/history/HistoryView.h"
 #include "app/onboarding/OnboardingView.h"
 #include "app/popover/PopoverSample.h"
 #include "app/popover/PopoverView.h"
+#include "app/settings/SettingsView.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppVoice.h"
 #include "app/shell/ClientSessionBinding.h"
@@ -125,6 +128,8 @@ struct Application::Parts {
     std::unique_ptr<AppVoice> voice;
     std::unique_ptr<TalkKeyWatcher> talkKeys;
     std::unique_ptr<StateHistoryTasks> historyTasks;
+    std::unique_ptr<ProviderDiagnostics::QtProviderTransport> providerTransport;
+    std::shared_ptr<ProviderDiagnostics::Checker> checker;
     std::unique_ptr<AppDelegate> delegate;
 
     [[nodiscard]] KitContext kit() const { return KitContext{&appearance, &options}; }
@@ -132,6 +137,21 @@ struct Application::Parts {
     [[nodiscard]] OnboardingView::Services onboardingServices() {
         return OnboardingView::Services{
             OnboardingFlow::Services{privacy, MainTimers(scheduler, mainThread), keychain}, kit(), {}, {}};
+    }
+
+    [[nodiscard]] SettingsServices settingsServices() {
+        if (!checker) {
+            providerTransport = std::make_unique<ProviderDiagnostics::QtProviderTransport>();
+            checker = std::make_shared<ProviderDiagnostics::Checker>(*providerTransport);
+        }
+        SettingsServices s;
+        s.keychain = keychain;
+        s.checks = ProviderChecks::through(checker);
+        s.scheduler = scheduler;
+        s.mainThread = mainThread;
+        s.privacy = privacy;
+        s.speech = platform.speech;
+        return s;
     }
 
     // The popover's view; the voice operations when this run has them.
@@ -156,6 +176,7 @@ struct Application::Parts {
             return view;
         };
         v.popover = [this] { return popover({}, {}); };
+        v.settings = [this] { return new SettingsView(*state, settingsServices(), kit()); };
         historyTasks = std::make_unique<StateHistoryTasks>(*state);
         v.history = [this] {
             auto* view = new HistoryView(*historyTasks, TaskCalendar::system(), kit());

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/settings/SettingsView.h"
 #include "app/shell/PopoverFrame.h"
 #include "app/state/AppState.h"
 #include "core/system/Log.h"
@@ -105,7 +106,10 @@ std::unique_ptr<QWidget> window(const std::string& name, AppState& state, const 
         state.setProvider("Qwen");
         state.setModel("qwen3-vl-plus");
         state.setSettingsPane(SettingsPane::models);
-        return AppWindows::make("settings", views.windows, context);
+        std::unique_ptr<QWidget> w = AppWindows::make("settings", views.windows, context);
+        // With a connection test and a model list shown, as after a check.
+        if (SettingsView* view = SettingsView::in(w.get())) view->showSample(SettingsPane::models);
+        return w;
     }
     return AppWindows::make(name, views.windows, context);
 }
