@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
 #include <QStyle>
@@ -20,6 +21,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppVoice.h"
 #include "app/shell/ClientSessionBinding.h"
+#include "app/shell/InterfaceLanguage.h"
 #include "app/shell/ModelBuddy.h"
 #include "app/shell/SessionBuddy.h"
 #include "app/shell/SharedInputMonitor.h"
@@ -188,6 +190,13 @@ struct Application::Parts {
         return v;
     }
 
+    // The stored language, or the system's; for the whole run.
+    void useInterfaceLanguage() const {
+        std::vector<std::string> preferred;
+        for (const QString& tag : QLocale::system().uiLanguages()) preferred.push_back(tag.toStdString());
+        setInterfaceLanguage(interfaceLanguage(state->launchLanguage(), preferred));
+    }
+
     void makePlatform() {
         platform = Platform::make(PlatformEnvironment::fromProcess(), {{"x11", x11Backend(mainThread)}});
         if (platform.unavailable) {
@@ -344,7 +353,7 @@ int Application::run() {
     p.makePlatform();
     p.makeBuddy();
     p.state = std::make_unique<AppState>(p.stateServices(false));
-    if (!p.state->launchLanguage().empty()) setInterfaceLanguage(p.state->launchLanguage());
+    p.useInterfaceLanguage();
     if (p.crashRelease) {
         // A signal ends the process without the event loop's quit: the brain goes all the same.
         std::weak_ptr<BrainProcess> brain = p.brainProcess;
@@ -389,6 +398,7 @@ int Application::runShot(const std::string& name) {
     p.appearance = FixedAppearance(paletteAccent(), paletteAppearance());
     p.makePlatform();
     p.state = std::make_unique<AppState>(p.stateServices(true));
+    p.useInterfaceLanguage();
     popover::showSample(*p.state, ReferenceDate::now());
     if (std::optional<std::string> icon = m_args.value("--icon")) {
         QIcon image(QString::fromStdString(*icon));
