@@ -35,6 +35,23 @@ void OwnWindows::setTakingClicks(std::vector<Rect> areas) {
     r.state.takingClicks = std::move(areas);
 }
 
+void OwnWindows::setOverlay(int64_t windowNumber, bool overlay) {
+    if (windowNumber < 1) return;
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    if (overlay) {
+        r.state.overlays.insert(windowNumber);
+    } else {
+        r.state.overlays.erase(windowNumber);
+    }
+}
+
+void OwnWindows::setDrawn(std::vector<Rect> areas) {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    r.state.drawn = std::move(areas);
+}
+
 OwnWindows::Snapshot OwnWindows::snapshot() {
     Registry& r = registry();
     std::lock_guard guard(r.lock);

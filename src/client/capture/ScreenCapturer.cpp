@@ -360,11 +360,21 @@ void ScreenCapturer::emit(const ScreenSample& sample, std::vector<int64_t> chang
         // X11 cannot leave our windows out of the image, so they are painted black.
         auto list = m_services.windows->onScreenWindows();
         if (!list.ok()) return;  // without the list our windows cannot be found
-        auto clickThrough = OwnWindows::snapshot().clickThrough;
+        OwnWindows::Snapshot registered = OwnWindows::snapshot();
         std::vector<PixelRect> own;
         for (const auto& win : list.value()) {
-            bool ours = win.ownerPid == m_ownPid || (win.number && clickThrough.count(*win.number) > 0);
+            bool ours =
+                win.ownerPid == m_ownPid || (win.number && registered.clickThrough.count(*win.number) > 0);
             if (!ours || !win.bounds) continue;
+            // An overlay panel covers its display but shows only what it draws:
+            // masking the whole window would black out the screen.
+            if (win.number && registered.overlays.count(*win.number) > 0) {
+                for (const Rect& drawn : registered.drawn) {
+                    if (auto part = drawn.intersection(*win.bounds))
+                        for (const auto& r : pixels(*part, mapping)) own.push_back(r);
+                }
+                continue;
+            }
             for (const auto& r : pixels(*win.bounds, mapping)) own.push_back(r);
         }
         if (!own.empty()) {

@@ -28,6 +28,24 @@ TEST(OwnWindows, KeepsClickThroughNumbersAndClickTakingAreas) {
     OwnWindows::set(9, false);
 }
 
+TEST(OwnWindows, KeepsOverlayWindowsAndTheAreasTheyDrawIn) {
+    for (int64_t n : {0, -3}) OwnWindows::setOverlay(n, true);
+    EXPECT_TRUE(OwnWindows::snapshot().overlays.empty());
+    OwnWindows::setOverlay(11, true);
+    OwnWindows::setOverlay(12, true);
+    OwnWindows::setDrawn({Rect(1, 2, 3, 4)});
+    auto s = OwnWindows::snapshot();
+    EXPECT_EQ(s.overlays, (std::set<int64_t>{11, 12}));
+    EXPECT_EQ(s.drawn, (std::vector<Rect>{Rect(1, 2, 3, 4)}));
+    // Being an overlay is apart from being click-through.
+    EXPECT_EQ(s.clickThrough.count(11), 0u);
+    OwnWindows::setOverlay(11, false);
+    OwnWindows::setOverlay(12, false);
+    OwnWindows::setDrawn({});
+    EXPECT_TRUE(OwnWindows::snapshot().overlays.empty());
+    EXPECT_TRUE(OwnWindows::snapshot().drawn.empty());
+}
+
 // The overlay writes on one thread while the executor reads on another: every
 // snapshot must be a whole copy (no torn set or list), and the two writes'
 // results may only ever differ by the one step between them.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backends/sim/SimDesktop.h"
+#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
 #include "client/capture/ScreenCapturer.h"
 
@@ -231,6 +232,30 @@ TEST_F(CaptureFixture, OwnWindowsAreMaskedUnlessTheModelMaySeeThem) {
     frame();
     ASSERT_EQ(encoder->images.size(), 2u);
     EXPECT_EQ(encoder->images[1].at(150, 150), red);
+}
+
+// Symptom guarded against: with the buddy's full-screen overlay panel shown,
+// the brain's every frame came out black.
+TEST_F(CaptureFixture, AnOverlayPanelIsMaskedOnlyWhereItDraws) {
+    window(5, ownPid, Rect(0, 0, 1440, 900), true);
+    window(2, otherPid, Rect(600, 100, 200, 100));
+    desktop->fill(Rect(600, 100, 200, 100), blue);
+    OwnWindows::setOverlay(5, true);
+    OwnWindows::setDrawn({Rect(100, 100, 40, 40), Rect(1400, 880, 100, 100)});
+
+    CaptureOptions o;
+    o.maxEdge = 1440;
+    ASSERT_FALSE(make(o)->start());
+    frame();
+    OwnWindows::setOverlay(5, false);
+    OwnWindows::setDrawn({});
+    ASSERT_EQ(encoder->images.size(), 1u);
+    const auto& image = encoder->images[0];
+    EXPECT_EQ(image.at(120, 120), 0u);    // where the buddy is drawn
+    EXPECT_EQ(image.at(1430, 890), 0u);   // drawn areas are clipped to the panel
+    EXPECT_EQ(image.at(650, 150), blue);  // the rest of the screen shows
+    EXPECT_EQ(image.at(50, 50), white);
+    EXPECT_EQ(image.at(140, 140), white);
 }
 
 TEST_F(CaptureFixture, ABoundTargetIsCroppedAndEverythingElseMasked) {
