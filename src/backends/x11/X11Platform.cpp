@@ -1,6 +1,7 @@
 #include "backends/x11/X11Platform.h"
 
 #include "backends/linux/AtspiAccessibility.h"
+#include "backends/linux/GSettingsPreferences.h"
 #include "backends/linux/PocketSphinxSpeech.h"
 #include "backends/linux/ProcProcessTable.h"
 #include "backends/linux/PulseAudioInput.h"
@@ -13,6 +14,7 @@
 #include "backends/x11/X11InputInjector.h"
 #include "backends/x11/X11InputMonitor.h"
 #include "backends/x11/X11KeyboardLayoutSource.h"
+#include "backends/x11/X11OverlaySurfaces.h"
 #include "backends/x11/X11ScreenSource.h"
 #include "backends/x11/X11WindowList.h"
 #include "client/platform/Platform.h"
@@ -30,6 +32,8 @@ void registerX11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
             if (!releaseInput) return releaseInput.error();
             auto layouts = X11KeyboardLayoutSource::create();
             if (!layouts) return layouts.error();
+            auto overlay = X11OverlaySurfaces::create(env.display);
+            if (!overlay) return overlay.error();
 
             Platform p;
             p.name = "x11";
@@ -46,6 +50,8 @@ void registerX11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
             p.audioOut = std::make_shared<PulseAudioOutput>();
             p.speech = std::make_shared<PocketSphinxSpeech>(dispatcher);
             p.accessibility = linux_backend::makeAtspiAccessibility();
+            p.overlaySurfaces = overlay.value();
+            p.preferences = linux_backend::makeGSettingsPreferences();
             auto desktop = X11DesktopWindows::create(env.display);
             if (!desktop) return desktop.error();
             p.workspace = linux_backend::makeXdgWorkspace(p.windows, desktop.value(), dispatcher);

@@ -9,11 +9,13 @@
 #include "client/platform/AccessibilityTree.h"
 #include "client/platform/AudioInput.h"
 #include "client/platform/AudioOutput.h"
+#include "client/platform/DesktopPreferences.h"
 #include "client/platform/DisplaySource.h"
 #include "client/platform/InputInjector.h"
 #include "client/platform/InputMonitor.h"
 #include "client/platform/JpegEncoder.h"
 #include "client/platform/KeyboardLayoutSource.h"
+#include "client/platform/OverlaySurfaces.h"
 #include "client/platform/PlatformResult.h"
 #include "client/platform/ProcessTable.h"
 #include "client/platform/ScreenSource.h"
@@ -56,6 +58,9 @@ struct Platform {
     std::shared_ptr<AudioInput> audioIn;
     std::shared_ptr<AudioOutput> audioOut;
     std::shared_ptr<SpeechService> speech;
+    // The overlay's click-through input area, window shape and compositor.
+    std::shared_ptr<OverlaySurfaces> overlaySurfaces;
+    std::shared_ptr<DesktopPreferences> preferences;
 
     using Maker = std::function<PlatformResult<Platform>(const PlatformEnvironment&)>;
 
