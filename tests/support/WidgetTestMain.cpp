@@ -7,8 +7,22 @@
 #include <QFont>
 #include <QPalette>
 #include <QStyle>
+#include <QtGlobal>
+
+namespace {
+
+QtMessageHandler standardHandler = nullptr;
+
+// The offscreen platform cannot raise windows and says so for every stay-on-top one.
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message == QLatin1String("This plugin does not support raise()")) return;
+    if (standardHandler != nullptr) standardHandler(type, context, message);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    standardHandler = qInstallMessageHandler(quietHandler);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
