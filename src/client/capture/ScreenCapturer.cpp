@@ -368,14 +368,13 @@ void ScreenCapturer::emit(const ScreenSample& sample, std::vector<int64_t> chang
             if (!ours || !win.bounds) continue;
             // An overlay panel covers its display but shows only what it draws:
             // masking the whole window would black out the screen.
-            if (win.number && registered.overlays.count(*win.number) > 0) {
-                for (const Rect& drawn : registered.drawn) {
-                    if (auto part = drawn.intersection(*win.bounds))
-                        for (const auto& r : pixels(*part, mapping)) own.push_back(r);
-                }
-                continue;
-            }
+            if (win.number && registered.overlays.count(*win.number) > 0) continue;
             for (const auto& r : pixels(*win.bounds, mapping)) own.push_back(r);
+        }
+        // What the overlay draws, whether or not the window list shows its
+        // panels (a window manager's list leaves override-redirect windows out).
+        for (const Rect& drawn : registered.drawn) {
+            for (const auto& r : pixels(drawn, mapping)) own.push_back(r);
         }
         if (!own.empty()) {
             masked.resize(static_cast<size_t>(w * h * 4));

@@ -248,7 +248,6 @@ TEST_F(CaptureFixture, AnOverlayPanelIsMaskedOnlyWhereItDraws) {
     ASSERT_FALSE(make(o)->start());
     frame();
     OwnWindows::setOverlay(5, false);
-    OwnWindows::setDrawn({});
     ASSERT_EQ(encoder->images.size(), 1u);
     const auto& image = encoder->images[0];
     EXPECT_EQ(image.at(120, 120), 0u);    // where the buddy is drawn
@@ -256,6 +255,17 @@ TEST_F(CaptureFixture, AnOverlayPanelIsMaskedOnlyWhereItDraws) {
     EXPECT_EQ(image.at(650, 150), blue);  // the rest of the screen shows
     EXPECT_EQ(image.at(50, 50), white);
     EXPECT_EQ(image.at(140, 140), white);
+
+    // A window manager's list may not show the panel at all: what it draws is masked all the same.
+    capturer->stop();
+    desktop->removeWindow(5);
+    OwnWindows::setDrawn({Rect(100, 100, 40, 40)});
+    ASSERT_FALSE(make(o)->start());
+    frame();
+    OwnWindows::setDrawn({});
+    ASSERT_EQ(encoder->images.size(), 2u);
+    EXPECT_EQ(encoder->images[1].at(120, 120), 0u);
+    EXPECT_EQ(encoder->images[1].at(650, 150), blue);
 }
 
 TEST_F(CaptureFixture, ABoundTargetIsCroppedAndEverythingElseMasked) {
