@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <optional>
+
 namespace taluvar::linux_backend {
 
 namespace {
@@ -51,17 +53,8 @@ class GSettingsPreferences final : public DesktopPreferences {
 
 }  // namespace
 
-std::shared_ptr<DesktopPreferences> makeGSettingsPreferences(std::optional<std::string> schemaFolder) {
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    GSettingsSchemaSource* own = nullptr;
-    if (schemaFolder) {
-        GError* error = nullptr;
-        own = g_settings_schema_source_new_from_directory(schemaFolder->c_str(), source, FALSE, &error);
-        if (error != nullptr) g_error_free(error);
-    }
-    auto preferences = std::make_shared<GSettingsPreferences>(own != nullptr ? own : source);
-    if (own != nullptr) g_settings_schema_source_unref(own);
-    return preferences;
+std::shared_ptr<DesktopPreferences> makeGSettingsPreferences() {
+    return std::make_shared<GSettingsPreferences>(g_settings_schema_source_get_default());
 }
 
 }  // namespace taluvar::linux_backend
