@@ -207,7 +207,9 @@ void OverlayPanel::syncAccessibility() {
     m_confirmShown = confirm;
     m_confirmElement->setVisible(confirm);
     if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::StateChanged);
+        QAccessible::State changed;
+        changed.invisible = true;
+        QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
     }
 }

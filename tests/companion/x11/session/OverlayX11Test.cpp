@@ -7,6 +7,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -31,6 +32,7 @@
 #include "companion/model/RecordingAnnouncements.h"
 #include "companion/model/SettableAccessibilityOptions.h"
 #include "companion/model/SteadyMediaClock.h"
+#include "companion/view/AccessibleAnnouncements.h"
 #include "companion/view/ConfirmPill.h"
 #include "companion/view/LabelPill.h"
 #include "companion/view/OverlayController.h"
@@ -387,6 +389,28 @@ TEST_F(OverlayX11, WithoutACompositorThePanelIsShapedToWhatItDrawsAndWithOneItIs
     EXPECT_TRUE(unshaped);
     EXPECT_TRUE(pump([&] { return !controller->composited(); }, 6s));
     EXPECT_TRUE(pump([&] { return boundingShaped(panel->windowNumber()); }));
+}
+
+std::vector<std::pair<QObject*, QString>> heard;
+void hear(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::NameChanged && event->accessibleInterface() != nullptr)
+        heard.emplace_back(event->object(), event->accessibleInterface()->text(QAccessible::Name));
+}
+
+// Symptom guarded against: announcements that never leave the process for the
+// desktop's accessibility bus.
+TEST_F(OverlayX11, AnnouncementsReachTheAccessibilityBridgeAsNameChanges) {
+    // The bridge comes up once the event loop has reached the accessibility bus.
+    ASSERT_TRUE(pump([] { return QAccessible::isActive(); }))
+        << "Qt's accessibility bridge is not active in this session";
+    AccessibleAnnouncements sink;
+    heard.clear();
+    QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(hear);
+    sink.announce("Noravel is Working", Announcements::Priority::medium);
+    QAccessible::installUpdateHandler(previous);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, sink.statusObject());
+    EXPECT_EQ(heard[0].second, QStringLiteral("Noravel is Working"));
 }
 
 }  // namespace
