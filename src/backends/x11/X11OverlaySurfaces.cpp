@@ -78,16 +78,18 @@ PlatformStatus X11OverlaySurfaces::setShownArea(int64_t window,
                                                 const std::optional<std::vector<Rect>>& area) {
     xcb_connection_t* c = m_conn->get();
     auto w = static_cast<xcb_window_t>(window);
-    xcb_void_cookie_t cookie;
+    // Sent without waiting for the answer: a moving buddy reshapes its panel
+    // at every frame. An error shows at the next call.
+    if (auto error = m_conn->drainErrors("shaping " + windowText(window))) return *error;
     if (!area) {
-        cookie = xcb_shape_mask_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, w, 0, 0, XCB_PIXMAP_NONE);
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, w, 0, 0, XCB_PIXMAP_NONE);
     } else {
         auto rects = pixels(*area);
-        cookie = xcb_shape_rectangles_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                                              XCB_CLIP_ORDERING_UNSORTED, w, 0, 0,
-                                              static_cast<uint32_t>(rects.size()), rects.data());
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0,
+                             static_cast<uint32_t>(rects.size()), rects.data());
     }
-    if (auto error = m_conn->check(cookie, "shaping " + windowText(window))) return *error;
+    xcb_flush(c);
+    if (auto broken = m_conn->brokenError()) return *broken;
     return {};
 }
 

@@ -1,6 +1,8 @@
 #include "companion/view/BubbleShape.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "companion/model/Theme.h"
 
@@ -33,9 +35,15 @@ QPainterPath BubbleShape::path(const QRectF& r) const {
 }
 
 QPainterPath BubbleShape::outline(const QRectF& r) const {
-    QPainterPath p = path(r);
-    p.setFillRule(Qt::WindingFill);
-    return p.simplified();
+    // Merging the tail into the body is costly; a bubble keeps its size for many frames.
+    thread_local std::optional<std::pair<std::pair<QSizeF, bool>, QPainterPath>> last;
+    std::pair<QSizeF, bool> key{r.size(), tailOnLeft};
+    if (!last || last->first != key) {
+        QPainterPath p = path(QRectF(QPointF(0, 0), r.size()));
+        p.setFillRule(Qt::WindingFill);
+        last.emplace(key, p.simplified());
+    }
+    return last->second.translated(r.topLeft());
 }
 
 }  // namespace taluvar

@@ -187,11 +187,15 @@ QRectF BuddyFigure::imageRect() {
 }
 
 QPainterPath BuddyFigure::solidOutline() {
-    QPainterPath outline = BuddyShape::path(QRectF(0, 0, gridSize, gridSize));
-    QPainterPathStroker stroker;
-    stroker.setWidth(2.6);
-    stroker.setJoinStyle(Qt::MiterJoin);
-    return outline.united(stroker.createStroke(outline)).simplified();
+    // A union of curves is costly and never changes: made once.
+    static const QPainterPath solid = [] {
+        QPainterPath outline = BuddyShape::path(QRectF(0, 0, gridSize, gridSize));
+        QPainterPathStroker stroker;
+        stroker.setWidth(2.6);
+        stroker.setJoinStyle(Qt::MiterJoin);
+        return outline.united(stroker.createStroke(outline)).simplified();
+    }();
+    return solid;
 }
 
 QImage BuddyFigure::render(const Key& key, const Input& input, const ViewContext& context) const {
@@ -293,14 +297,10 @@ QImage BuddyFigure::render(const Key& key, const Input& input, const ViewContext
     return result;
 }
 
-void BuddyFigure::paint(QPainter& painter, const Input& input, const FigureTransition::Blend& blend,
-                        const ViewContext& context) {
-    QTransform world = painter.combinedTransform();
-    double deviceScale = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    double onScreen = std::sqrt(std::abs(world.determinant())) * deviceScale;
+QRectF BuddyFigure::prepare(const Input& input, const FigureTransition::Blend& blend,
+                            const ViewContext& context, double onScreenScale) {
     // Twice the device resolution keeps edges crisp when the figure swells or tilts.
-    double k = std::clamp(std::round(2 * onScreen), 2.0, 6.0);
-
+    double k = std::clamp(std::round(2 * onScreenScale), 2.0, 6.0);
     const AppearanceSource& a = *context.appearance;
     Key key;
     key.blend = blend;
@@ -318,7 +318,33 @@ void BuddyFigure::paint(QPainter& painter, const Input& input, const FigureTrans
     if (!m_key || !(*m_key == key)) {
         m_image = render(key, input, context);
         m_key = key;
+        // Where the composite holds anything: most of its room for rings stays clear.
+        int left = m_image.width(), top = m_image.height(), right = -1, bottom = -1;
+        for (int y = 0; y < m_image.height(); ++y) {
+            auto* row = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
+            for (int x = 0; x < m_image.width(); ++x) {
+                if (qAlpha(row[x]) == 0) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        QRectF area = imageRect();
+        m_usedPixels = right < left ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+        m_used = m_usedPixels.isNull() ? QRectF()
+                                       : QRectF(area.x() + left / k, area.y() + top / k,
+                                                (right - left + 1) / k, (bottom - top + 1) / k);
     }
+    if (!context.composited) return m_used.united(solidOutline().boundingRect());
+    return m_used;
+}
+
+void BuddyFigure::paint(QPainter& painter, const Input& input, const FigureTransition::Blend& blend,
+                        const ViewContext& context) {
+    QTransform world = painter.combinedTransform();
+    double deviceScale = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    prepare(input, blend, context, std::sqrt(std::abs(world.determinant())) * deviceScale);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -331,7 +357,10 @@ void BuddyFigure::paint(QPainter& painter, const Input& input, const FigureTrans
         painter.fillPath(solidOutline(), Qt::white);
         painter.setRenderHint(QPainter::Antialiasing);
     }
-    painter.drawImage(imageRect(), m_image);
+    // The image's own margins are clear, so its edges need no antialiasing;
+    // without it Qt also draws it on this thread instead of waking its pool.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (!m_usedPixels.isNull()) painter.drawImage(m_used, m_image, m_usedPixels);
     painter.restore();
 }
 

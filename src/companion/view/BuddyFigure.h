@@ -70,6 +70,10 @@ class BuddyFigure {
     // Draws on the painter's current grid; `blend` is the state cross-fade.
     void paint(QPainter& painter, const Input& input, const FigureTransition::Blend& blend,
                const ViewContext& context);
+    // Makes the composite ready for a figure drawn `onScreenScale` device
+    // pixels a point; the part of the grid it covers, before breathing.
+    QRectF prepare(const Input& input, const FigureTransition::Blend& blend, const ViewContext& context,
+                   double onScreenScale);
 
   private:
     struct Key {
@@ -90,6 +94,8 @@ class BuddyFigure {
 
     std::optional<Key> m_key;
     QImage m_image;
+    QRect m_usedPixels;
+    QRectF m_used;
 };
 
 }  // namespace taluvar

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "companion/model/Theme.h"
 #include "companion/view/FloatingSurface.h"
@@ -70,6 +72,9 @@ QString ConfirmPill::approveActionName() {
 }
 
 ConfirmPill::Layout ConfirmPill::layout(const QString& summary, int64_t seconds) {
+    // Asked for several times a frame with the same values: measured once.
+    thread_local std::optional<std::pair<std::pair<QString, int64_t>, Layout>> last;
+    if (last && last->first.first == summary && last->first.second == seconds) return last->second;
     QFontMetricsF labelMetrics(qt::font(Theme::Typography::label));
     QFontMetricsF secondsMetrics(secondsFont());
     Layout l;
@@ -103,6 +108,7 @@ ConfirmPill::Layout ConfirmPill::layout(const QString& summary, int64_t seconds)
     l.now = centred(x, now.width(), now.height());
     x += now.width() + padding;
     l.size = QSizeF(x, height);
+    last.emplace(std::make_pair(summary, seconds), l);
     return l;
 }
 
@@ -114,7 +120,7 @@ ConfirmPill::Part ConfirmPill::hit(const Layout& layout, QPointF local) {
 
 void ConfirmPill::paint(QPainter& painter, QPointF topLeft, const QString& summary, double remaining,
                         double total, bool hovering, Part pressed, const ViewContext& context,
-                        SurfaceShadows* shadows) {
+                        SurfaceCache* shadows) {
     const AppearanceSource& a = *context.appearance;
     int64_t n = shownSeconds(remaining);
     Layout l = layout(summary, n);

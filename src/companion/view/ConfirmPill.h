@@ -12,7 +12,7 @@ class QPainter;
 
 namespace taluvar {
 
-class SurfaceShadows;
+class SurfaceCache;
 
 // The pill shown while the brain waits for the user to confirm a risky
 // action: a countdown ring with the seconds left, the summary, "in N s", and
@@ -63,7 +63,7 @@ class ConfirmPill {
 
     static void paint(QPainter& painter, QPointF topLeft, const QString& summary, double remaining,
                       double total, bool hovering, Part pressed, const ViewContext& context,
-                      SurfaceShadows* shadows);
+                      SurfaceCache* shadows);
 };
 
 }  // namespace taluvar

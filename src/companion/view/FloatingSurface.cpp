@@ -6,7 +6,7 @@
 
 #include "companion/model/Theme.h"
 #include "companion/view/QtTheme.h"
-#include "companion/view/SoftShadow.h"
+#include "companion/view/SurfaceCache.h"
 
 namespace taluvar {
 
@@ -53,19 +53,18 @@ FloatingSurface::Look FloatingSurface::look(Material material, const ViewContext
 }
 
 void FloatingSurface::paint(QPainter& painter, const QPainterPath& shape, Material material,
-                            const ViewContext& context, SurfaceShadows* shadows) {
-    Look l = look(material, context);
+                            const ViewContext& context, SurfaceCache* cache) {
+    if (cache != nullptr) return cache->paint(painter, shape, material, context);
+    paintBackground(painter, shape, look(material, context), context.composited);
+}
+
+void FloatingSurface::paintBackground(QPainter& painter, const QPainterPath& shape, const Look& l,
+                                      bool composited) {
     painter.save();
+    // Without a compositor every pixel the window shape shows must be opaque, the edge ones too.
+    painter.setRenderHint(QPainter::Antialiasing, composited);
+    painter.fillPath(shape, l.fill);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (shadows != nullptr && context.composited) shadows->paint(painter, shape);
-    if (!context.composited) {
-        // Every pixel the window shape shows must be opaque, the edge ones too.
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.fillPath(shape, l.fill);
-        painter.setRenderHint(QPainter::Antialiasing);
-    } else {
-        painter.fillPath(shape, l.fill);
-    }
     if (!l.solid) painter.fillPath(shape, l.tint);
     QPen pen(l.border, l.borderWidth);
     pen.setJoinStyle(Qt::MiterJoin);

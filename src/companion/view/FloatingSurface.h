@@ -9,7 +9,7 @@ class QPainter;
 
 namespace taluvar {
 
-class SurfaceShadows;
+class SurfaceCache;
 
 // The translucent fill of a floating surface where no solid one is asked for.
 enum class Material { ultraThin, regular };
@@ -35,9 +35,13 @@ class FloatingSurface {
 
     // Shadows, background and border of `shape`; the caller draws its content
     // over them. Without a compositor there are no shadows (they would show as
-    // dark halos), and `shadows` may be null to leave them out as well.
+    // dark halos). With a cache the surface is drawn once and then copied; without
+    // one it is drawn afresh and without shadows.
     static void paint(QPainter& painter, const QPainterPath& shape, Material material,
-                      const ViewContext& context, SurfaceShadows* shadows);
+                      const ViewContext& context, SurfaceCache* cache);
+    // The fill and the border alone.
+    static void paintBackground(QPainter& painter, const QPainterPath& shape, const Look& look,
+                                bool composited);
 };
 
 }  // namespace taluvar

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 #include "companion/model/Theme.h"
 #include "companion/view/FloatingSurface.h"
 #include "companion/view/QtTheme.h"
+#include "companion/view/TextCache.h"
 #include "core/text/TextCatalog.h"
 
 namespace taluvar {
@@ -25,6 +28,9 @@ constexpr double stopSize = 18;
 }  // namespace
 
 LabelPill::Layout LabelPill::layout(const QString& text) {
+    // Asked for several times a frame with the same text: measured once.
+    thread_local std::optional<std::pair<QString, Layout>> last;
+    if (last && last->first == text) return last->second;
     QFontMetricsF metrics(qt::font(Theme::Typography::label));
     double textWidth = std::ceil(metrics.horizontalAdvance(text));
     Layout l;
@@ -36,6 +42,7 @@ LabelPill::Layout LabelPill::layout(const QString& text) {
     l.stop = QRectF(x, (height - stopSize) / 2, stopSize, stopSize);
     x += stopSize + trailingPadding;
     l.size = QSizeF(x, height);
+    last.emplace(text, l);
     return l;
 }
 
@@ -58,7 +65,7 @@ QString LabelPill::accessibleName(const QString& text) {
 }
 
 void LabelPill::paint(QPainter& painter, QPointF topLeft, BuddyState state, const QString& text, double time,
-                      const ViewContext& context, SurfaceShadows* shadows) {
+                      const ViewContext& context, SurfaceCache* shadows) {
     const AppearanceSource& a = *context.appearance;
     Layout l = layout(text);
     painter.save();
@@ -76,10 +83,12 @@ void LabelPill::paint(QPainter& painter, QPointF topLeft, BuddyState state, cons
     painter.drawEllipse(l.dot);
 
     QColor ink = qt::color(Theme::Palette::ink(a));
-    painter.setFont(qt::font(Theme::Typography::label));
+    QFont font = qt::font(Theme::Typography::label);
+    painter.setFont(font);
     painter.setPen(ink);
     int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    painter.drawText(l.text, flags, text);
+    double textTop = l.text.center().y() - QFontMetricsF(font).height() / 2;
+    painter.drawStaticText(QPointF(l.text.left(), textTop), TextCache::get(text, font));
     if (state == BuddyState::thinking && !Theme::Motion::reduce(*context.options)) {
         double p = sweep(time);
         QColor sky = qt::color(Theme::Palette::sky(a));

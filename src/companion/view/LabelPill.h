@@ -12,7 +12,7 @@ class QPainter;
 
 namespace taluvar {
 
-class SurfaceShadows;
+class SurfaceCache;
 
 // The pill beside the figure while the agent works: the state's dot, the
 // status text and a stop button, on a capsule floating surface 26 points high
@@ -41,7 +41,7 @@ class LabelPill {
     [[nodiscard]] static QString accessibleName(const QString& text);
 
     static void paint(QPainter& painter, QPointF topLeft, BuddyState state, const QString& text, double time,
-                      const ViewContext& context, SurfaceShadows* shadows);
+                      const ViewContext& context, SurfaceCache* shadows);
 };
 
 }  // namespace taluvar

@@ -172,7 +172,16 @@ QRegion OverlayPanel::toLogical(const QRegion& points) const {
 void OverlayPanel::frame() {
     QRegion dirty = m_root.update(m_context);
     syncAccessibility();
-    if (!dirty.isEmpty()) update(toLogical(dirty));
+    if (dirty.isEmpty()) return;
+    // A paint clipped to one rectangle copies images straight in; a clip of
+    // many rectangles sends every pixel through Qt's span fillers (and its
+    // thread pool). Where the many add up to nearly their bounding box, the
+    // box is cheaper to paint.
+    QRect box = dirty.boundingRect();
+    int64_t area = 0;
+    for (const QRect& r : dirty) area += int64_t{r.width()} * r.height();
+    if (dirty.rectCount() > 1 && int64_t{box.width()} * box.height() <= area * 3 / 2) dirty = box;
+    update(toLogical(dirty));
 }
 
 void OverlayPanel::repaintAll() {
@@ -187,6 +196,8 @@ void OverlayPanel::applyShape(bool composited) {
         m_shape.reset();
         return;
     }
+    // Nothing moved: the shape stands.
+    if (m_shape && !m_root.changed()) return;
     QRegion shape = m_root.solidRegion();
     if (m_shape && *m_shape == shape) return;
     std::vector<Rect> rects;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "companion/model/Theme.h"
 #include "companion/view/BubbleShape.h"
@@ -14,6 +15,7 @@
 #include "companion/view/LabelPill.h"
 #include "companion/view/QtTheme.h"
 #include "companion/view/SpeechBubble.h"
+#include "companion/view/SurfaceCache.h"
 
 namespace taluvar {
 
@@ -22,11 +24,54 @@ namespace {
 constexpr double rippleSeconds = 0.6;
 constexpr double rippleDiameter = 26;
 constexpr double rippleWidth = 2;
-// What a floating surface's shadows add around it: the wide blur below it.
-constexpr double shadowMargin = 22;
+// Breathing moves the figure by hundredths of a pixel from frame to frame; in
+// steps of an eighth it still looks continuous and repaints a tenth as often.
+constexpr double breathSteps = 8;
+// A figure that has come to rest still creeps by ever smaller fractions of a
+// pixel; drawn on a sixteenth of a point it stops repainting.
+constexpr double tipSteps = 16;
+constexpr double figureBandRows = 90;
+
+BuddyModel::Pose snapped(BuddyModel::Pose pose) {
+    pose.tip.x = std::round(pose.tip.x * tipSteps) / tipSteps;
+    pose.tip.y = std::round(pose.tip.y * tipSteps) / tipSteps;
+    return pose;
+}
 
 QRectF grown(const QRectF& r, double by) {
     return r.adjusted(-by, -by, by, by);
+}
+
+// One trail dot, drawn once per size, opacity and colour and then only
+// copied: a dozen antialiased circles a frame cost more than the figure.
+const QImage& trailSprite(double size, double alpha, const QColor& color) {
+    struct Key {
+        int size;
+        int alpha;
+        QRgb color;
+        bool operator<(const Key& o) const {
+            return std::tie(size, alpha, color) < std::tie(o.size, o.alpha, o.color);
+        }
+    };
+    thread_local std::map<Key, QImage> sprites;
+    Key key{static_cast<int>(std::lround(size * 8)),
+            static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 100)), color.rgba()};
+    auto it = sprites.find(key);
+    if (it != sprites.end()) return it->second;
+    if (sprites.size() > 64) sprites.clear();
+    int side = static_cast<int>(std::ceil(size)) + 2;
+    QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter p(&sprite);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor c = color;
+        c.setAlphaF(static_cast<float>(key.alpha / 100.0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QPointF(side / 2.0, side / 2.0), size / 2, size / 2);
+    }
+    return sprites.emplace(key, std::move(sprite)).first->second;
 }
 
 QRegion regionOf(const QRectF& r) {
@@ -93,7 +138,7 @@ OverlayRootView::RippleLook OverlayRootView::ripple(QPointF centre, double p) {
 }
 
 OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
-    const BuddyModel::Pose& pose = m_model.pose();
+    const BuddyModel::Pose pose = snapped(m_model.pose());
     const AccessibilityOptions& options = *context.options;
     bool reduceMotion = Theme::Motion::reduce(options);
     Scene s;
@@ -112,7 +157,9 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
         s.trail = pose.trail;
         for (const auto& dot : s.trail) {
             QPointF c = qt::point(dot.point) - m_origin;
-            s.trailBounds = s.trailBounds.united(grown(QRectF(c, QSizeF()), dot.size / 2 + 1));
+            QRectF r = grown(QRectF(c, QSizeF()), dot.size / 2 + 1);
+            s.trailBounds = s.trailBounds.united(r);
+            s.trailRegion += regionOf(r);
         }
     }
     if (const auto& r = m_model.ripple(); r && context.composited) {
@@ -134,15 +181,16 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
         return figure.blend.from == state || figure.blend.to == state;
     };
     figure.input.state = m_model.state();
-    figure.input.breath = pose.breath;
+    figure.input.breath = std::round(pose.breath * breathSteps) / breathSteps;
     // Only what changes the picture takes part, so a still figure is not repainted.
     figure.input.micLevel = involves(BuddyState::listening) ? m_model.micLevel() : 0;
     figure.input.time = involves(BuddyState::thinking) ? pose.time : 0;
     if (auto burst = m_model.burstStart(); burst && pose.time - *burst < 0.6)
         figure.input.burst = pose.time - *burst;
     figure.transform = figureTransform(pose, m_origin);
-    QTransform full = BuddyFigure::breathing(pose.breath) * figure.transform;
-    figure.bounds = grown(full.mapRect(BuddyFigure::imageRect()), 1);
+    QTransform full = BuddyFigure::breathing(figure.input.breath) * figure.transform;
+    QRectF covered = m_figure.prepare(figure.input, figure.blend, context, pose.scale);
+    figure.bounds = grown(full.mapRect(covered), 1);
     s.figure = figure;
 
     QPointF centre = figureCentre(pose, m_origin);
@@ -152,12 +200,14 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
         item.placement = bubblePlacement(centre, m_size.width());
         SpeechBubble::Layout layout = SpeechBubble::layout(*bubble, pose.time, item.placement.tailOnLeft);
         item.rect = bubbleRect(item.placement, layout.size);
+        // On whole points, so that its cached surface is copied without resampling.
+        item.rect.moveTopLeft(QPointF(std::round(item.rect.x()), std::round(item.rect.y())));
         item.shown = bubble->visible(pose.time);
         item.opacity = bubble->opacity(pose.time);
         if (!context.composited) item.opacity = item.opacity > 0 ? 1 : 0;
         item.caret =
             bubble->style == BuddyModel::Bubble::Style::transcript && SpeechBubble::caretVisible(pose.time);
-        item.bounds = grown(item.rect.adjusted(0, -4, 0, 0), shadowMargin);
+        item.bounds = item.rect.adjusted(0, -4, 0, 0).marginsAdded(SurfaceCache::shadowReach);
         s.bubble = item;
     }
 
@@ -170,8 +220,8 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
     }
     for (const auto& layer : pill.layers) {
         QSizeF size = PillContent::size(layer.look);
-        QRectF r(pill.centre - QPointF(size.width() / 2, size.height() / 2), size);
-        pill.bounds = pill.bounds.united(grown(r, shadowMargin));
+        QRectF r(PillContent::topLeft(pill.centre, size), size);
+        pill.bounds = pill.bounds.united(r.marginsAdded(SurfaceCache::shadowReach));
         if (layer.look == look && look.kind != PillContent::Kind::none) pill.rect = r;
     }
     if (!pill.layers.empty()) s.pill = pill;
@@ -181,7 +231,7 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
 QRegion OverlayRootView::all(const Scene& s) {
     QRegion r;
     for (const auto& ink : s.ink) r += regionOf(ink.bounds);
-    r += regionOf(s.trailBounds);
+    r += s.trailRegion;
     r += regionOf(s.rippleBounds);
     if (s.figure) r += regionOf(s.figure->bounds);
     if (s.bubble) r += regionOf(s.bubble->bounds);
@@ -203,7 +253,7 @@ QRegion OverlayRootView::difference(const Scene& a, const Scene& b) {
         auto it = before.find(id);
         if (it == before.end() || !(it->second->ink == item->ink)) r += regionOf(item->bounds);
     }
-    if (a.trail != b.trail) r += regionOf(a.trailBounds) + regionOf(b.trailBounds);
+    if (a.trail != b.trail) r += a.trailRegion + b.trailRegion;
     if (a.ripple != b.ripple) r += regionOf(a.rippleBounds) + regionOf(b.rippleBounds);
     if (a.figure != b.figure) {
         if (a.figure) r += regionOf(a.figure->bounds);
@@ -224,6 +274,7 @@ QRegion OverlayRootView::update(const ViewContext& context) {
     Scene next = compute(context);
     QRegion dirty = m_first ? all(next) : difference(m_scene, next);
     m_first = false;
+    m_changed = !dirty.isEmpty();
     m_scene = std::move(next);
     return dirty;
 }
@@ -240,7 +291,7 @@ std::optional<QRectF> OverlayRootView::pillFrame() const {
 std::vector<QRectF> OverlayRootView::drawnAreas() const {
     std::vector<QRectF> areas;
     for (const auto& ink : m_scene.ink) areas.push_back(ink.bounds);
-    if (!m_scene.trailBounds.isEmpty()) areas.push_back(m_scene.trailBounds);
+    for (const QRect& r : m_scene.trailRegion) areas.emplace_back(r);
     if (!m_scene.rippleBounds.isEmpty()) areas.push_back(m_scene.rippleBounds);
     if (m_scene.figure) areas.push_back(m_scene.figure->bounds);
     if (m_scene.bubble) areas.push_back(m_scene.bubble->bounds);
@@ -263,9 +314,8 @@ QRegion OverlayRootView::solidRegion() const {
             if (layer.opacity < 0.5) continue;
             QSizeF size = PillContent::size(layer.look);
             QPainterPath capsule;
-            capsule.addRoundedRect(
-                QRectF(m_scene.pill->centre - QPointF(size.width() / 2, size.height() / 2), size),
-                size.height() / 2, size.height() / 2);
+            capsule.addRoundedRect(QRectF(PillContent::topLeft(m_scene.pill->centre, size), size),
+                                   size.height() / 2, size.height() / 2);
             region += pixelsOf(capsule);
         }
     }
@@ -292,12 +342,11 @@ void OverlayRootView::paint(QPainter& painter, const QRectF& area, const ViewCon
     }
     if (!s.trail.empty() && s.trailBounds.intersects(area)) {
         QColor canopy = qt::color(Theme::Palette::canopy(a));
-        painter.setPen(Qt::NoPen);
         for (const auto& dot : s.trail) {
-            QColor c = canopy;
-            c.setAlphaF(static_cast<float>(std::clamp(dot.alpha, 0.0, 1.0)));
-            painter.setBrush(c);
-            painter.drawEllipse(qt::point(dot.point) - m_origin, dot.size / 2, dot.size / 2);
+            const QImage& sprite = trailSprite(dot.size, dot.alpha, canopy);
+            QPointF c = qt::point(dot.point) - m_origin;
+            QPointF half(sprite.width() / 2.0, sprite.height() / 2.0);
+            painter.drawImage(QPointF(std::round(c.x() - half.x()), std::round(c.y() - half.y())), sprite);
         }
     }
     if (s.ripple && s.rippleBounds.intersects(area) && s.ripple->opacity > 0) {
@@ -311,12 +360,19 @@ void OverlayRootView::paint(QPainter& painter, const QRectF& area, const ViewCon
         painter.restore();
     }
     if (s.figure && s.figure->bounds.intersects(area)) {
-        painter.save();
-        painter.setTransform(s.figure->transform, true);
         BuddyFigure::Input input = s.figure->input;
         input.time = s.time;
-        m_figure.paint(painter, input, s.figure->blend, context);
-        painter.restore();
+        // A turned or swollen figure is drawn through Qt's span fillers, which
+        // hand anything over about a hundred rows to their thread pool; in bands
+        // of fewer rows it stays on this thread, and costs less.
+        QRectF bounds = s.figure->bounds.intersected(area);
+        for (double y = bounds.top(); y < bounds.bottom(); y += figureBandRows) {
+            painter.save();
+            painter.setClipRect(QRectF(bounds.left(), y, bounds.width(), figureBandRows), Qt::IntersectClip);
+            painter.setTransform(s.figure->transform, true);
+            m_figure.paint(painter, input, s.figure->blend, context);
+            painter.restore();
+        }
     }
     if (s.bubble && s.bubble->bounds.intersects(area)) {
         SpeechBubble::paint(painter, s.bubble->rect.topLeft(), s.bubble->bubble, s.time,

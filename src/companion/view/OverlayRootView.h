@@ -14,7 +14,7 @@
 #include "companion/view/ConfirmPill.h"
 #include "companion/view/FigureTransition.h"
 #include "companion/view/PillContent.h"
-#include "companion/view/SoftShadow.h"
+#include "companion/view/SurfaceCache.h"
 #include "companion/view/ViewContext.h"
 
 class QPainter;
@@ -81,6 +81,8 @@ class OverlayRootView {
     [[nodiscard]] QRegion solidRegion() const;
     // Everything drawn in the frame, for a full repaint.
     [[nodiscard]] QRegion everything() const;
+    // Whether the last update() found anything to repaint.
+    [[nodiscard]] bool changed() const { return m_changed; }
 
   private:
     struct Global {
@@ -133,6 +135,7 @@ class OverlayRootView {
         std::vector<InkItem> ink;
         std::vector<BuddyModel::TrailDot> trail;
         QRectF trailBounds;
+        QRegion trailRegion;  // dot by dot: the bounds of a long trail are mostly empty
         std::optional<RippleLook> ripple;
         QRectF rippleBounds;
         std::optional<FigureItem> figure;
@@ -150,10 +153,11 @@ class OverlayRootView {
     QSizeF m_size;
     Scene m_scene;
     bool m_first = true;
+    bool m_changed = true;
     FigureTransition m_transition;
     PillContent m_pill;
     BuddyFigure m_figure;
-    SurfaceShadows m_bubbleShadows;
+    SurfaceCache m_bubbleShadows;
 };
 
 }  // namespace taluvar

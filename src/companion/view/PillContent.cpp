@@ -2,10 +2,12 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "companion/model/Theme.h"
 #include "companion/view/AnimationCurve.h"
 #include "companion/view/LabelPill.h"
+#include "companion/view/QtTheme.h"
 
 namespace taluvar {
 
@@ -36,6 +38,10 @@ QSizeF PillContent::size(const Look& look) {
             break;
     }
     return {};
+}
+
+QPointF PillContent::topLeft(QPointF centre, QSizeF size) {
+    return {std::round(centre.x() - size.width() / 2), std::round(centre.y() - size.height() / 2)};
 }
 
 void PillContent::update(const Look& look, BuddyState state, double time,
@@ -73,20 +79,57 @@ void PillContent::paint(QPainter& painter, QPointF centre, double time, ConfirmP
             opacity = 1;
         }
         if (opacity <= 0) continue;
-        QSizeF s = size(layer.look);
-        QPointF topLeft = centre - QPointF(s.width() / 2, s.height() / 2);
+        QPointF at = topLeft(centre, size(layer.look));
         painter.save();
         painter.setOpacity(painter.opacity() * opacity);
-        SurfaceShadows* shadows = layer.look == m_current ? &m_shadows : &m_leavingShadows;
-        if (layer.look.kind == Kind::label) {
-            LabelPill::paint(painter, topLeft, layer.look.state, layer.look.text, time, context, shadows);
-        } else if (layer.look.kind == Kind::confirm) {
-            ConfirmPill::paint(painter, topLeft, layer.look.text, layer.look.remaining, layer.look.total,
-                               layer.look.hovering,
-                               layer.look == m_current ? pressed : ConfirmPill::Part::none, context, shadows);
-        }
+        bool current = layer.look == m_current;
+        paintLayer(painter, layer.look, at, time, current ? pressed : ConfirmPill::Part::none, context,
+                   current ? m_picture : m_leavingPicture, current ? m_shadows : m_leavingShadows);
         painter.restore();
     }
+}
+
+void PillContent::paintLayer(QPainter& painter, const Look& look, QPointF at, double time,
+                             ConfirmPill::Part pressed, const ViewContext& context, Picture& picture,
+                             SurfaceCache& surface) {
+    Picture wanted;
+    wanted.look = look;
+    // Only what moves in the pill from frame to frame takes part.
+    bool reduce = Theme::Motion::reduce(*context.options);
+    if (look.kind == Kind::label && look.state == BuddyState::listening)
+        wanted.phase = LabelPill::dotOpacity(look.state, time);
+    if (look.kind == Kind::label && look.state == BuddyState::thinking && !reduce)
+        wanted.phase = LabelPill::sweep(time);
+    wanted.pressed = pressed;
+    wanted.surface = FloatingSurface::look(Material::ultraThin, context);
+    wanted.accent = qt::color(Theme::Palette::canopy(*context.appearance)).rgba();
+    wanted.dark = context.appearance->appearance() == Appearance::dark;
+    wanted.reduceMotion = reduce;
+    wanted.composited = context.composited;
+    wanted.scale = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    QMarginsF room = SurfaceCache::shadowReach;
+    if (picture.image.isNull() || !picture.same(wanted)) {
+        QSizeF s = size(look);
+        QImage image(static_cast<int>(std::ceil((s.width() + room.left() + room.right()) * wanted.scale)),
+                     static_cast<int>(std::ceil((s.height() + room.top() + room.bottom()) * wanted.scale)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.scale(wanted.scale, wanted.scale);
+            QPointF inside(room.left(), room.top());
+            if (look.kind == Kind::label) {
+                LabelPill::paint(p, inside, look.state, look.text, time, context, &surface);
+            } else if (look.kind == Kind::confirm) {
+                ConfirmPill::paint(p, inside, look.text, look.remaining, look.total, look.hovering, pressed,
+                                   context, &surface);
+            }
+        }
+        image.setDevicePixelRatio(wanted.scale);
+        wanted.image = std::move(image);
+        picture = std::move(wanted);
+    }
+    painter.drawImage(at - QPointF(room.left(), room.top()), picture.image);
 }
 
 }  // namespace taluvar

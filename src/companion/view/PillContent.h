@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -9,7 +10,8 @@
 
 #include "companion/model/BuddyModel.h"
 #include "companion/view/ConfirmPill.h"
-#include "companion/view/SoftShadow.h"
+#include "companion/view/FloatingSurface.h"
+#include "companion/view/SurfaceCache.h"
 #include "companion/view/ViewContext.h"
 
 class QPainter;
@@ -37,6 +39,9 @@ class PillContent {
     };
     [[nodiscard]] static Look choose(const BuddyModel& model, double time);
     [[nodiscard]] static QSizeF size(const Look& look);
+    // Where a pill of `size` centred on `centre` begins: on whole points, so
+    // that its cached surface is copied without resampling.
+    [[nodiscard]] static QPointF topLeft(QPointF centre, QSizeF size);
 
     // One pill to draw, with its opacity in the fade.
     struct Layer {
@@ -55,12 +60,35 @@ class PillContent {
                const ViewContext& context);
 
   private:
+    // A pill drawn once into an image with its shadows, kept while nothing in it changes.
+    struct Picture {
+        Look look;
+        double phase = 0;
+        ConfirmPill::Part pressed = ConfirmPill::Part::none;
+        FloatingSurface::Look surface;
+        QRgb accent = 0;
+        bool dark = false;
+        bool reduceMotion = false;
+        bool composited = true;
+        double scale = 1;
+        QImage image;
+        bool same(const Picture& o) const {
+            return look == o.look && phase == o.phase && pressed == o.pressed && surface == o.surface &&
+                   accent == o.accent && dark == o.dark && reduceMotion == o.reduceMotion &&
+                   composited == o.composited && scale == o.scale;
+        }
+    };
+    void paintLayer(QPainter& painter, const Look& look, QPointF at, double time, ConfirmPill::Part pressed,
+                    const ViewContext& context, Picture& picture, SurfaceCache& surface);
+
     Look m_current;
     std::optional<Look> m_leaving;
     std::optional<BuddyState> m_state;
     double m_changed = -1e9;
-    SurfaceShadows m_shadows;
-    SurfaceShadows m_leavingShadows;
+    SurfaceCache m_shadows;
+    SurfaceCache m_leavingShadows;
+    Picture m_picture;
+    Picture m_leavingPicture;
 };
 
 }  // namespace taluvar

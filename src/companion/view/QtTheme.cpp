@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <vector>
 
 namespace taluvar::qt {
 
@@ -11,6 +12,17 @@ QColor color(const Color& c) {
 }
 
 QFont font(const Font& f) {
+    // Made and looked up in the font database once per theme font and application font.
+    struct Entry {
+        Font font;
+        QFont application;
+        QFont made;
+    };
+    thread_local std::vector<Entry> made;
+    QFont application = QGuiApplication::font();
+    for (const Entry& e : made) {
+        if (e.font == f && e.application == application) return e.made;
+    }
     QFont result = f.design == FontDesign::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
                                                       : QGuiApplication::font();
     // Qt sizes fonts in points of 1/72 inch; at the logical 96 dpi one theme
@@ -29,6 +41,8 @@ QFont font(const Font& f) {
     }
     // Kerning would let equal digits differ in advance.
     if (f.monospacedDigits) result.setKerning(false);
+    if (made.size() > 32) made.clear();
+    made.push_back({f, application, result});
     return result;
 }
 

@@ -47,15 +47,15 @@ void SoftShadow::blur(QImage& image, double radiusPx, const QColor& tint) {
         for (int y = 0; y < h; ++y) boxLine(alpha.data() + static_cast<size_t>(y * w), w, 1, radius, scratch);
         for (int x = 0; x < w; ++x) boxLine(alpha.data() + x, h, w, radius, scratch);
     }
+    // One colour at the blurred coverage, premultiplied, in whole numbers.
     QColor c = tint.toRgb();
-    double ta = c.alphaF();
+    const int tr = c.red(), tg = c.green(), tb = c.blue(), ta = c.alpha();
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const uint8_t* cover = alpha.data() + static_cast<size_t>(y * w);
         for (int x = 0; x < w; ++x) {
-            double a = alpha[static_cast<size_t>(y * w + x)] / 255.0 * ta;
-            row[x] = qRgba(
-                static_cast<int>(std::lround(c.red() * a)), static_cast<int>(std::lround(c.green() * a)),
-                static_cast<int>(std::lround(c.blue() * a)), static_cast<int>(std::lround(255 * a)));
+            int a = (cover[x] * ta + 127) / 255;
+            row[x] = qRgba((tr * a + 127) / 255, (tg * a + 127) / 255, (tb * a + 127) / 255, a);
         }
     }
 }
@@ -82,20 +82,6 @@ SoftShadow::Image SoftShadow::ofPath(const QPainterPath& path, double radius, co
     out.image.setDevicePixelRatio(deviceScale);
     out.topLeft = area.topLeft() + offset;
     return out;
-}
-
-void SurfaceShadows::paint(QPainter& painter, const QPainterPath& shape) {
-    QPointF at = shape.boundingRect().topLeft();
-    QPainterPath origin = shape.translated(-at);
-    double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    if (!m_valid || origin != m_shape) {
-        m_shape = origin;
-        m_wide = SoftShadow::ofPath(origin, 9, QColor::fromRgbF(0, 0, 0, 0.16f), QPointF(0, 6), scale);
-        m_tight = SoftShadow::ofPath(origin, 1, QColor::fromRgbF(0, 0, 0, 0.10f), QPointF(0, 1), scale);
-        m_valid = true;
-    }
-    painter.drawImage(at + m_wide.topLeft, m_wide.image);
-    painter.drawImage(at + m_tight.topLeft, m_tight.image);
 }
 
 }  // namespace taluvar

@@ -27,17 +27,4 @@ class SoftShadow {
                                       QPointF offset, double deviceScale = 1);
 };
 
-// The two shadows of a floating surface for one shape, kept until the shape
-// changes, so a pill or bubble that only moves is not blurred again.
-class SurfaceShadows {
-  public:
-    void paint(QPainter& painter, const QPainterPath& shape);
-
-  private:
-    QPainterPath m_shape;  // at the origin
-    bool m_valid = false;
-    SoftShadow::Image m_wide;
-    SoftShadow::Image m_tight;
-};
-
 }  // namespace taluvar

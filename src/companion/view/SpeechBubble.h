@@ -5,6 +5,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "companion/model/BuddyModel.h"
 #include "companion/view/ViewContext.h"
@@ -13,7 +14,7 @@ class QPainter;
 
 namespace taluvar {
 
-class SurfaceShadows;
+class SurfaceCache;
 
 // The buddy's speech bubble: a say bubble typed out letter by letter and
 // fading as it rises; a transcript shown at once with a blinking caret. At
@@ -37,6 +38,13 @@ class SpeechBubble {
         QRectF text;
         QRectF caret;  // empty for a say bubble
         double lineHeight = 0;
+        // How each line is drawn: the whole line, cut off where the shown
+        // characters end, so typing never lays a line out again.
+        struct Drawn {
+            QString whole;
+            double width = 0;  // of the shown part
+        };
+        std::vector<Drawn> drawn;
     };
     [[nodiscard]] static Layout layout(const BuddyModel::Bubble& bubble, double time, bool tailOnLeft,
                                        double offeredWidth = maxTextWidth);
@@ -48,7 +56,7 @@ class SpeechBubble {
     [[nodiscard]] static double riseOffset(double opacity);
 
     static void paint(QPainter& painter, QPointF topLeft, const BuddyModel::Bubble& bubble, double time,
-                      bool tailOnLeft, const ViewContext& context, SurfaceShadows* shadows);
+                      bool tailOnLeft, const ViewContext& context, SurfaceCache* shadows);
 };
 
 }  // namespace taluvar

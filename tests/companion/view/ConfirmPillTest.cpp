@@ -2,7 +2,6 @@
 
 #include "companion/view/ConfirmPill.h"
 #include "companion/view/PillTextButton.h"
-#include "companion/view/SoftShadow.h"
 #include "companion/view/ViewFixture.h"
 
 namespace taluvar::test {

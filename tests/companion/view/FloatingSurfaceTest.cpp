@@ -1,7 +1,7 @@
 #include <QPainterPath>
 
 #include "companion/view/FloatingSurface.h"
-#include "companion/view/SoftShadow.h"
+#include "companion/view/SurfaceCache.h"
 #include "companion/view/ViewFixture.h"
 
 namespace taluvar::test {
@@ -58,7 +58,7 @@ TEST_F(FloatingSurfaceTest, ASolidSurfaceIsOpaqueInTheSurfaceColourAndATransluce
         ScopedEnv variable("TALUVAR_SOLID", solid ? std::optional<std::string>("1") : std::nullopt);
         QImage image = canvas(160, 80);
         QPainter p(&image);
-        SurfaceShadows shadows;
+        SurfaceCache shadows;
         FloatingSurface::paint(p, capsule, Material::ultraThin, context(), &shadows);
         return image;
     };
@@ -78,7 +78,7 @@ TEST_F(FloatingSurfaceTest, WithoutACompositorThereAreNoShadows) {
     capsule.addRoundedRect(QRectF(20, 20, 120, 26), 13, 13);
     QImage image = canvas(160, 80);
     QPainter p(&image);
-    SurfaceShadows shadows;
+    SurfaceCache shadows;
     FloatingSurface::paint(p, capsule, Material::ultraThin, context(false), &shadows);
     p.end();
     EXPECT_EQ(at(image, 80, 33).alpha(), 255);

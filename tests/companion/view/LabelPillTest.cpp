@@ -1,7 +1,7 @@
 #include <QFontMetricsF>
 
 #include "companion/view/LabelPill.h"
-#include "companion/view/SoftShadow.h"
+#include "companion/view/SurfaceCache.h"
 #include "companion/view/ViewFixture.h"
 
 namespace taluvar::test {
@@ -70,7 +70,7 @@ TEST_F(LabelPillTest, TheDotTakesTheStateColour) {
                           Case{BuddyState::working, Theme::Palette::canopy(appearance)}}) {
         QImage image = canvas(200, 40);
         QPainter p(&image);
-        SurfaceShadows shadows;
+        SurfaceCache shadows;
         LabelPill::paint(p, QPointF(5, 5), c.state, QStringLiteral("Working"), 0, context(), &shadows);
         p.end();
         LabelPill::Layout l = LabelPill::layout(QStringLiteral("Working"));

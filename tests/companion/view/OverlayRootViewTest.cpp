@@ -132,7 +132,11 @@ TEST_F(OverlayRootViewTest, OnlyAStateWithATextOrAConfirmationShowsAPill) {
     ASSERT_TRUE(root.pillFrame());
     QSizeF size = LabelPill::layout(QStringLiteral("Working")).size;
     QPointF centre(300 + 13, 300 + 13 + 37);
-    EXPECT_EQ(*root.pillFrame(), QRectF(centre - QPointF(size.width() / 2, 13), size));
+    // Centred 37 points below the figure's centre, on whole points.
+    EXPECT_EQ(root.pillFrame()->size(), size);
+    EXPECT_NEAR(root.pillFrame()->center().x(), centre.x(), 0.5);
+    EXPECT_NEAR(root.pillFrame()->center().y(), centre.y(), 0.5);
+    EXPECT_EQ(root.pillFrame()->x(), std::round(root.pillFrame()->x()));
 
     model.requestConfirm("c1", "Delete 3 files", 5);
     step();

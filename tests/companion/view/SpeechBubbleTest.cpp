@@ -2,7 +2,6 @@
 #include <QPainterPath>
 
 #include "companion/view/BubbleShape.h"
-#include "companion/view/SoftShadow.h"
 #include "companion/view/SpeechBubble.h"
 #include "companion/view/ViewFixture.h"
 
@@ -124,6 +123,46 @@ TEST_F(SpeechBubbleTest, ASayBubbleIsInPrimaryInkATranscriptInSecondary) {
         return darkest;
     };
     EXPECT_LT(inkOf(Bubble::Style::say) + 40, inkOf(Bubble::Style::transcript));
+}
+
+TEST_F(SpeechBubbleTest, TypingShowsTheLineUpToTheTypedCharactersAtItsFinalPlace) {
+    // Ten W's: each character takes 0.022 s, so half way five are shown.
+    Bubble b{"WWWWWWWWWW", Bubble::Style::say, 0};
+    SpeechBubble::Layout whole = SpeechBubble::layout(b, 1, true);
+    SpeechBubble::Layout half = SpeechBubble::layout(b, 0.111, true);
+    ASSERT_EQ(half.lines.size(), 1);
+    EXPECT_EQ(half.lines[0], QStringLiteral("WWWWW"));
+    ASSERT_EQ(half.drawn.size(), 1u);
+    QFontMetricsF metrics(qt::font(Theme::Typography::bubble));
+    EXPECT_NEAR(half.drawn[0].width, metrics.horizontalAdvance(QStringLiteral("WWWWW")), 1);
+    auto inkColumns = [&](double time) {
+        QImage image = canvas(260, 60);
+        {
+            QPainter p(&image);
+            SpeechBubble::paint(p, QPointF(0, 0), b, time, true, context(), nullptr);
+        }
+        // The columns of the text row where dark ink shows, left and right ends,
+        // right of the tail and left of the border.
+        int first = -1, last = -1;
+        for (int x = 10; x < 240; ++x) {
+            for (int y = static_cast<int>(whole.text.top()); y < static_cast<int>(whole.text.bottom()); ++y) {
+                if (qGray(image.pixel(x, y)) < 100 && qAlpha(image.pixel(x, y)) > 100) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            }
+        }
+        return std::make_pair(first, last);
+    };
+    auto [halfFirst, halfLast] = inkColumns(0.111);
+    auto [wholeFirst, wholeLast] = inkColumns(1);
+    // The same place and size as the finished line, cut after the fifth W.
+    EXPECT_EQ(halfFirst, wholeFirst);
+    EXPECT_NEAR(halfFirst, whole.text.left(), 3);
+    // Ink stops a few pixels short of the advance (the glyphs' side bearings).
+    EXPECT_NEAR(halfLast - halfFirst, metrics.horizontalAdvance(QStringLiteral("WWWWW")), 6);
+    EXPECT_NEAR(wholeLast - wholeFirst, metrics.horizontalAdvance(QStringLiteral("WWWWWWWWWW")), 6);
+    EXPECT_GT(wholeLast - halfLast, 50);
 }
 
 }  // namespace
