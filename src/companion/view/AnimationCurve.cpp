@@ -8,12 +8,12 @@ namespace taluvar {
 
 namespace {
 
-// The ease-out cubic Bézier (0, 0, 0.58, 1) at time fraction x.
+// The ease-out cubic Bézier with control points (0, 0) and (0.58, 1) at time fraction x.
 double easeOut(double x) {
     x = std::clamp(x, 0.0, 1.0);
     // Find the curve parameter whose x is the time fraction, then its y.
     auto bx = [](double s) { return 3 * (1 - s) * s * s * 0.58 + s * s * s; };
-    auto by = [](double s) { return 3 * (1 - s) * (1 - s) * s + 3 * (1 - s) * s * s + s * s * s; };
+    auto by = [](double s) { return 3 * (1 - s) * s * s + s * s * s; };
     double lo = 0, hi = 1, s = x;
     for (int i = 0; i < 30; ++i) {
         s = (lo + hi) / 2;

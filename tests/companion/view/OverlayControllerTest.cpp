@@ -7,6 +7,8 @@
 #include "client/act/OwnWindows.h"
 #include "companion/model/ManualMediaClock.h"
 #include "companion/model/RecordingAnnouncements.h"
+#include "companion/view/DesktopAccessibility.h"
+#include "companion/view/DisplayScreens.h"
 #include "companion/view/OverlayController.h"
 #include "companion/view/OverlayPanel.h"
 #include "companion/view/ViewFixture.h"
@@ -288,6 +290,53 @@ TEST_F(OverlayControllerTest, AssistiveTechnologiesSeeOnlyAPendingConfirmationWi
     step();
     EXPECT_TRUE(overlay->state().invisible);
     EXPECT_EQ(overlay->childCount(), 0);
+}
+
+TEST_F(OverlayControllerTest, AScreenWithoutItsDisplayDrawsWithTheMainDisplaysBounds) {
+    // The platform knows another arrangement than Qt's screens: nothing matches.
+    desktop->setDisplays({sim::SimDisplay{3, Rect(-500, 40, 640, 480), std::nullopt}}, 3);
+    controller->show();
+    ASSERT_EQ(controller->panels().size(), 1u);
+    EXPECT_EQ(panel().displayID(), 3u);
+    EXPECT_EQ(panel().root().origin(), QPointF(-500, 40));
+    EXPECT_EQ(panel().root().size(), QSizeF(640, 480));
+}
+
+TEST_F(OverlayControllerTest, DisplaysAndScreensAreMatchedByTheirFrames) {
+    EXPECT_EQ(DisplayScreens::screen(*platform.displays, 7), QGuiApplication::primaryScreen());
+    EXPECT_EQ(DisplayScreens::screen(*platform.displays, 99), nullptr);
+    EXPECT_EQ(DisplayScreens::display(*platform.displays, *QGuiApplication::primaryScreen()), 7u);
+    desktop->setDisplays({sim::SimDisplay{8, Rect(0, 0, 10, 10), std::nullopt}}, 8);
+    EXPECT_EQ(DisplayScreens::display(*platform.displays, *QGuiApplication::primaryScreen()), std::nullopt);
+}
+
+TEST_F(OverlayControllerTest, HidingTakesThePanelsOffScreenAndNothingTakesClicks) {
+    controller->show();
+    placeAt(Point{200, 200});
+    model.setLabel("Working");
+    step();
+    ASSERT_FALSE(OwnWindows::snapshot().takingClicks.empty());
+    EXPECT_TRUE(panel().isVisible());
+    controller->hide();
+    EXPECT_FALSE(controller->shown());
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_TRUE(OwnWindows::snapshot().takingClicks.empty());
+    // The panels stay registered as the overlay's own.
+    EXPECT_EQ(OwnWindows::snapshot().overlays.count(number()), 1u);
+    controller->show();
+    EXPECT_TRUE(panel().isVisible());
+}
+
+TEST_F(OverlayControllerTest, TheDesktopsOptionsReadThroughAndNoCompositorMeansLessTransparency) {
+    DesktopAccessibility desktopOptions(*platform.preferences, *platform.overlaySurfaces);
+    EXPECT_FALSE(desktopOptions.reduceMotion());
+    EXPECT_FALSE(desktopOptions.increaseContrast());
+    EXPECT_FALSE(desktopOptions.reduceTransparency());
+    desktop->setPreferences(true, true);
+    desktop->setCompositor(false);
+    EXPECT_TRUE(desktopOptions.reduceMotion());
+    EXPECT_TRUE(desktopOptions.increaseContrast());
+    EXPECT_TRUE(desktopOptions.reduceTransparency());
 }
 
 }  // namespace

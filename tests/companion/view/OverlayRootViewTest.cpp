@@ -1,5 +1,6 @@
 #include "companion/model/ManualMediaClock.h"
 #include "companion/model/RecordingAnnouncements.h"
+#include "companion/view/AnimationCurve.h"
 #include "companion/view/InkView.h"
 #include "companion/view/LabelPill.h"
 #include "companion/view/OverlayRootView.h"
@@ -243,6 +244,59 @@ TEST_F(OverlayRootViewTest, InkTrailAndRippleAreDrawnWhereverTheFigureIs) {
     EXPECT_EQ(at(image, 300, 200).alpha(), 0);
     auto areas = root.drawnAreas();
     EXPECT_EQ(areas.size(), 2u);
+}
+
+TEST_F(OverlayRootViewTest, TheTrailIsDrawnDuringAFlightButNeverUnderReduceMotion) {
+    placeAt(Point{100, 100});
+    OverlayRootView root(model, QPointF(0, 0), QSizeF(1440, 900));
+    model.fly(Point{900, 500});
+    for (int i = 0; i < 20; ++i) step();
+    ASSERT_FALSE(model.pose().trail.empty());
+    root.update(context());
+    size_t withTrail = root.drawnAreas().size();
+    options.setReduceMotion(true);
+    root.update(context());
+    // Figure and pill areas stay; the dozen dots go.
+    EXPECT_LE(root.drawnAreas().size() + 10, withTrail);
+}
+
+TEST(AnimationCurves, SpringsSettleOnOneAndTheReducedEaseOutEndsAtItsDuration) {
+    Animation snappy = Animation::spring(0.28, 0.82);
+    EXPECT_EQ(AnimationCurve::progress(snappy, 0), 0);
+    EXPECT_GT(AnimationCurve::progress(snappy, 0.1), 0.3);
+    EXPECT_NEAR(AnimationCurve::progress(snappy, 1), 1, 1e-3);
+    EXPECT_FALSE(AnimationCurve::finished(snappy, 0.1));
+    EXPECT_TRUE(AnimationCurve::finished(snappy, 1));
+    Animation reduced = Animation::easeOut(0.2);
+    // Half the time gives about two thirds of the way: it slows as it ends.
+    EXPECT_NEAR(AnimationCurve::progress(reduced, 0.1), 0.69, 0.03);
+    EXPECT_EQ(AnimationCurve::progress(reduced, 0.2), 1);
+    EXPECT_TRUE(AnimationCurve::finished(reduced, 0.2));
+}
+
+TEST_F(OverlayRootViewTest, APillChangeWithAStateChangeFadesAndOneWithinAStateDoesNot) {
+    placeAt(Point{300, 300});
+    OverlayRootView root(model, QPointF(0, 0), QSizeF(1440, 900));
+    PillContent pill;
+    auto look = [&] { return PillContent::choose(model, clock.now()); };
+    model.setLabel("Working");
+    pill.update(look(), model.state(), clock.now(), options);
+    EXPECT_EQ(pill.layers(clock.now(), options).size(), 1u);
+    // Same state, new text: at once.
+    model.setLabel("Working", std::string("Reading the page"));
+    pill.update(look(), model.state(), clock.now(), options);
+    EXPECT_EQ(pill.layers(clock.now(), options).size(), 1u);
+    // A new state: the old pill fades out as the new one comes in.
+    model.setLabel("Thinking");
+    pill.update(look(), model.state(), clock.now(), options);
+    auto layers = pill.layers(clock.now() + 0.05, options);
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[0].look.text, QStringLiteral("Reading the page"));
+    EXPECT_EQ(layers[1].look.text, QStringLiteral("Thinking"));
+    EXPECT_GT(layers[0].opacity, 0);
+    EXPECT_LT(layers[1].opacity, 1);
+    pill.update(look(), model.state(), clock.now() + 1, options);
+    EXPECT_EQ(pill.layers(clock.now() + 1, options).size(), 1u);
 }
 
 }  // namespace

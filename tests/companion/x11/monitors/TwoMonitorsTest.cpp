@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -6,6 +9,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "backends/x11/X11Connection.h"
 #include "backends/x11/X11DisplaySource.h"
@@ -19,12 +25,40 @@
 #include "companion/view/OverlayPanel.h"
 #include "companion/view/PaletteAppearance.h"
 
+extern char** environ;
+
 namespace taluvar::testing {
 extern std::string twoMonitorsProblem;
 }
 
 namespace taluvar {
 namespace {
+
+bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (done()) return true;
+    }
+    return done();
+}
+
+// Runs xrandr with the arguments, quietly; whether it succeeded.
+bool xrandr(std::vector<std::string> args) {
+    args.insert(args.begin(), "xrandr");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    bool started = posix_spawnp(&pid, "xrandr", &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return started && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 void pumpFor(int ms) {
     QElapsedTimer t;
@@ -112,6 +146,42 @@ TEST(OverlayTwoMonitors, EachMonitorGetsItsOwnPanelAndTheFigureCrossesBetweenThe
     EXPECT_TRUE(drawsFigureAt(right));
     ASSERT_TRUE(model.pillRect());
     EXPECT_GT(model.pillRect()->minX(), 1280);
+}
+
+// Symptom guarded against: a monitor unplugged or plugged in while the
+// buddy runs keeps a stale panel, or gets none.
+TEST(OverlayTwoMonitors, ThePanelsAreRebuiltWhenAMonitorGoesAndComesBack) {
+    if (!testing::twoMonitorsProblem.empty()) FAIL() << testing::twoMonitorsProblem;
+    ASSERT_NE(qobject_cast<QApplication*>(QCoreApplication::instance()), nullptr);
+    auto conn = X11Connection::open();
+    ASSERT_TRUE(conn.ok()) << conn.error().message;
+    X11DisplaySource displays(conn.value());
+    auto surfaces = X11OverlaySurfaces::create();
+    ASSERT_TRUE(surfaces.ok()) << surfaces.error().message;
+    SteadyMediaClock clock;
+    SettableAccessibilityOptions options;
+    PaletteAppearance appearance;
+    RecordingAnnouncements announcements;
+    BuddyModel model(BuddyModel::Services{clock, options, announcements, nullptr, std::nullopt});
+    OverlayController controller(model, {*surfaces.value(), displays, clock, appearance, options});
+    controller.show();
+    pumpFor(200);
+    ASSERT_EQ(controller.panels().size(), 2u);
+    auto before = controller.windowNumbers();
+
+    ASSERT_TRUE(xrandr({"--delmonitor", "RIGHT"}));
+    EXPECT_TRUE(pumpUntil([&] { return controller.panels().size() == 1; }));
+    auto own = OwnWindows::snapshot();
+    for (int64_t n : before) EXPECT_EQ(own.overlays.count(n), 0u) << n;
+    ASSERT_EQ(controller.panels().size(), 1u);
+    EXPECT_EQ(controller.panels()[0]->root().origin(), QPointF(0, 0));
+
+    ASSERT_TRUE(xrandr({"--setmonitor", "RIGHT", "1280/338x800/270+1280+0", "none"}));
+    EXPECT_TRUE(pumpUntil([&] { return controller.panels().size() == 2; }));
+    bool right = false;
+    for (OverlayPanel* panel : controller.panels())
+        right = right || panel->root().origin() == QPointF(1280, 0);
+    EXPECT_TRUE(right);
 }
 
 }  // namespace
