@@ -43,7 +43,7 @@ class BuddySheetView final : public QWidget {
     // Where the card of row `index` lies.
     [[nodiscard]] static QRectF cardRect(size_t index);
 
-    // The context must outlive the view; the clock is the system's unless given.
+    // The context's sources must outlive the view; the clock is the system's unless given.
     explicit BuddySheetView(const ViewContext& context, Clock clock = {}, QWidget* parent = nullptr);
     ~BuddySheetView() override;
 
@@ -56,7 +56,7 @@ class BuddySheetView final : public QWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
-    const ViewContext& m_context;
+    ViewContext m_context;
     Clock m_clock;
     std::vector<Row> m_rows;
     std::vector<std::unique_ptr<BuddyFigure>> m_figures;

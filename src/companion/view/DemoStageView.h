@@ -16,7 +16,7 @@ namespace taluvar {
 // gradient. It only shows what its card holds, always in the light scheme.
 class DemoStageView final : public QWidget {
   public:
-    // The card and the context must outlive the view.
+    // The card and the context's sources must outlive the view.
     DemoStageView(DemoCard& card, const ViewContext& context, QWidget* parent = nullptr);
 
     // Where everything lies in a view of `size`.
@@ -49,7 +49,7 @@ class DemoStageView final : public QWidget {
 
   private:
     DemoCard& m_card;
-    const ViewContext& m_context;
+    ViewContext m_context;
 };
 
 }  // namespace taluvar
