@@ -17,6 +17,9 @@ namespace taluvar {
 namespace {
 
 constexpr double compositorCheckSeconds = 1;
+// A window shown after the panels (another program's popup) goes on top of
+// them; without a window manager to keep them there, they rise again this often.
+constexpr double raiseSeconds = 0.25;
 
 void forget(const OverlayPanel& panel) {
     int64_t number = panel.windowNumber();
@@ -219,6 +222,10 @@ void OverlayController::step() {
         for (const auto& panel : m_panels) panel->applyShape(false);
     }
     publishDrawnAreas();
+    if (!m_raised || now - *m_raised >= raiseSeconds) {
+        m_raised = now;
+        for (const auto& panel : m_panels) panel->raise();
+    }
 }
 
 }  // namespace taluvar

@@ -87,6 +87,7 @@ class OverlayController {
     bool m_visibleToCapture = false;
     bool m_rebuildPending = false;
     std::optional<double> m_compositorChecked;
+    std::optional<double> m_raised;
     std::optional<Rect> m_hitArea;
     bool m_hovering = false;
     std::vector<Rect> m_drawn;

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -191,6 +192,40 @@ TEST_F(OverlayX11, EveryScreenGetsAnOverrideRedirectPanelThatLeavesTheFocusAlone
         EXPECT_EQ(own.overlays.count(panel->windowNumber()), 1u);
     }
     EXPECT_EQ(focus(), window.id());
+}
+
+// The root's children, bottom to top.
+std::vector<xcb_window_t> stacking(X11Connection& conn) {
+    XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(conn.get(), xcb_query_tree(conn.get(), conn.root()), nullptr));
+    if (!tree) return {};
+    xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+// Symptom guarded against: the buddy hidden behind a window shown after it,
+// such as another program's popup, which X stacks on top of everything.
+TEST_F(OverlayX11, ThePanelsComeBackAboveAWindowShownAfterThem) {
+    controller->show();
+    pumpFor(200ms);
+    xcb_connection_t* c = conn->get();
+    xcb_window_t popup = xcb_generate_id(c);
+    uint32_t values[] = {0x00FF00, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, popup, conn->root(), 200, 200, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, conn->screen()->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, popup);
+    xcb_flush(c);
+    auto panel = static_cast<xcb_window_t>(controller->windowNumbers().at(0));
+    auto above = [&] {
+        auto order = stacking(*conn);
+        auto p = std::find(order.begin(), order.end(), panel);
+        auto w = std::find(order.begin(), order.end(), popup);
+        return p != order.end() && w != order.end() && p > w;
+    };
+    EXPECT_TRUE(pump(above, 2s));
+    xcb_destroy_window(c, popup);
+    xcb_flush(c);
 }
 
 // Symptom guarded against: a full-screen overlay that swallows every click.
