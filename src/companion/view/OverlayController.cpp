@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
+#include <cassert>
 
 #include "client/act/OwnWindows.h"
 #include "client/platform/DisplaySource.h"
@@ -20,6 +22,13 @@ constexpr double compositorCheckSeconds = 1;
 // A window shown after the panels (another program's popup) goes on top of
 // them; without a window manager to keep them there, they rise again this often.
 constexpr double raiseSeconds = 0.25;
+
+// Panels, timer and model live on the thread of the Qt event loop.
+void checkThread() {
+    assert(QCoreApplication::instance() != nullptr &&
+           QThread::currentThread() == QCoreApplication::instance()->thread() &&
+           "the overlay is used on the main thread only");
+}
 
 void forget(const OverlayPanel& panel) {
     int64_t number = panel.windowNumber();
@@ -54,6 +63,7 @@ std::vector<OverlayPanel*> OverlayController::panels() const {
 }
 
 void OverlayController::show() {
+    checkThread();
     m_shown = true;
     checkCompositor(m_services.clock.now());
     rebuild();
@@ -104,6 +114,7 @@ void OverlayController::scheduleRebuild() {
 }
 
 void OverlayController::rebuild() {
+    checkThread();
     for (const auto& panel : m_panels) {
         panel->hide();
         forget(*panel);
@@ -173,6 +184,7 @@ void OverlayController::publishDrawnAreas() {
 }
 
 void OverlayController::step() {
+    checkThread();
     Point pointer = m_services.displays.pointerLocation().valueOr(Point{0, 0});
     double now = m_services.clock.now();
     m_model.advance(pointer, now);
