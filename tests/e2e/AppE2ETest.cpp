@@ -234,28 +234,30 @@ TEST_F(AppE2E, ARequestTypedIntoThePopoverRunsTheDemoTaskAndQuittingStopsTheBrai
 
     // The brain's task, finished, in the history file.
     const fs::path history = box / "data/Noravel/history.json";
-    std::string finished;
-    ASSERT_TRUE(eventually([&] {
-        std::string text = TemporaryFolder::read(history);
-        if (text.find(request) == std::string::npos || text.find("\"done\"") == std::string::npos)
-            return false;
-        finished = text;
-        return true;
-    })) << "history.json: "
-        << TemporaryFolder::read(history) << "\n"
+    std::optional<JSONValue> task;
+    auto finishedTask = [&]() -> std::optional<JSONValue> {
+        try {
+            JSONValue tasks = JSONValue::parse(TemporaryFolder::read(history));
+            if (!tasks.asArray() || tasks.asArray()->empty()) return std::nullopt;
+            const JSONValue& first = tasks.asArray()->front();
+            const JSONValue* state = first["state"];
+            if (!state || state->asString() != "done") return std::nullopt;
+            return first;
+        } catch (const std::exception&) {
+            return std::nullopt;  // not written yet, or caught mid-write
+        }
+    };
+    ASSERT_TRUE(eventually([&] { return (task = finishedTask()).has_value(); }))
+        << "history.json: " << TemporaryFolder::read(history) << "\n"
         << log();
-    JSONValue tasks = JSONValue::parse(finished);
-    ASSERT_TRUE(tasks.asArray() && !tasks.asArray()->empty());
-    const JSONValue& task = tasks.asArray()->front();
-    auto text = [&](const char* key) { return task[key] ? task[key]->asString() : std::nullopt; };
+    auto text = [&](const char* key) { return (*task)[key] ? (*task)[key]->asString() : std::nullopt; };
     EXPECT_EQ(text("title"), request);
-    EXPECT_EQ(text("state"), "done");
     EXPECT_EQ(text("mode"), "dry-run");
-    ASSERT_TRUE(task["steps"] && task["steps"]->asArray());
-    EXPECT_FALSE(task["steps"]->asArray()->empty());
+    ASSERT_TRUE((*task)["steps"] && (*task)["steps"]->asArray());
+    EXPECT_FALSE((*task)["steps"]->asArray()->empty());
 
-    // And among the popover's recent tasks.
-    if (!find([&](const AXNode& n) { return shows(n, request); })) openPopover();
+    // The panel closed when the request went; opened again, it lists the task.
+    openPopover();
     EXPECT_TRUE(eventually([&] {
         return find([&](const AXNode& n) { return shows(n, request); }).has_value();
     })) << "the task is not in the popover";

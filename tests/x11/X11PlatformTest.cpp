@@ -18,7 +18,7 @@ TEST(X11Platform, TheFactoryFillsEveryJobOnTheSessionDisplay) {
     EXPECT_TRUE(p.input && p.releaseInput && p.windows && p.displays && p.processes && p.accessibility &&
                 p.workspace && p.inputMonitor && p.keyboardLayouts && p.keyboardLayout && p.screen &&
                 p.scaler && p.jpeg && p.audioIn && p.audioOut && p.speech && p.keychain && p.permissions &&
-                p.hotKeys);
+                p.hotKeys && p.overlaySurfaces && p.preferences);
     ASSERT_TRUE(p.processes);
     EXPECT_EQ(p.processes->currentPid(), ::getpid());
     auto main = p.displays->mainDisplay();

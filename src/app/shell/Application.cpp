@@ -44,9 +44,14 @@
 #include "client/session/CrashRelease.h"
 #include "companion/model/Announcements.h"
 #include "companion/model/BuddyModel.h"
-#include "companion/model/FixedAppearance.h"
 #include "companion/model/SettableAccessibilityOptions.h"
 #include "companion/model/SteadyMediaClock.h"
+#include "companion/view/AccessibleAnnouncements.h"
+#include "companion/view/BuddyFigure.h"
+#include "companion/view/DesktopAccessibility.h"
+#include "companion/view/FloatingSurface.h"
+#include "companion/view/OverlayController.h"
+#include "companion/view/PaletteAppearance.h"
 #include "core/system/Log.h"
 #include "core/system/UserFolders.h"
 #include "core/text/TextCatalog.h"
@@ -63,11 +68,6 @@ class NoKeychain final : public KeychainStore {
     bool has(const std::string&) override { return false; }
     bool save(const std::string&, const std::string&) override { return false; }
     bool remove(const std::string&) override { return false; }
-};
-
-class NoAnnouncements final : public Announcements {
-  public:
-    void announce(const std::string&, Priority) override {}
 };
 
 QPalette darkPalette() {
@@ -94,16 +94,6 @@ QPalette darkPalette() {
     return p;
 }
 
-Appearance paletteAppearance() {
-    return QApplication::palette().color(QPalette::Window).lightness() < 128 ? Appearance::dark
-                                                                             : Appearance::light;
-}
-
-Color paletteAccent() {
-    QColor c = QApplication::palette().color(QPalette::Highlight);
-    return Color::rgb255(c.red(), c.green(), c.blue());
-}
-
 }  // namespace
 
 struct Application::Parts {
@@ -118,11 +108,12 @@ struct Application::Parts {
     std::shared_ptr<SettingsStore> settings;
     PrivacySettings privacy;
     std::shared_ptr<KeychainStore> keychain;
-    FixedAppearance appearance;
-    SettableAccessibilityOptions options;
-    NoAnnouncements announcements;
+    PaletteAppearance appearance;
+    std::unique_ptr<AccessibilityOptions> options = std::make_unique<SettableAccessibilityOptions>();
+    AccessibleAnnouncements announcements;
     SteadyMediaClock mediaClock;
     std::unique_ptr<BuddyModel> buddyModel;
+    std::unique_ptr<OverlayController> overlay;
     std::shared_ptr<ModelBuddy> buddy;
     std::shared_ptr<SessionBuddy> sessionBuddy;
     std::shared_ptr<BrainProcess> brainProcess;
@@ -134,11 +125,30 @@ struct Application::Parts {
     std::shared_ptr<ProviderDiagnostics::Checker> checker;
     std::unique_ptr<AppDelegate> delegate;
 
-    [[nodiscard]] KitContext kit() const { return KitContext{&appearance, &options}; }
+    [[nodiscard]] KitContext kit() const { return KitContext{&appearance, options.get()}; }
+
+    // The first-run illustrations draw the overlay's own figure and surface.
+    [[nodiscard]] static CompanionArt companionArt() {
+        CompanionArt art;
+        art.figure = [](QPainter& painter, BuddyState state, double micLevel, const KitContext& k) {
+            BuddyFigure figure;
+            FigureTransition::Blend still{state, state, 1};
+            figure.paint(painter, BuddyFigure::Input{state, micLevel, 0, 0, std::nullopt}, still,
+                         ViewContext{k.appearance, k.options, true});
+        };
+        art.surface = [](QPainter& painter, const QPainterPath& shape, const KitContext& k) {
+            FloatingSurface::paint(painter, shape, Material::regular,
+                                   ViewContext{k.appearance, k.options, true}, nullptr);
+        };
+        return art;
+    }
 
     [[nodiscard]] OnboardingView::Services onboardingServices() {
         return OnboardingView::Services{
-            OnboardingFlow::Services{privacy, MainTimers(scheduler, mainThread), keychain}, kit(), {}, {}};
+            OnboardingFlow::Services{privacy, MainTimers(scheduler, mainThread), keychain},
+            kit(),
+            companionArt(),
+            {}};
     }
 
     [[nodiscard]] SettingsServices settingsServices() {
@@ -203,6 +213,10 @@ struct Application::Parts {
             Log::write(LogCategory::app, "the desktop cannot be used: " + platform.unavailable->message);
         }
         if (platform.inputMonitor) inputs = SharedInputMonitor::over(platform.inputMonitor);
+        if (platform.preferences && platform.overlaySurfaces) {
+            options =
+                std::make_unique<DesktopAccessibility>(*platform.preferences, *platform.overlaySurfaces);
+        }
         if (platform.workspace && platform.windows) {
             apps = std::make_shared<Apps>(*platform.workspace, *platform.windows,
                                           static_cast<int32_t>(::getpid()));
@@ -215,15 +229,21 @@ struct Application::Parts {
             if (auto at = platform.displays->pointerLocation()) pointer = at.value();
         }
         std::weak_ptr<MainThreadDispatcher> main = mainThread;
-        buddyModel = std::make_unique<BuddyModel>(BuddyModel::Services{mediaClock, options, announcements,
-                                                                       [main](std::function<void()> work) {
-                                                                           if (auto m = main.lock())
-                                                                               m->post(std::move(work));
-                                                                       },
-                                                                       pointer});
-        buddy = std::make_shared<ModelBuddy>(*buddyModel, nullptr);
+        auto postToMain = [main](std::function<void()> work) {
+            if (auto m = main.lock()) m->post(std::move(work));
+        };
+        buddyModel = std::make_unique<BuddyModel>(
+            BuddyModel::Services{mediaClock, *options, announcements, std::move(postToMain), pointer});
+        if (platform.overlaySurfaces && platform.displays) {
+            overlay = std::make_unique<OverlayController>(
+                *buddyModel, OverlayController::Services{*platform.overlaySurfaces, *platform.displays,
+                                                         mediaClock, appearance, *options, true, ownWindows});
+        }
+        buddy = std::make_shared<ModelBuddy>(*buddyModel, [this](bool visible) {
+            if (overlay) overlay->setVisibleToCapture(visible);
+        });
         sessionBuddy = std::make_shared<SessionBuddy>(
-            *buddyModel, appearance, [this] { return state && state->letModelSeeTaluvar(); });
+            *buddyModel, appearance, [this] { return overlay && overlay->visibleToCapture(); });
     }
 
     std::unique_ptr<AppSession> makeSession(const AppSession::Config& c) {
@@ -349,7 +369,6 @@ Application::~Application() {
 
 int Application::run() {
     Parts& p = *m_parts;
-    p.appearance = FixedAppearance(paletteAccent(), paletteAppearance());
     p.makePlatform();
     p.makeBuddy();
     p.state = std::make_unique<AppState>(p.stateServices(false));
@@ -371,6 +390,9 @@ int Application::run() {
         return p.popover(std::move(openSettings), std::move(openHistory));
     };
     shell.buddy = p.buddy;
+    shell.showOverlay = [&p] {
+        if (p.overlay) p.overlay->show();
+    };
     shell.ownWindows = p.ownWindows;
     if (p.inputs) shell.clicks = p.inputs->listener();
     shell.trackExternalApps = [apps] {
@@ -395,7 +417,6 @@ int Application::runShot(const std::string& name) {
     std::optional<std::string> theme = m_args.value("--theme");
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(theme == "dark" ? darkPalette() : QApplication::style()->standardPalette());
-    p.appearance = FixedAppearance(paletteAccent(), paletteAppearance());
     p.makePlatform();
     p.state = std::make_unique<AppState>(p.stateServices(true));
     p.useInterfaceLanguage();

@@ -693,10 +693,103 @@ class SimPermissions final : public PermissionProbe {
         m_s->record(call);
         return answer();
     }
+
+  private:
+    StatePtr m_s;
+};
+
+class SimOverlaySurfaces final : public OverlaySurfaces {
+  public:
+    explicit SimOverlaySurfaces(StatePtr s) : m_s(std::move(s)) {}
+    PlatformStatus setInputArea(int64_t window, const std::vector<Rect>& area) override {
+        std::lock_guard lock(m_s->mutex);
+        if (auto e = m_s->record("overlay.setInputArea", std::to_string(window))) return *e;
+        m_s->inputAreas[window] = area;
+        return {};
+    }
+    PlatformStatus setShownArea(int64_t window, const std::optional<std::vector<Rect>>& area) override {
+        std::lock_guard lock(m_s->mutex);
+        if (auto e = m_s->record("overlay.setShownArea", std::to_string(window))) return *e;
+        m_s->shownAreas[window] = area;
+        return {};
+    }
+    PlatformResult<bool> compositorRunning() override {
+        std::lock_guard lock(m_s->mutex);
+        if (auto e = m_s->failures.find("overlay.compositorRunning"); e != m_s->failures.end())
+            return e->second;
+        return m_s->compositor;
+    }
+    PlatformStatus takeKeyboard(int64_t window) override {
+        std::lock_guard lock(m_s->mutex);
+        if (auto e = m_s->record("overlay.takeKeyboard", std::to_string(window))) return *e;
+        if (m_s->keyboard != window) m_s->keyboardBefore = m_s->keyboard;
+        m_s->keyboard = window;
+        return {};
+    }
+    PlatformStatus returnKeyboard(int64_t window) override {
+        std::lock_guard lock(m_s->mutex);
+        if (auto e = m_s->record("overlay.returnKeyboard", std::to_string(window))) return *e;
+        if (m_s->keyboard == window) m_s->keyboard = m_s->keyboardBefore;
+        m_s->keyboardBefore.reset();
+        return {};
+    }
+
+  private:
+    StatePtr m_s;
+};
+
+class SimPreferences final : public DesktopPreferences {
+  public:
+    explicit SimPreferences(StatePtr s) : m_s(std::move(s)) {}
+    bool reduceMotion() override {
+        std::lock_guard lock(m_s->mutex);
+        return m_s->reduceMotion;
+    }
+    bool increaseContrast() override {
+        std::lock_guard lock(m_s->mutex);
+        return m_s->increaseContrast;
+    }
+
+  private:
     StatePtr m_s;
 };
 
 }  // namespace
+
+void SimDesktop::setCompositor(bool running) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->compositor = running;
+}
+
+std::optional<std::vector<Rect>> SimDesktop::inputArea(int64_t window) const {
+    std::lock_guard lock(m_state->mutex);
+    auto it = m_state->inputAreas.find(window);
+    if (it == m_state->inputAreas.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::vector<Rect>> SimDesktop::shownArea(int64_t window) const {
+    std::lock_guard lock(m_state->mutex);
+    auto it = m_state->shownAreas.find(window);
+    if (it == m_state->shownAreas.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<int64_t> SimDesktop::keyboardWindow() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->keyboard;
+}
+
+void SimDesktop::setKeyboardWindow(std::optional<int64_t> window) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->keyboard = window;
+}
+
+void SimDesktop::setPreferences(bool reduceMotion, bool increaseContrast) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->reduceMotion = reduceMotion;
+    m_state->increaseContrast = increaseContrast;
+}
 
 Platform SimDesktop::platform() {
     Platform p;
@@ -719,6 +812,8 @@ Platform SimDesktop::platform() {
     p.speech = std::make_shared<SimSpeech>(m_state);
     p.keychain = std::make_shared<MemoryKeychain>();
     p.permissions = std::make_shared<SimPermissions>(m_state);
+    p.overlaySurfaces = std::make_shared<SimOverlaySurfaces>(m_state);
+    p.preferences = std::make_shared<SimPreferences>(m_state);
     return p;
 }
 

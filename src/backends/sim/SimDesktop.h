@@ -134,6 +134,16 @@ class SimDesktop : public std::enable_shared_from_this<SimDesktop> {
     void setSpeechAuthorization(SpeechAuthorization a);
     [[nodiscard]] std::shared_ptr<SimRecognitionTask> lastRecognitionTask() const;
 
+    // ---- the overlay's window system: areas per window, compositor, keyboard, preferences
+    void setCompositor(bool running);
+    // Absent while never set: the whole window.
+    [[nodiscard]] std::optional<std::vector<Rect>> inputArea(int64_t window) const;
+    [[nodiscard]] std::optional<std::vector<Rect>> shownArea(int64_t window) const;
+    [[nodiscard]] std::optional<int64_t> keyboardWindow() const;
+    // Another window takes the keyboard, as when the user clicks it.
+    void setKeyboardWindow(std::optional<int64_t> window);
+    void setPreferences(bool reduceMotion, bool increaseContrast);
+
     // ---- scripted failures: the named call ("openURL", "activate", "inject",
     // "audioIn.start", ...) fails with the error until cleared
     void failCall(const std::string& call, std::optional<PlatformError> error);

@@ -68,6 +68,14 @@ struct SimDesktop::State {
     SpeechAuthorization speechAuth = SpeechAuthorization::authorized;
     std::shared_ptr<SimRecognitionTask> lastTask;
 
+    std::map<int64_t, std::vector<Rect>> inputAreas;
+    std::map<int64_t, std::optional<std::vector<Rect>>> shownAreas;
+    bool compositor = true;
+    std::optional<int64_t> keyboard;
+    std::optional<int64_t> keyboardBefore;
+    bool reduceMotion = false;
+    bool increaseContrast = false;
+
     std::map<std::string, PlatformError> failures;
     std::vector<std::string> calls;
     std::vector<std::pair<InjectedEvent, PostTarget>> injected;

@@ -1,6 +1,7 @@
 #include "backends/x11/X11Platform.h"
 
 #include "backends/linux/AtspiAccessibility.h"
+#include "backends/linux/GSettingsPreferences.h"
 #include "backends/linux/PixmanScaler.h"
 #include "backends/linux/PocketSphinxSpeech.h"
 #include "backends/linux/ProcProcessTable.h"
@@ -16,6 +17,7 @@
 #include "backends/x11/X11InputInjector.h"
 #include "backends/x11/X11InputMonitor.h"
 #include "backends/x11/X11KeyboardLayoutSource.h"
+#include "backends/x11/X11OverlaySurfaces.h"
 #include "backends/x11/X11PermissionProbe.h"
 #include "backends/x11/X11ScreenSource.h"
 #include "backends/x11/X11WindowList.h"
@@ -35,6 +37,8 @@ Platform::Maker x11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
         if (!releaseInput) return releaseInput.error();
         auto layouts = X11KeyboardLayoutSource::create();
         if (!layouts) return layouts.error();
+        auto overlay = X11OverlaySurfaces::create(env.display);
+        if (!overlay) return overlay.error();
 
         Platform p;
         p.name = "x11";
@@ -56,6 +60,8 @@ Platform::Maker x11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
         p.accessibility = linux_backend::makeAtspiAccessibility(linux_backend::AtspiWorker::make());
         p.keychain = linux_backend::makeSecretServiceKeychain();
         p.permissions = std::make_shared<X11PermissionProbe>(env.display, p.accessibility);
+        p.overlaySurfaces = overlay.value();
+        p.preferences = linux_backend::makeGSettingsPreferences();
         auto desktop = X11DesktopWindows::create(env.display);
         if (!desktop) return desktop.error();
         p.workspace = linux_backend::makeXdgWorkspace(p.windows, desktop.value(), dispatcher);

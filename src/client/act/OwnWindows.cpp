@@ -17,6 +17,20 @@ void OwnWindows::setTakingClicks(std::vector<Rect> areas) {
     m_state.takingClicks = std::move(areas);
 }
 
+void OwnWindows::setOverlay(int64_t windowNumber, bool overlay) {
+    if (windowNumber < 1) return;
+    std::lock_guard guard(m_lock);
+    if (overlay)
+        m_state.overlays.insert(windowNumber);
+    else
+        m_state.overlays.erase(windowNumber);
+}
+
+void OwnWindows::setDrawn(std::vector<Rect> areas) {
+    std::lock_guard guard(m_lock);
+    m_state.drawn = std::move(areas);
+}
+
 OwnWindows::Snapshot OwnWindows::snapshot() const {
     std::lock_guard guard(m_lock);
     return m_state;

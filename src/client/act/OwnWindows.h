@@ -19,11 +19,19 @@ class OwnWindows {
     struct Snapshot {
         std::set<int64_t> clickThrough;
         std::vector<Rect> takingClicks;  // global screen points
+        // Windows that cover a whole display but show only what they draw,
+        // and the areas they draw in (global screen points).
+        std::set<int64_t> overlays;
+        std::vector<Rect> drawn;
     };
 
     // Window numbers below 1 are ignored.
     void set(int64_t windowNumber, bool ignoresMouseEvents);
     void setTakingClicks(std::vector<Rect> areas);
+    // Marks a window as an overlay or no longer one; numbers below 1 are ignored.
+    void setOverlay(int64_t windowNumber, bool overlay);
+    // The areas the overlay draws on, in global screen points.
+    void setDrawn(std::vector<Rect> areas);
     // Both values as they were at one moment.
     [[nodiscard]] Snapshot snapshot() const;
 

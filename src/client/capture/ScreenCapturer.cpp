@@ -374,13 +374,21 @@ std::optional<ScreenCapturer::Visible> ScreenCapturer::visible(const Mapping& ma
     // X11 cannot leave our windows out of the image, so they are painted black.
     auto list = m_services.windows->onScreenWindows();
     if (!list.ok()) return std::nullopt;  // without the list our windows cannot be found
-    auto clickThrough =
-        m_services.ownWindows ? m_services.ownWindows->snapshot().clickThrough : std::set<int64_t>{};
+    OwnWindows::Snapshot registered =
+        m_services.ownWindows ? m_services.ownWindows->snapshot() : OwnWindows::Snapshot{};
     FrameMask mask(true);
     for (const auto& win : list.value()) {
-        bool ours = win.ownerPid == m_ownPid || (win.number && clickThrough.count(*win.number) > 0);
+        bool ours =
+            win.ownerPid == m_ownPid || (win.number && registered.clickThrough.count(*win.number) > 0);
         if (!ours || !win.bounds) continue;
+        // An overlay panel covers its display but shows only what it draws:
+        // masking the whole window would black out the screen.
+        if (win.number && registered.overlays.count(*win.number) > 0) continue;
         for (const auto& r : pixels(*win.bounds, mapping)) mask.hide(r);
+    }
+    // What the overlay draws, whether or not the window list shows its panels.
+    for (const Rect& drawn : registered.drawn) {
+        for (const auto& r : pixels(drawn, mapping)) mask.hide(r);
     }
     return Visible{mask.hidden(w, h), std::nullopt};
 }

@@ -10,6 +10,7 @@
 #include "client/platform/AccessibilityTree.h"
 #include "client/platform/AudioInput.h"
 #include "client/platform/AudioOutput.h"
+#include "client/platform/DesktopPreferences.h"
 #include "client/platform/DisplaySource.h"
 #include "client/platform/HotKeys.h"
 #include "client/platform/ImageScaler.h"
@@ -18,6 +19,7 @@
 #include "client/platform/JpegEncoder.h"
 #include "client/platform/KeyboardLayoutSource.h"
 #include "client/platform/KeychainStore.h"
+#include "client/platform/OverlaySurfaces.h"
 #include "client/platform/PermissionProbe.h"
 #include "client/platform/PlatformResult.h"
 #include "client/platform/ProcessTable.h"
@@ -68,6 +70,9 @@ struct Platform {
     std::shared_ptr<SpeechService> speech;
     std::shared_ptr<KeychainStore> keychain;
     std::shared_ptr<PermissionProbe> permissions;
+    // The overlay's click-through input area, window shape and compositor.
+    std::shared_ptr<OverlaySurfaces> overlaySurfaces;
+    std::shared_ptr<DesktopPreferences> preferences;
 
     using Maker = std::function<PlatformResult<Platform>(const PlatformEnvironment&)>;
 

@@ -178,6 +178,22 @@ class NoPermissions final : public PermissionProbe {
     bool inputMonitoring() override { return false; }
 };
 
+class NoOverlaySurfaces final : public OverlaySurfaces, Reason {
+  public:
+    explicit NoOverlaySurfaces(PlatformError e) : Reason{std::move(e)} {}
+    PlatformStatus setInputArea(int64_t, const std::vector<Rect>&) override { return error; }
+    PlatformStatus setShownArea(int64_t, const std::optional<std::vector<Rect>>&) override { return error; }
+    PlatformResult<bool> compositorRunning() override { return error; }
+    PlatformStatus takeKeyboard(int64_t) override { return error; }
+    PlatformStatus returnKeyboard(int64_t) override { return error; }
+};
+
+class NoPreferences final : public DesktopPreferences {
+  public:
+    bool reduceMotion() override { return false; }
+    bool increaseContrast() override { return false; }
+};
+
 }  // namespace
 
 Platform Platform::unavailablePlatform(PlatformError reason) {
@@ -203,6 +219,8 @@ Platform Platform::unavailablePlatform(PlatformError reason) {
     p.audioIn = std::make_shared<NoAudioIn>(reason);
     p.audioOut = std::make_shared<NoAudioOut>(reason);
     p.speech = std::make_shared<NoSpeech>();
+    p.overlaySurfaces = std::make_shared<NoOverlaySurfaces>(reason);
+    p.preferences = std::make_shared<NoPreferences>();
     return p;
 }
 

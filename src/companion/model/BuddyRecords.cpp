@@ -38,7 +38,9 @@ size_t BuddyModel::Bubble::visible(double at) const {
     if (style == Style::transcript) return count;
     double perCharacter =
         std::min(typingLongestSeconds / static_cast<double>(std::max<size_t>(count, 1)), typingStepSeconds);
-    double typed = std::trunc((at - start) / perCharacter);
+    // A millionth of a character of tolerance, so that a character shows at
+    // exactly its time (0.22 / 0.022 is a hair under 10 in floating point).
+    double typed = std::trunc((at - start) / perCharacter + 1e-6);
     // Clamped while still a double, so a late or early time cannot overflow.
     return static_cast<size_t>(std::clamp(typed, 0.0, static_cast<double>(count)));
 }

@@ -27,6 +27,25 @@ TEST(OwnWindows, KeepsClickThroughNumbersAndClickTakingAreas) {
     EXPECT_EQ(s.clickThrough, (std::set<int64_t>{9}));
 }
 
+TEST(OwnWindows, KeepsOverlayWindowsAndTheAreasTheyDrawIn) {
+    OwnWindows own;
+    for (int64_t n : {0, -3}) own.setOverlay(n, true);
+    EXPECT_TRUE(own.snapshot().overlays.empty());
+    own.setOverlay(11, true);
+    own.setOverlay(12, true);
+    own.setDrawn({Rect(1, 2, 3, 4)});
+    auto s = own.snapshot();
+    EXPECT_EQ(s.overlays, (std::set<int64_t>{11, 12}));
+    EXPECT_EQ(s.drawn, (std::vector<Rect>{Rect(1, 2, 3, 4)}));
+    // Being an overlay is apart from being click-through.
+    EXPECT_EQ(s.clickThrough.count(11), 0u);
+    own.setOverlay(11, false);
+    own.setOverlay(12, false);
+    own.setDrawn({});
+    EXPECT_TRUE(own.snapshot().overlays.empty());
+    EXPECT_TRUE(own.snapshot().drawn.empty());
+}
+
 // The overlay writes on one thread while the executor reads on another: every
 // snapshot must be a whole copy (no torn set or list), and the two writes'
 // results may only ever differ by the one step between them.

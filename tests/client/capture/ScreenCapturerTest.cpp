@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backends/sim/SimDesktop.h"
+#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
 #include "client/capture/ScreenCapturer.h"
 
@@ -371,6 +372,40 @@ TEST_F(CaptureFixture, SamplesAtTheScreensOwnSizeAreScaledThenMasked) {
     desktop->deliverSample(native);
     capturer->queue().sync([] {});
     EXPECT_EQ(frames.size(), 1u);
+}
+
+// Symptom guarded against: with the buddy's full-screen overlay panel shown,
+// the brain's every frame came out black.
+TEST_F(CaptureFixture, AnOverlayPanelIsMaskedOnlyWhereItDraws) {
+    window(5, ownPid, Rect(0, 0, 1440, 900), true);
+    window(2, otherPid, Rect(600, 100, 200, 100));
+    desktop->fill(Rect(600, 100, 200, 100), blue);
+    ownWindows->setOverlay(5, true);
+    ownWindows->setDrawn({Rect(100, 100, 40, 40), Rect(1400, 880, 100, 100)});
+
+    CaptureOptions o;
+    o.maxEdge = 1440;
+    ASSERT_FALSE(make(o)->start());
+    frame();
+    ownWindows->setOverlay(5, false);
+    ASSERT_EQ(encoder->images.size(), 1u);
+    const auto& image = encoder->images[0];
+    EXPECT_EQ(image.at(120, 120), 0u);    // where the buddy is drawn
+    EXPECT_EQ(image.at(1430, 890), 0u);   // drawn areas are clipped to the panel
+    EXPECT_EQ(image.at(650, 150), blue);  // the rest of the screen shows
+    EXPECT_EQ(image.at(50, 50), white);
+    EXPECT_EQ(image.at(140, 140), white);
+
+    // A window manager's list may not show the panel at all: what it draws is masked all the same.
+    capturer->stop();
+    desktop->removeWindow(5);
+    ownWindows->setDrawn({Rect(100, 100, 40, 40)});
+    ASSERT_FALSE(make(o)->start());
+    frame();
+    ownWindows->setDrawn({});
+    ASSERT_EQ(encoder->images.size(), 2u);
+    EXPECT_EQ(encoder->images[1].at(120, 120), 0u);
+    EXPECT_EQ(encoder->images[1].at(650, 150), blue);
 }
 
 TEST_F(CaptureFixture, ABoundTargetIsCroppedAndEverythingElseMasked) {

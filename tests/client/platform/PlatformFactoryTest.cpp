@@ -77,7 +77,11 @@ TEST(PlatformFactory, UnavailablePlatformAnswersEveryCallWithTheReason) {
     const std::string why = p.unavailable->message;
     ASSERT_TRUE(p.input && p.windows && p.displays && p.processes && p.accessibility && p.workspace &&
                 p.inputMonitor && p.keyboardLayouts && p.screen && p.scaler && p.jpeg && p.audioIn &&
-                p.audioOut && p.speech && p.keychain && p.permissions && p.hotKeys);
+                p.audioOut && p.speech && p.keychain && p.permissions && p.hotKeys && p.overlaySurfaces &&
+                p.preferences);
+    EXPECT_EQ(p.overlaySurfaces->setInputArea(7, {}).error().message, why);
+    EXPECT_EQ(p.overlaySurfaces->compositorRunning().error().message, why);
+    EXPECT_FALSE(p.preferences->reduceMotion());
     EXPECT_EQ(p.input->inject(InjectedEvent{}, PostTarget::system()).error().message, why);
     EXPECT_FALSE(p.input->canInject());
     EXPECT_EQ(p.windows->onScreenWindows().error().message, why);

@@ -259,6 +259,9 @@ TEST_F(BuddyModelTest, SayBubbleTypesHoldsAndFades) {
         EXPECT_EQ(ten.visible(t0 + 0.022 * static_cast<double>(k) + 0.011), k) << k;
     EXPECT_EQ(ten.visible(t0 - 1), 0u);
     EXPECT_EQ(ten.visible(t0 + 100), 10u);
+    // Each character shows at exactly its own time, the last at 0.22 s.
+    for (size_t k = 0; k <= 10; ++k) EXPECT_EQ(ten.visible(t0 + 0.022 * static_cast<double>(k)), k) << k;
+    EXPECT_EQ(ten.visible(t0 + 0.22), 10u);
     EXPECT_EQ(ten.opacity(t0 + 3.29), 1);
     EXPECT_NEAR(ten.opacity(t0 + 3.5), 0.5, 1e-9);
     EXPECT_EQ(ten.opacity(t0 + 3.8), 0);
