@@ -347,6 +347,12 @@ void AppState::setTasks(std::vector<TaskRecord> tasks) {
     emitChanged(Field::tasks);
 }
 
+bool AppState::takeReopenToSettings() {
+    if (!m_services.settings->get<bool>(reopenToSettingsKey).value_or(false)) return false;
+    removeSetting(reopenToSettingsKey);
+    return true;
+}
+
 void AppState::saveHistory() {
     (void)m_history.save(m_tasks);
 }

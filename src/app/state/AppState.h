@@ -189,11 +189,16 @@ class AppState : public QObject {
     // A problem the user can fix, with its remedy.
     void setLastError(std::optional<std::string> error, std::optional<ErrorAction> action);
     [[nodiscard]] const DemoState& demo() const { return m_demo; }
+    // For the screenshot mode: the first-run demonstration as if it had run.
+    void showSampleDemo(DemoState demo) { setDemo(std::move(demo)); }
 
     // ---- plain state
     [[nodiscard]] bool localLiveActive() const { return m_localLiveActive; }
     void setLocalLiveActive(bool active) { m_localLiveActive = active; }
     [[nodiscard]] const std::vector<std::string>& pendingText() const { return m_pendingText; }
+    void dropPendingText() { m_pendingText.clear(); }
+    [[nodiscard]] bool screenPermitted() const;
+    [[nodiscard]] bool hasKey(const std::string& account) const;
     [[nodiscard]] const std::optional<InputMode>& forcedMode() const { return m_forcedMode; }
     [[nodiscard]] AppSession* session() const { return m_session.get(); }
     [[nodiscard]] const std::string& demoSaid() const { return m_demoSaid; }
@@ -215,6 +220,8 @@ class AppState : public QObject {
     // Starts this application again once its brain has stopped; on a failure
     // to start it, stays running and says why.
     void reopenApp(bool openSettings);
+    // Whether the last run relaunched to open the settings; consumes the request.
+    [[nodiscard]] bool takeReopenToSettings();
     // The first-run window's relaunch: the next first-run window resumes at
     // `page`. On a failure to start, forgets the page, stays running and
     // passes the reason, in the interface language, to `failed`.
@@ -300,9 +307,7 @@ class AppState : public QObject {
     void liveStateChanged(const LiveState& state);
     void captureFailed(const std::string& message);
 
-    [[nodiscard]] bool screenPermitted() const;
     [[nodiscard]] bool accessibilityPermitted() const;
-    [[nodiscard]] bool hasKey(const std::string& account) const;
     void runInBackground(std::function<void()> work);
     void log(const std::string& line) const;
 

@@ -65,6 +65,11 @@ bool SignalReleaser::install() {
     return true;
 }
 
+void SignalReleaser::setBeforeEnd(std::function<void()> work) {
+    std::lock_guard lock(m_beforeEndLock);
+    m_beforeEnd = std::move(work);
+}
+
 void SignalReleaser::setBoards(std::vector<std::shared_ptr<HeldInputBoard>> boards) {
     std::lock_guard lock(m_boardsLock);
     m_boards = std::move(boards);
@@ -116,6 +121,12 @@ void SignalReleaser::run() {
         if (::read(m_signalFd, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
         int sig = static_cast<int>(info.ssi_signo);
         releaseHeld();
+        std::function<void()> beforeEnd;
+        {
+            std::lock_guard lock(m_beforeEndLock);
+            beforeEnd = m_beforeEnd;
+        }
+        if (beforeEnd) beforeEnd();
         // End the way the signal would have ended the process.
         std::signal(sig, SIG_DFL);
         sigset_t one;

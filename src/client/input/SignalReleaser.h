@@ -45,6 +45,10 @@ class SignalReleaser {
     // Replaces the boards watched, so one installed releaser can follow the
     // newest session; any thread.
     void setBoards(std::vector<std::shared_ptr<HeldInputBoard>> boards);
+    // Work that must still be done when a signal ends the process, such as
+    // stopping the programs this one started; it runs on the signal thread
+    // after the release, and the process then ends by the signal all the same.
+    void setBeforeEnd(std::function<void()> work);
     // Lets go of everything held now; safe from any thread, and harmless twice.
     // Returns how many events it injected.
     size_t releaseHeld();
@@ -59,6 +63,8 @@ class SignalReleaser {
     std::shared_ptr<InputInjector> m_injector;
     std::shared_ptr<KeyboardLayout> m_layout;
     PointerSource m_pointer;
+    std::mutex m_beforeEndLock;
+    std::function<void()> m_beforeEnd;
     std::thread m_thread;
     int m_signalFd = -1;
     int m_wakeFd = -1;

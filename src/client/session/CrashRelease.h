@@ -35,6 +35,9 @@ class CrashRelease {
     void forget(const void* owner);
     [[nodiscard]] const void* current() const;
 
+    // Runs on the signal thread after the release, before a signal ends the process.
+    void setBeforeEnd(std::function<void()> work) { m_releaser.setBeforeEnd(std::move(work)); }
+
     // Lets go of what the tracked session holds; any thread. Returns how many events it posted.
     size_t releaseNow();
 

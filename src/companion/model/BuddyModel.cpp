@@ -206,6 +206,12 @@ void BuddyModel::draw(Ink ink) {
     m_ink.push_back(std::move(ink));
 }
 
+void BuddyModel::setInk(std::vector<Ink> ink) {
+    checkThread();
+    notify(Field::ink);
+    m_ink = std::move(ink);
+}
+
 void BuddyModel::fly(Point target, std::function<void()> then) {
     checkThread();
     double now = m_clock.now();

@@ -174,6 +174,8 @@ class BuddyModel {
     void hoverConfirm(bool hovering);
 
     void draw(Ink ink);
+    // Replaces every mark at once.
+    void setInk(std::vector<Ink> ink);
     // Flies to the target; the completion runs once, on the main thread, at
     // the first frame step at or after its due time.
     void fly(Point target, std::function<void()> then = {});

@@ -92,5 +92,33 @@ TEST(SignalReleaser, ATerminationSignalReleasesThenEndsTheProcessByThatSignal) {
     }
 }
 
+TEST(SignalReleaser, WorkLeftForTheEndRunsAfterTheReleaseAndTheSignalStillEndsTheProcess) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        auto board = boardHolding();
+        SignalReleaser releaser({board}, std::make_shared<PipeInjector>(fds[1]), resolve);
+        int out = fds[1];
+        releaser.setBeforeEnd([out] { (void)::write(out, "end\n", 4); });
+        if (!releaser.install()) ::_exit(2);
+        ::kill(::getpid(), SIGTERM);
+        ::sleep(10);
+        ::_exit(3);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(out, "up 1 system 40\nkeyup 0 pid7 0\nkeyup 55 system 0\nsync\nend\n");
+}
+
 }  // namespace
 }  // namespace taluvar

@@ -1,0 +1,426 @@
+#include "app/shell/Application.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include "app/checks/Checker.h"
+#include "app/checks/QtProviderTransport.h"
+#include "app/history/HistoryView.h"
+#include "app/onboarding/OnboardingView.h"
+#include "app/popover/PopoverSample.h"
+#include "app/popover/PopoverView.h"
+#include "app/settings/SettingsView.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppVoice.h"
+#include "app/shell/ClientSessionBinding.h"
+#include "app/shell/InterfaceLanguage.h"
+#include "app/shell/ModelBuddy.h"
+#include "app/shell/SessionBuddy.h"
+#include "app/shell/SharedInputMonitor.h"
+#include "app/shell/Shots.h"
+#include "app/shell/StateHistoryTasks.h"
+#include "app/state/AppState.h"
+#include "app/state/BrainControl.h"
+#include "app/state/ReferenceDate.h"
+#include "app/voice/TalkKeyWatcher.h"
+#include "backends/x11/X11InputInjector.h"
+#include "backends/x11/X11KeyboardLayoutSource.h"
+#include "backends/x11/X11Platform.h"
+#include "client/act/OwnWindows.h"
+#include "client/apps/Apps.h"
+#include "client/brain/BrainProcess.h"
+#include "client/platform/Platform.h"
+#include "client/runtime/QtMainThreadDispatcher.h"
+#include "client/runtime/SteadyScheduler.h"
+#include "client/session/ClientSession.h"
+#include "client/session/CrashRelease.h"
+#include "companion/model/Announcements.h"
+#include "companion/model/BuddyModel.h"
+#include "companion/model/FixedAppearance.h"
+#include "companion/model/SettableAccessibilityOptions.h"
+#include "companion/model/SteadyMediaClock.h"
+#include "companion/view/OverlayController.h"
+#include "core/system/Log.h"
+#include "core/system/UserFolders.h"
+#include "core/text/TextCatalog.h"
+#include "core/wire/SettingsStore.h"
+
+namespace taluvar {
+
+namespace {
+
+// The screenshot mode's keychain: it never reaches the user's keyring.
+class NoKeychain final : public KeychainStore {
+  public:
+    std::optional<std::string> read(const std::string&) override { return std::nullopt; }
+    bool has(const std::string&) override { return false; }
+    bool save(const std::string&, const std::string&) override { return false; }
+    bool remove(const std::string&) override { return false; }
+};
+
+class NoAnnouncements final : public Announcements {
+  public:
+    void announce(const std::string&, Priority) override {}
+};
+
+QPalette darkPalette() {
+    QPalette p;
+    const QColor window(0x2b, 0x2b, 0x2e), base(0x1e, 0x1e, 0x20), text(0xf2, 0xf2, 0xf5);
+    const QColor disabled(0x80, 0x80, 0x86);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, disabled);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0x40, 0x9c, 0xff));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Disabled, role, disabled);
+    }
+    return p;
+}
+
+Appearance paletteAppearance() {
+    return QApplication::palette().color(QPalette::Window).lightness() < 128 ? Appearance::dark
+                                                                             : Appearance::light;
+}
+
+Color paletteAccent() {
+    QColor c = QApplication::palette().color(QPalette::Highlight);
+    return Color::rgb255(c.red(), c.green(), c.blue());
+}
+
+}  // namespace
+
+struct Application::Parts {
+    std::shared_ptr<QtMainThreadDispatcher> mainThread = std::make_shared<QtMainThreadDispatcher>();
+    std::shared_ptr<SteadyScheduler> scheduler = std::make_shared<SteadyScheduler>();
+    std::shared_ptr<CrashRelease> crashRelease;
+    Platform platform;
+    std::shared_ptr<OwnWindows> ownWindows = std::make_shared<OwnWindows>();
+    std::shared_ptr<Apps> apps;
+    // The platform's input monitor, shared by the sessions' taps and the panel's outside clicks.
+    std::shared_ptr<SharedInputMonitor> inputs;
+    std::shared_ptr<SettingsStore> settings;
+    PrivacySettings privacy;
+    std::shared_ptr<KeychainStore> keychain;
+    FixedAppearance appearance;
+    SettableAccessibilityOptions options;
+    NoAnnouncements announcements;
+    SteadyMediaClock mediaClock;
+    std::unique_ptr<BuddyModel> buddyModel;
+    // Draws the buddy on every screen and runs its 60 Hz step.
+    std::unique_ptr<OverlayController> overlay;
+    std::shared_ptr<ModelBuddy> buddy;
+    std::shared_ptr<SessionBuddy> sessionBuddy;
+    std::shared_ptr<BrainProcess> brainProcess;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<AppVoice> voice;
+    std::unique_ptr<TalkKeyWatcher> talkKeys;
+    std::unique_ptr<StateHistoryTasks> historyTasks;
+    std::unique_ptr<ProviderDiagnostics::QtProviderTransport> providerTransport;
+    std::shared_ptr<ProviderDiagnostics::Checker> checker;
+    std::unique_ptr<AppDelegate> delegate;
+
+    [[nodiscard]] KitContext kit() const { return KitContext{&appearance, &options}; }
+
+    [[nodiscard]] OnboardingView::Services onboardingServices() {
+        return OnboardingView::Services{
+            OnboardingFlow::Services{privacy, MainTimers(scheduler, mainThread), keychain}, kit(), {}, {}};
+    }
+
+    [[nodiscard]] SettingsServices settingsServices() {
+        if (!checker) {
+            providerTransport = std::make_unique<ProviderDiagnostics::QtProviderTransport>();
+            checker = std::make_shared<ProviderDiagnostics::Checker>(*providerTransport);
+        }
+        SettingsServices s;
+        s.keychain = keychain;
+        s.checks = ProviderChecks::through(checker);
+        s.scheduler = scheduler;
+        s.mainThread = mainThread;
+        s.privacy = privacy;
+        s.speech = platform.speech;
+        return s;
+    }
+
+    // The popover's view; the voice operations when this run has them.
+    [[nodiscard]] QWidget* popover(std::function<void()> openSettings, std::function<void()> openHistory) {
+        PopoverActions actions;
+        actions.openSettings = std::move(openSettings);
+        actions.openHistory = std::move(openHistory);
+        if (voice) {
+            actions.startListening = [this] { voice->controller().startListening(); };
+            actions.stopListening = [this] { voice->controller().stopListening(); };
+            actions.setLive = [this](bool on) { voice->controller().setLive(on); };
+        }
+        return new PopoverView(*state, std::move(actions), PopoverClock::system(), kit());
+    }
+
+    // The views every window is built from, over the state.
+    WindowViews views() {
+        WindowViews v;
+        v.onboarding = [this](std::function<void()> finish) {
+            auto* view = new OnboardingView(*state, onboardingServices());
+            view->setFinish(std::move(finish));
+            return view;
+        };
+        v.popover = [this] { return popover({}, {}); };
+        v.settings = [this] { return new SettingsView(*state, settingsServices(), kit()); };
+        historyTasks = std::make_unique<StateHistoryTasks>(*state);
+        v.history = [this] {
+            auto* view = new HistoryView(*historyTasks, TaskCalendar::system(), kit());
+            QObject::connect(state.get(), &AppState::changed, view, [view](AppState::Field field) {
+                if (field == AppState::Field::tasks) view->refresh();
+            });
+            return view;
+        };
+        return v;
+    }
+
+    // The stored language, or the system's; for the whole run.
+    void useInterfaceLanguage() const {
+        std::vector<std::string> preferred;
+        for (const QString& tag : QLocale::system().uiLanguages()) preferred.push_back(tag.toStdString());
+        setInterfaceLanguage(interfaceLanguage(state->launchLanguage(), preferred));
+    }
+
+    void makePlatform() {
+        platform = Platform::make(PlatformEnvironment::fromProcess(), {{"x11", x11Backend(mainThread)}});
+        if (platform.unavailable) {
+            Log::write(LogCategory::app, "the desktop cannot be used: " + platform.unavailable->message);
+        }
+        if (platform.inputMonitor) inputs = SharedInputMonitor::over(platform.inputMonitor);
+        if (platform.workspace && platform.windows) {
+            apps = std::make_shared<Apps>(*platform.workspace, *platform.windows,
+                                          static_cast<int32_t>(::getpid()));
+        }
+    }
+
+    void makeBuddy() {
+        std::optional<Point> pointer;
+        if (platform.displays) {
+            if (auto at = platform.displays->pointerLocation()) pointer = at.value();
+        }
+        std::weak_ptr<MainThreadDispatcher> main = mainThread;
+        buddyModel = std::make_unique<BuddyModel>(BuddyModel::Services{mediaClock, options, announcements,
+                                                                       [main](std::function<void()> work) {
+                                                                           if (auto m = main.lock())
+                                                                               m->post(std::move(work));
+                                                                       },
+                                                                       pointer});
+        if (platform.overlaySurfaces && platform.displays) {
+            overlay = std::make_unique<OverlayController>(
+                *buddyModel, OverlayController::Services{*platform.overlaySurfaces, *platform.displays,
+                                                         mediaClock, appearance, options, true, ownWindows});
+            overlay->show();
+        }
+        buddy = std::make_shared<ModelBuddy>(*buddyModel, nullptr);
+        sessionBuddy = std::make_shared<SessionBuddy>(
+            *buddyModel, appearance, [this] { return state && state->letModelSeeTaluvar(); });
+    }
+
+    std::unique_ptr<AppSession> makeSession(const AppSession::Config& c) {
+        SessionConfig config;
+        config.brainURL = c.brainURL;
+        config.mode = c.mode;
+        config.driveConsent = c.driveConsent;
+        config.capture.includeOwnWindows = c.includeOwnWindows;
+        config.confirmCountdown = c.confirmCountdown;
+        config.speakLive = c.speakLive;
+        SessionServices services;
+        services.platform = platform;
+        // Each session listens through a listener of its own, so one closing never stops the next.
+        if (inputs) services.platform.inputMonitor = inputs->listener();
+        services.mainThread = mainThread;
+        services.scheduler = scheduler;
+        services.crashRelease = crashRelease;
+        services.apps = apps;
+        services.ownWindows = ownWindows;
+        return std::make_unique<ClientSessionBinding>(ClientSession::make(config, sessionBuddy, services));
+    }
+
+    AppState::Services stateServices(bool shot) {
+        settings = std::make_shared<SettingsStore>(UserFolders::settingsFile());
+        AppState::Services s;
+        s.settings = settings;
+        s.historyFile = UserFolders::historyFile();
+        keychain = shot ? std::make_shared<NoKeychain>() : platform.keychain;
+        s.keychain = keychain;
+        s.permissions = platform.permissions;
+        std::shared_ptr<Workspace> workspace = platform.workspace;
+        privacy = PrivacySettings{platform.permissions,
+                                  [workspace](const std::string& pane) -> PlatformStatus {
+                                      if (!workspace) return PlatformError{"no desktop to open settings on"};
+                                      return workspace->openSettingsPane(pane);
+                                  },
+                                  [](const std::string& text) {
+                                      QMessageBox box(QMessageBox::Information, QStringLiteral("Noravel"),
+                                                      QString::fromStdString(text), QMessageBox::Ok);
+                                      box.setTextFormat(Qt::PlainText);
+                                      box.exec();
+                                  }};
+        s.privacy = privacy;
+        s.scheduler = scheduler;
+        s.mainThread = mainThread;
+        if (shot) return s;
+        brainProcess = std::make_shared<BrainProcess>(*mainThread);
+        s.brain = std::make_shared<BrainProcessControl>(brainProcess);
+        s.buddy = buddy;
+        s.makeSession = [this](const AppSession::Config& c) { return makeSession(c); };
+        return s;
+    }
+
+    void makeVoice() {
+        AppVoice::Services v;
+        v.buddy = buddy;
+        v.microphone = platform.audioIn;
+        v.speech = platform.speech;
+        v.scheduler = scheduler;
+        v.mainThread = mainThread;
+        v.session = [this]() -> VoiceSession* {
+            return dynamic_cast<ClientSessionBinding*>(state->session());
+        };
+        voice = std::make_unique<AppVoice>(*state, std::move(v));
+    }
+
+    // The talk key, rebuilt from its four settings now and at each change of one of them.
+    void watchTalkKeys() {
+        if (!platform.hotKeys) return;
+        TalkKeyWatcher::Actions actions;
+        actions.startListening = [this] { voice->controller().startListening(); };
+        actions.stopListening = [this] { voice->controller().stopListening(); };
+        actions.live = [this] { return state->live(); };
+        actions.setLive = [this](bool on) { voice->controller().setLive(on); };
+        actions.setConflict = [this](std::optional<std::string> conflict) {
+            state->setHotkeyConflict(std::move(conflict));
+        };
+        talkKeys = std::make_unique<TalkKeyWatcher>(platform.hotKeys, MainTimers(scheduler, mainThread),
+                                                    std::move(actions));
+        auto apply = [this] {
+            talkKeys->apply(TalkKeySettings{state->talkKey(), state->customTalkKeyCode(),
+                                            state->customTalkModifiers(), state->talkMode()});
+        };
+        apply();
+        QObject::connect(state.get(), &AppState::changed, delegate.get(), [apply](AppState::Field field) {
+            using F = AppState::Field;
+            if (field == F::talkKey || field == F::talkMode || field == F::customTalkKeyCode ||
+                field == F::customTalkModifiers) {
+                apply();
+            }
+        });
+    }
+};
+
+std::shared_ptr<CrashRelease> Application::takeSignals() {
+    // Its events at exit need not be told from the user's: a record of its own.
+    auto injector = X11InputInjector::create(std::make_shared<PostedEvents>());
+    auto layouts = X11KeyboardLayoutSource::create();
+    if (!injector || !layouts) return nullptr;
+    auto crash =
+        std::make_shared<CrashRelease>(injector.value(), std::make_shared<KeyboardLayout>(layouts.value()));
+    if (!crash->install()) {
+        Log::write(LogCategory::app,
+                   "the termination signals could not be taken; held input is let go only at a normal exit");
+        return nullptr;
+    }
+    return crash;
+}
+
+Application::Application(LaunchArguments args, std::shared_ptr<CrashRelease> crashRelease)
+    : m_args(std::move(args)), m_parts(std::make_unique<Parts>()) {
+    m_parts->crashRelease = std::move(crashRelease);
+}
+
+Application::~Application() {
+    if (!m_parts) return;
+    if (m_parts->crashRelease) m_parts->crashRelease->setBeforeEnd({});
+    m_parts->delegate.reset();
+    m_parts->talkKeys.reset();
+    m_parts->voice.reset();
+    m_parts->state.reset();
+}
+
+int Application::run() {
+    Parts& p = *m_parts;
+    p.appearance = FixedAppearance(paletteAccent(), paletteAppearance());
+    p.makePlatform();
+    p.makeBuddy();
+    p.state = std::make_unique<AppState>(p.stateServices(false));
+    p.useInterfaceLanguage();
+    if (p.crashRelease) {
+        // A signal ends the process without the event loop's quit: the brain goes all the same.
+        std::weak_ptr<BrainProcess> brain = p.brainProcess;
+        p.crashRelease->setBeforeEnd([brain] {
+            if (auto b = brain.lock()) b->stop();
+        });
+    }
+    p.makeVoice();
+
+    std::shared_ptr<Apps> apps = p.apps;
+    std::shared_ptr<Workspace> workspace = p.platform.workspace;
+    AppDelegate::Services shell{*p.state, p.kit()};
+    shell.views = p.views();
+    shell.popover = [&p](std::function<void()> openSettings, std::function<void()> openHistory) {
+        return p.popover(std::move(openSettings), std::move(openHistory));
+    };
+    shell.buddy = p.buddy;
+    shell.ownWindows = p.ownWindows;
+    if (p.inputs) shell.clicks = p.inputs->listener();
+    shell.trackExternalApps = [apps] {
+        if (apps) apps->trackExternalApps();
+    };
+    shell.watchTalkKeys = [&p] { p.watchTalkKeys(); };
+    shell.leaveFront = [apps, workspace] {
+        if (!apps || !workspace) return;
+        if (std::optional<int32_t> pid = apps->lastExternalPID()) (void)workspace->activate(*pid);
+    };
+    p.delegate = std::make_unique<AppDelegate>(std::move(shell));
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, p.delegate.get(),
+                     [d = p.delegate.get()] { d->terminate(); });
+    p.delegate->launch();
+    (void)QApplication::exec();
+    p.delegate->terminate();
+    return 0;
+}
+
+int Application::runShot(const std::string& name) {
+    Parts& p = *m_parts;
+    std::optional<std::string> theme = m_args.value("--theme");
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(theme == "dark" ? darkPalette() : QApplication::style()->standardPalette());
+    p.appearance = FixedAppearance(paletteAccent(), paletteAppearance());
+    p.makePlatform();
+    p.state = std::make_unique<AppState>(p.stateServices(true));
+    p.useInterfaceLanguage();
+    popover::showSample(*p.state, ReferenceDate::now());
+    if (std::optional<std::string> icon = m_args.value("--icon")) {
+        QIcon image(QString::fromStdString(*icon));
+        if (QFileInfo(QString::fromStdString(*icon)).isReadable() && !image.isNull())
+            QApplication::setWindowIcon(image);
+    }
+    Shots::Views views;
+    views.windows = p.views();
+    views.onboardingAt = [&p](int page, bool replied) -> QWidget* {
+        return new OnboardingView(*p.state, p.onboardingServices(),
+                                  onboardingPageFromRaw(page).value_or(OnboardingPage::microphone), replied);
+    };
+    return Shots::run(name, m_args, *p.state, views, p.kit());
+}
+
+}  // namespace taluvar

@@ -1,0 +1,94 @@
+#include "app/shell/ClientSessionBinding.h"
+
+#include "client/session/ClientSession.h"
+
+namespace taluvar {
+
+class ClientSessionBinding::Sink final : public VoiceSession::FrameSink {
+  public:
+    Sink(std::shared_ptr<Gate> gate, std::shared_ptr<const SessionClock> clock)
+        : m_gate(std::move(gate)), m_clock(std::move(clock)) {}
+    [[nodiscard]] double now() const override { return m_clock->now(); }
+    void send(const MediaFrame& frame) override {
+        std::lock_guard lock(m_gate->lock);
+        if (m_gate->link) m_gate->link->send(frame);
+    }
+
+  private:
+    std::shared_ptr<Gate> m_gate;
+    std::shared_ptr<const SessionClock> m_clock;
+};
+
+ClientSessionBinding::ClientSessionBinding(std::shared_ptr<ClientSession> session)
+    : m_session(std::move(session)) {
+    m_gate->link = &m_session->connection();
+    // The clock outlives the session for a sink still held by the audio thread.
+    auto clock = std::make_shared<const SessionClock>(m_session->clock());
+    m_sink = std::make_shared<Sink>(m_gate, std::move(clock));
+}
+
+ClientSessionBinding::~ClientSessionBinding() {
+    close();
+}
+
+void ClientSessionBinding::setEvents(Events e) {
+    SessionEvents& s = m_session->events();
+    s.log = std::move(e.log);
+    s.connected = std::move(e.connected);
+    s.disconnected = std::move(e.disconnected);
+    s.label = std::move(e.label);
+    s.task = std::move(e.task);
+    s.clock = std::move(e.clock);
+    s.say = std::move(e.say);
+    s.error = std::move(e.error);
+    s.commandDone = std::move(e.commandDone);
+    s.liveState = std::move(e.liveState);
+    s.captureError = std::move(e.captureError);
+    s.userStopped = std::move(e.userStopped);
+}
+
+void ClientSessionBinding::setIsMicActive(std::function<bool()> isMicActive) {
+    m_session->setIsMicActive(std::move(isMicActive));
+}
+
+void ClientSessionBinding::start() {
+    m_session->start();
+}
+
+void ClientSessionBinding::close() {
+    {
+        std::lock_guard lock(m_gate->lock);
+        m_gate->link = nullptr;
+    }
+    m_session->close();
+}
+
+void ClientSessionBinding::sendText(const std::string& text) {
+    m_session->sendText(text);
+}
+
+void ClientSessionBinding::userStop() {
+    m_session->userStop();
+}
+
+void ClientSessionBinding::startLive(const std::string& provider) {
+    m_session->startLive(provider.empty() ? std::nullopt : std::optional(provider));
+}
+
+void ClientSessionBinding::resumeInput() {
+    m_session->resumeInput();
+}
+
+void ClientSessionBinding::endAudio() {
+    m_session->endAudio();
+}
+
+void ClientSessionBinding::stopLive() {
+    m_session->stopLive();
+}
+
+std::shared_ptr<VoiceSession::FrameSink> ClientSessionBinding::frameSink() {
+    return m_sink;
+}
+
+}  // namespace taluvar

@@ -1,0 +1,27 @@
+#include "app/shell/StateHistoryTasks.h"
+
+#include "app/state/AppState.h"
+
+namespace taluvar {
+
+const std::vector<TaskRecord>& StateHistoryTasks::tasks() const {
+    return m_state.tasks();
+}
+
+void StateHistoryTasks::deleteTask(const std::string& id) {
+    m_state.deleteTask(id);
+}
+
+void StateHistoryTasks::clearHistory() {
+    m_state.clearHistory();
+}
+
+void StateHistoryTasks::setMode(InputMode mode) {
+    m_state.setMode(mode);
+}
+
+void StateHistoryTasks::ask(const std::string& text, bool fromPopover) {
+    m_state.ask(text, fromPopover);
+}
+
+}  // namespace taluvar
