@@ -2,8 +2,11 @@
 
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+
+#include "client/runtime/BandWorkers.h"
 
 namespace taluvar {
 
@@ -22,14 +25,16 @@ bool usable(const uint8_t* bytes, int64_t width, int64_t height, int64_t bytesPe
            bytesPerRow <= INT32_MAX;
 }
 
-}  // namespace
+constexpr int64_t minRowsPerBand = 32;  // below this a band costs more to hand out than to scale
+constexpr int64_t bandsPerThread = 3;
 
-PlatformStatus PixmanScaler::scale(const uint8_t* from, int64_t fromWidth, int64_t fromHeight,
-                                   int64_t fromBytesPerRow, uint8_t* to, int64_t toWidth, int64_t toHeight,
-                                   int64_t toBytesPerRow) {
-    if (!usable(from, fromWidth, fromHeight, fromBytesPerRow) ||
-        !usable(to, toWidth, toHeight, toBytesPerRow))
-        return PlatformError{"cannot scale an empty or malformed image"};
+const char* const outOfMemory = "cannot scale the image: out of memory";
+
+// Destination rows [top, bottom) of the scaled image. pixman images keep
+// state they work out on first use, so every band makes its own.
+bool scaleRows(const uint8_t* from, int64_t fromWidth, int64_t fromHeight, int64_t fromBytesPerRow,
+               uint8_t* to, int64_t toWidth, int64_t toHeight, int64_t toBytesPerRow, int32_t top,
+               int32_t bottom) {
     // pixman only reads a source image, whatever its signature says.
     Image src(pixman_image_create_bits_no_clear(
         PIXMAN_x8r8g8b8, static_cast<int>(fromWidth), static_cast<int>(fromHeight),
@@ -37,7 +42,7 @@ PlatformStatus PixmanScaler::scale(const uint8_t* from, int64_t fromWidth, int64
     Image dst(pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, static_cast<int>(toWidth),
                                                 static_cast<int>(toHeight), reinterpret_cast<uint32_t*>(to),
                                                 static_cast<int>(toBytesPerRow)));
-    if (!src || !dst) return PlatformError{"cannot scale the image: out of memory"};
+    if (!src || !dst) return false;
     if (fromWidth != toWidth || fromHeight != toHeight) {
         pixman_transform_t t;
         pixman_transform_init_scale(
@@ -45,13 +50,45 @@ PlatformStatus PixmanScaler::scale(const uint8_t* from, int64_t fromWidth, int64
             pixman_double_to_fixed(static_cast<double>(fromHeight) / static_cast<double>(toHeight)));
         if (!pixman_image_set_transform(src.get(), &t) ||
             !pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0)) {
-            return PlatformError{"cannot scale the image: out of memory"};
+            return false;
         }
         // The edges repeat outwards, so no black seeps in from outside the image.
         pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
     }
-    pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, dst.get(), 0, 0, 0, 0, 0, 0,
-                             static_cast<int32_t>(toWidth), static_cast<int32_t>(toHeight));
+    pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, dst.get(), 0, top, 0, 0, 0, top,
+                             static_cast<int32_t>(toWidth), bottom - top);
+    return true;
+}
+
+}  // namespace
+
+PixmanScaler::PixmanScaler(std::shared_ptr<BandWorkers> bands) : m_bands(std::move(bands)) {}
+
+PlatformStatus PixmanScaler::scale(const uint8_t* from, int64_t fromWidth, int64_t fromHeight,
+                                   int64_t fromBytesPerRow, uint8_t* to, int64_t toWidth, int64_t toHeight,
+                                   int64_t toBytesPerRow) {
+    if (!usable(from, fromWidth, fromHeight, fromBytesPerRow) ||
+        !usable(to, toWidth, toHeight, toBytesPerRow))
+        return PlatformError{"cannot scale an empty or malformed image"};
+    const int bands = m_bands ? static_cast<int>(std::min<int64_t>(bandsPerThread * m_bands->bands(),
+                                                                   toHeight / minRowsPerBand))
+                              : 1;
+    if (bands <= 1) {
+        if (!scaleRows(from, fromWidth, fromHeight, fromBytesPerRow, to, toWidth, toHeight, toBytesPerRow, 0,
+                       static_cast<int32_t>(toHeight)))
+            return PlatformError{outOfMemory};
+        return {};
+    }
+    // Each destination row samples the source on its own, so bands of rows
+    // come out exactly as the whole would.
+    std::vector<char> failed(static_cast<size_t>(bands), 0);
+    m_bands->run(bands, [&](int band) {
+        const auto top = static_cast<int32_t>(toHeight * band / bands);
+        const auto bottom = static_cast<int32_t>(toHeight * (band + 1) / bands);
+        failed[static_cast<size_t>(band)] = !scaleRows(from, fromWidth, fromHeight, fromBytesPerRow, to,
+                                                       toWidth, toHeight, toBytesPerRow, top, bottom);
+    });
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return PlatformError{outOfMemory};
     return {};
 }
 

@@ -22,6 +22,7 @@
 #include "backends/x11/X11ScreenSource.h"
 #include "backends/x11/X11WindowList.h"
 #include "client/platform/Platform.h"
+#include "client/runtime/BandWorkers.h"
 
 namespace taluvar {
 
@@ -52,8 +53,10 @@ Platform::Maker x11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
         p.keyboardLayouts = layouts.value();
         p.keyboardLayout = std::make_shared<KeyboardLayout>(p.keyboardLayouts);
         p.screen = std::make_shared<X11ScreenSource>(queries.value());
-        p.scaler = std::make_shared<PixmanScaler>();
-        p.jpeg = std::make_shared<TurboJpegEncoder>();
+        // The scale and the encode of a frame share one set of band workers.
+        p.imageBands = BandWorkers::forThisMachine();
+        p.scaler = std::make_shared<PixmanScaler>(p.imageBands);
+        p.jpeg = std::make_shared<TurboJpegEncoder>(p.imageBands);
         p.audioIn = std::make_shared<PulseAudioInput>();
         p.audioOut = std::make_shared<PulseAudioOutput>();
         p.speech = std::make_shared<PocketSphinxSpeech>(dispatcher);

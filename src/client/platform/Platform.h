@@ -27,6 +27,7 @@
 #include "client/platform/SpeechService.h"
 #include "client/platform/WindowList.h"
 #include "client/platform/Workspace.h"
+#include "client/runtime/BandWorkers.h"
 
 namespace taluvar {
 
@@ -65,6 +66,9 @@ struct Platform {
     std::shared_ptr<ScreenSource> screen;
     std::shared_ptr<ImageScaler> scaler;
     std::shared_ptr<JpegEncoder> jpeg;
+    // The threads the scaler, the encoder and the capture gate share; none on
+    // a platform whose image work runs on the caller's thread alone.
+    std::shared_ptr<BandWorkers> imageBands;
     std::shared_ptr<AudioInput> audioIn;
     std::shared_ptr<AudioOutput> audioOut;
     std::shared_ptr<SpeechService> speech;

@@ -1,0 +1,90 @@
+#include "client/runtime/BandWorkers.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+
+namespace taluvar {
+
+int BandWorkers::bandsFor(unsigned hardwareThreads) {
+    return std::clamp(static_cast<int>(hardwareThreads / 2), 1, 6);
+}
+
+std::shared_ptr<BandWorkers> BandWorkers::forThisMachine() {
+    return std::make_shared<BandWorkers>(bandsFor(std::thread::hardware_concurrency()));
+}
+
+BandWorkers::BandWorkers(int bands) {
+    const int helpers = std::max(bands, 1) - 1;
+    m_helpers.reserve(static_cast<size_t>(helpers));
+    for (int i = 0; i < helpers; ++i) {
+        m_helpers.emplace_back([this] {
+            pthread_setname_np(pthread_self(), "taluvar.bands");
+            help();
+        });
+    }
+}
+
+BandWorkers::~BandWorkers() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (auto& t : m_helpers) t.join();
+}
+
+bool BandWorkers::takeBand(std::unique_lock<std::mutex>& lock) {
+    if (m_job == nullptr || m_next >= m_count) return false;
+    const int band = m_next++;
+    if (m_next >= m_count) m_open.store(false, std::memory_order_relaxed);
+    const auto* job = m_job;
+    ++m_running;
+    lock.unlock();
+    (*job)(band);
+    lock.lock();
+    if (--m_running == 0 && m_next >= m_count) m_done.notify_all();
+    return true;
+}
+
+void BandWorkers::help() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        while (takeBand(lock)) {
+        }
+        if (m_stopping) return;
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + linger;
+        while (!m_open.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        lock.lock();
+        ++m_sleeping;
+        m_wake.wait(lock, [&] { return m_stopping || (m_job != nullptr && m_next < m_count); });
+        --m_sleeping;
+    }
+}
+
+void BandWorkers::run(int count, const std::function<void(int band)>& job) {
+    if (count <= 1 || m_helpers.empty()) {
+        for (int band = 0; band < count; ++band) job(band);
+        return;
+    }
+    std::lock_guard call(m_callMutex);
+    std::unique_lock lock(m_mutex);
+    m_job = &job;
+    m_count = count;
+    m_next = 0;
+    m_running = 0;
+    m_open.store(true, std::memory_order_release);
+    // Helpers still awake from the last job see it without a wake-up call.
+    const bool sleeping = m_sleeping > 0;
+    lock.unlock();
+    if (sleeping) m_wake.notify_all();
+    lock.lock();
+    while (takeBand(lock)) {
+    }
+    m_done.wait(lock, [&] { return m_running == 0; });
+    m_job = nullptr;
+}
+
+}  // namespace taluvar
