@@ -26,25 +26,56 @@ struct PendingWindow {
     xcb_get_property_cookie_t opacity;
     xcb_get_property_cookie_t extents;
     xcb_res_query_client_ids_cookie_t clientPid;
+    std::optional<xcb_window_t> cachedParent;
+    xcb_query_tree_cookie_t tree;  // asked only for a cached client
 };
 
-std::optional<std::vector<xcb_window_t>> windowProperty(X11Connection& conn, xcb_window_t window,
-                                                        xcb_atom_t atom) {
-    auto cookie = xcb_get_property(conn.get(), 0, window, atom, XCB_ATOM_WINDOW, 0, 1u << 20);
-    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(conn.get(), cookie, nullptr));
-    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32) return std::nullopt;
-    auto* data = static_cast<xcb_window_t*>(xcb_get_property_value(reply.get()));
-    int n = xcb_get_property_value_length(reply.get()) / 4;
-    return std::vector<xcb_window_t>(data, data + n);
+xcb_get_property_cookie_t askWmCheck(X11Connection& conn, xcb_window_t window) {
+    return xcb_get_property(conn.get(), 0, window, conn.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0,
+                            1);
 }
 
-// Only a live window manager counts; a stale check window outlives its manager.
-bool windowManagerRuns(X11Connection& conn) {
-    auto check = windowProperty(conn, conn.root(), conn.atom("_NET_SUPPORTING_WM_CHECK"));
-    if (!check || check->empty()) return false;
-    auto self = windowProperty(conn, check->front(), conn.atom("_NET_SUPPORTING_WM_CHECK"));
-    return self && !self->empty() && self->front() == check->front();
+std::optional<xcb_window_t> wmCheckReply(X11Connection& conn, xcb_get_property_cookie_t cookie) {
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(conn.get(), cookie, nullptr));
+    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) < 4)
+        return std::nullopt;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
+
+// Only a live window manager counts; a stale check window outlives its
+// manager. Asked in two steps that ride along with the stack's own requests.
+class WindowManagerCheck {
+  public:
+    explicit WindowManagerCheck(X11Connection& conn) : m_conn(conn), m_root(askWmCheck(conn, conn.root())) {}
+    ~WindowManagerCheck() {
+        // A list given up halfway leaves no reply queued on the connection.
+        if (!m_askedSelf) xcb_discard_reply(m_conn.get(), m_root.sequence);
+        if (m_check && !m_answered) xcb_discard_reply(m_conn.get(), m_self.sequence);
+    }
+    WindowManagerCheck(const WindowManagerCheck&) = delete;
+    WindowManagerCheck& operator=(const WindowManagerCheck&) = delete;
+
+    // Once the root's answer may have arrived: asks the check window about itself.
+    void askSelf() {
+        m_askedSelf = true;
+        m_check = wmCheckReply(m_conn, m_root);
+        if (m_check) m_self = askWmCheck(m_conn, *m_check);
+    }
+    bool runs() {
+        if (!m_check) return false;
+        m_answered = true;
+        return wmCheckReply(m_conn, m_self) == m_check;
+    }
+
+  private:
+    X11Connection& m_conn;
+    xcb_get_property_cookie_t m_root;
+    xcb_get_property_cookie_t m_self{};
+    std::optional<xcb_window_t> m_check;
+    bool m_askedSelf = false;
+    bool m_answered = false;
+};
 
 xcb_get_property_cookie_t askWmState(X11Connection& conn, xcb_window_t w) {
     return xcb_get_property(conn.get(), 0, w, conn.atom("WM_STATE"), XCB_GET_PROPERTY_TYPE_ANY, 0, 2);
@@ -61,12 +92,14 @@ bool isManagedClient(X11Connection& conn, xcb_get_property_cookie_t cookie) {
     return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get())) != XCB_ICCCM_WM_STATE_WITHDRAWN;
 }
 
+using FrameClient = FrameClientCache::Client;
+
 // The client window inside each frame: the first window with WM_STATE, level
 // by level, a few levels deep. XCB_NONE where there is none.
-std::vector<xcb_window_t> clientsInFrames(X11Connection& conn, const std::vector<xcb_window_t>& frames) {
+std::vector<FrameClient> clientsInFrames(X11Connection& conn, const std::vector<xcb_window_t>& frames) {
     constexpr int maxDepth = 3;
     xcb_connection_t* c = conn.get();
-    std::vector<xcb_window_t> clients(frames.size(), XCB_NONE);
+    std::vector<FrameClient> clients(frames.size(), FrameClient{XCB_NONE, XCB_NONE});
     std::vector<std::vector<xcb_window_t>> level(frames.size());
     for (size_t i = 0; i < frames.size(); ++i) level[i] = {frames[i]};
     for (int depth = 0; depth < maxDepth; ++depth) {
@@ -75,14 +108,16 @@ std::vector<xcb_window_t> clientsInFrames(X11Connection& conn, const std::vector
             for (xcb_window_t w : level[i]) trees[i].push_back(xcb_query_tree(c, w));
         }
         std::vector<std::vector<xcb_window_t>> next(frames.size());
+        std::vector<std::vector<xcb_window_t>> parents(frames.size());
         for (size_t i = 0; i < frames.size(); ++i) {
-            for (auto cookie : trees[i]) {
-                XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookie, nullptr));
+            for (size_t j = 0; j < trees[i].size(); ++j) {
+                XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, trees[i][j], nullptr));
                 if (!tree) continue;
                 xcb_window_t* children = xcb_query_tree_children(tree.get());
                 // Front-most first, like the stack itself.
                 for (int k = xcb_query_tree_children_length(tree.get()); k-- > 0;) {
                     next[i].push_back(children[k]);
+                    parents[i].push_back(level[i][j]);
                 }
             }
         }
@@ -94,9 +129,9 @@ std::vector<xcb_window_t> clientsInFrames(X11Connection& conn, const std::vector
         for (size_t i = 0; i < frames.size(); ++i) {
             for (size_t k = 0; k < states[i].size(); ++k) {
                 bool managed = isManagedClient(conn, states[i][k]);
-                if (managed && clients[i] == XCB_NONE) clients[i] = next[i][k];
+                if (managed && clients[i].window == XCB_NONE) clients[i] = {next[i][k], parents[i][k]};
             }
-            if (clients[i] != XCB_NONE) next[i].clear();
+            if (clients[i].window != XCB_NONE) next[i].clear();
             deeper = deeper || !next[i].empty();
         }
         if (!deeper) break;
@@ -108,15 +143,20 @@ std::vector<xcb_window_t> clientsInFrames(X11Connection& conn, const std::vector
 struct StackEntry {
     xcb_window_t window;    // what the list names: the client, or the top-level itself
     bool overrideRedirect;  // a popup: menus, tooltips, notifications
+    // A client taken from the cache, with the parent it must still have.
+    std::optional<xcb_window_t> cachedParent;
 };
 
 // Top-level windows front-most first, in the server's real stacking order:
 // the root's children, each frame resolved to the client window inside it.
 // Mapped override-redirect windows are there too; so is every top-level
 // when no window manager runs.
-PlatformResult<std::vector<StackEntry>> stack(X11Connection& conn, bool onScreenOnly) {
+PlatformResult<std::vector<StackEntry>> stack(X11Connection& conn, bool onScreenOnly,
+                                              FrameClientCache* cache) {
     xcb_connection_t* c = conn.get();
-    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, conn.root()), nullptr));
+    auto treeCookie = xcb_query_tree(c, conn.root());
+    WindowManagerCheck windowManagerCheck(conn);
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
     if (!tree) {
         if (auto broken = conn.brokenError()) return *broken;
         return PlatformError{"Cannot read the window tree of the X display \"" + conn.displayName() + "\"."};
@@ -131,6 +171,7 @@ PlatformResult<std::vector<StackEntry>> stack(X11Connection& conn, bool onScreen
         attrCookies.push_back(xcb_get_window_attributes(c, w));
         stateCookies.push_back(askWmState(conn, w));
     }
+    windowManagerCheck.askSelf();
     struct Top {
         xcb_window_t window;
         bool viewable;
@@ -150,22 +191,52 @@ PlatformResult<std::vector<StackEntry>> stack(X11Connection& conn, bool onScreen
         // Override-redirect windows are never frames.
         if (!managed && !top.overrideRedirect) frames.push_back(top.window);
     }
-    std::vector<xcb_window_t> clients = clientsInFrames(conn, frames);
+    // Frames seen before keep their client; only new frames are looked into.
+    std::vector<FrameClient> clients(frames.size(), FrameClient{XCB_NONE, XCB_NONE});
+    std::vector<bool> cached(frames.size(), false);
+    std::vector<xcb_window_t> unknown;
+    if (cache) {
+        std::lock_guard lock(cache->mutex);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (auto it = cache->clients.find(frames[i]); it != cache->clients.end()) {
+                clients[i] = it->second;
+                cached[i] = true;
+            } else {
+                unknown.push_back(frames[i]);
+            }
+        }
+    } else {
+        unknown = frames;
+    }
+    std::vector<FrameClient> found = clientsInFrames(conn, unknown);
+    for (size_t i = 0, k = 0; i < frames.size(); ++i) {
+        if (!cached[i]) clients[i] = found[k++];
+    }
+    if (cache) {
+        std::lock_guard lock(cache->mutex);
+        cache->clients.clear();
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (clients[i].window != XCB_NONE) cache->clients[frames[i]] = clients[i];
+        }
+    }
 
-    const bool windowManager = windowManagerRuns(conn);
+    const bool windowManager = windowManagerCheck.runs();
     std::vector<StackEntry> out;
     size_t frame = 0;
     for (const Top& top : kept) {
         xcb_window_t window = top.window;
+        std::optional<xcb_window_t> cachedParent;
         if (!top.managed && !top.overrideRedirect) {
-            if (xcb_window_t client = clients[frame++]; client != XCB_NONE) {
-                window = client;
+            const size_t at = frame++;
+            if (const FrameClient& client = clients[at]; client.window != XCB_NONE) {
+                window = client.window;
+                if (cached[at]) cachedParent = client.parent;
             } else if (!top.viewable && windowManager) {
                 // A window manager's own hidden windows, or a withdrawn client.
                 continue;
             }
         }
-        out.push_back({window, top.overrideRedirect});
+        out.push_back({window, top.overrideRedirect, cachedParent});
     }
     return out;
 }
@@ -178,9 +249,10 @@ std::vector<uint32_t> cardinals(xcb_get_property_reply_t* reply) {
 
 }  // namespace
 
-PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool onScreenOnly) {
+PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool onScreenOnly,
+                                                    FrameClientCache* cache) {
     xcb_connection_t* c = conn.get();
-    auto order = stack(conn, onScreenOnly);
+    auto order = stack(conn, onScreenOnly, cache);
     if (!order) return order.error();
 
     const xcb_atom_t pidAtom = conn.atom("_NET_WM_PID");
@@ -198,6 +270,8 @@ PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool on
         PendingWindow p{};
         p.id = w;
         p.overrideRedirect = entry.overrideRedirect;
+        p.cachedParent = entry.cachedParent;
+        if (p.cachedParent) p.tree = xcb_query_tree(c, w);
         p.attrs = xcb_get_window_attributes(c, w);
         p.geometry = xcb_get_geometry(c, w);
         p.origin = xcb_translate_coordinates(c, w, conn.root(), 0, 0);
@@ -227,6 +301,7 @@ PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool on
     const xcb_atom_t above = conn.atom("_NET_WM_STATE_ABOVE");
 
     std::vector<WindowInfo> windows;
+    bool stale = false;
     for (PendingWindow& p : pending) {
         XcbReply<xcb_get_window_attributes_reply_t> attrs(
             xcb_get_window_attributes_reply(c, p.attrs, nullptr));
@@ -241,6 +316,11 @@ PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool on
         XcbReply<xcb_get_property_reply_t> extents(xcb_get_property_reply(c, p.extents, nullptr));
         XcbReply<xcb_res_query_client_ids_reply_t> clientPid(
             hasRes ? xcb_res_query_client_ids_reply(c, p.clientPid, nullptr) : nullptr);
+        if (p.cachedParent) {
+            XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, p.tree, nullptr));
+            // A client gone from its frame: the frame may hold another by now.
+            if (!attrs || !tree || tree->parent != *p.cachedParent) stale = true;
+        }
         if (!attrs) continue;  // gone in the meantime
         // Only input-output windows can show anything.
         if (attrs->_class == XCB_WINDOW_CLASS_INPUT_ONLY) continue;
@@ -310,6 +390,13 @@ PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool on
         windows.push_back(std::move(info));
     }
     if (auto broken = conn.brokenError()) return *broken;
+    if (stale) {
+        {
+            std::lock_guard lock(cache->mutex);
+            cache->clients.clear();
+        }
+        return listWindows(conn, onScreenOnly, cache);
+    }
     return windows;
 }
 
@@ -318,7 +405,7 @@ PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool on
 X11WindowList::X11WindowList(std::shared_ptr<X11Connection> conn) : m_conn(std::move(conn)) {}
 
 PlatformResult<std::vector<WindowInfo>> X11WindowList::onScreenWindows() {
-    return x11::listWindows(*m_conn, true);
+    return x11::listWindows(*m_conn, true, &m_frameClients);
 }
 
 PlatformResult<std::vector<WindowInfo>> X11WindowList::allWindows() {

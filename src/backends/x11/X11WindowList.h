@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -16,6 +18,20 @@ namespace taluvar {
 // like any window. Owners come from _NET_WM_PID, overruled by the server's
 // own record of the client's pid (X-Resource) where it has one; the layer
 // from the window type.
+namespace x11 {
+// The client window found inside each window manager frame, so that a list
+// looks only into frames it has not seen before. A cached client is checked
+// against its parent on every use, and the cache dropped when one has moved.
+struct FrameClientCache {
+    struct Client {
+        xcb_window_t window;
+        xcb_window_t parent;
+    };
+    std::mutex mutex;
+    std::map<xcb_window_t, Client> clients;  // by frame
+};
+}  // namespace x11
+
 class X11WindowList final : public WindowList {
   public:
     explicit X11WindowList(std::shared_ptr<X11Connection> conn);
@@ -28,11 +44,14 @@ class X11WindowList final : public WindowList {
 
   private:
     std::shared_ptr<X11Connection> m_conn;
+    x11::FrameClientCache m_frameClients;  // for the on-screen list, which capture asks for every frame
 };
 
 namespace x11 {
 // Every top-level window, front-most first, with the entries it could read.
-[[nodiscard]] PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool onScreenOnly);
+// With a cache, frames seen before are not looked into again.
+[[nodiscard]] PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool onScreenOnly,
+                                                                  FrameClientCache* cache = nullptr);
 }  // namespace x11
 
 }  // namespace taluvar
