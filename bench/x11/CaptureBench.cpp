@@ -34,6 +34,7 @@
 #include "backends/x11/X11ScreenSource.h"
 #include "backends/x11/X11WindowList.h"
 #include "client/capture/ScreenCapturer.h"
+#include "client/runtime/BandWorkers.h"
 
 namespace {
 
@@ -262,16 +263,21 @@ struct RealCapture {
         CaptureOptions options;
         options.maxFPS = 50;
         // A display capture never looks up an application, so it needs no workspace.
+        // The platform's scaler and encoder, over band workers as the platform makes them.
+        auto bands = BandWorkers::forThisMachine();
         ScreenCapturer::Services services{screen,
-                                          std::make_shared<PixmanScaler>(),
-                                          std::make_shared<TurboJpegEncoder>(),
+                                          std::make_shared<PixmanScaler>(bands),
+                                          std::make_shared<TurboJpegEncoder>(bands),
                                           std::make_shared<X11WindowList>(sharedConn()),
                                           std::make_shared<X11DisplaySource>(sharedConn()),
                                           std::make_shared<linux_os::ProcProcessTable>(),
                                           nullptr,
                                           nullptr,
                                           nullptr,
-                                          nullptr};
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          bands};
         capturer =
             ScreenCapturer::make(std::move(services), options, std::make_shared<SessionClock>(),
                                  [this, timeUnchanged](const CapturedFrame& frame) {

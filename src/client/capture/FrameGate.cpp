@@ -3,21 +3,31 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "client/runtime/BandWorkers.h"
+
 namespace taluvar {
 
-std::vector<uint8_t> FrameGate::grid(const uint8_t* bytes, int64_t width, int64_t height,
-                                     int64_t bytesPerRow) {
+std::vector<uint8_t> FrameGate::grid(const uint8_t* bytes, int64_t width, int64_t height, int64_t bytesPerRow,
+                                     BandWorkers* workers) {
     if (bytes == nullptr || width < 1 || height < 1 || bytesPerRow < 4 * width) return {};
     std::vector<uint8_t> cells(static_cast<size_t>(cols * rows));
     std::array<int64_t, cols> xOffset{};
     for (int64_t c = 0; c < cols; ++c) xOffset[c] = 4 * std::min((width * c + width / 2) / cols, width - 1);
-    for (int64_t r = 0; r < rows; ++r) {
-        const uint8_t* row = bytes + bytesPerRow * std::min((height * r + height / 2) / rows, height - 1);
-        for (int64_t c = 0; c < cols; ++c) {
-            const uint8_t* px = row + xOffset[c];
-            cells[r * cols + c] = static_cast<uint8_t>((29 * px[0] + 150 * px[1] + 77 * px[2]) >> 8);
+    auto sampleRows = [&](int64_t from, int64_t to) {
+        for (int64_t r = from; r < to; ++r) {
+            const uint8_t* row = bytes + bytesPerRow * std::min((height * r + height / 2) / rows, height - 1);
+            for (int64_t c = 0; c < cols; ++c) {
+                const uint8_t* px = row + xOffset[c];
+                cells[r * cols + c] = static_cast<uint8_t>((29 * px[0] + 150 * px[1] + 77 * px[2]) >> 8);
+            }
         }
+    };
+    if (workers == nullptr) {
+        sampleRows(0, rows);
+        return cells;
     }
+    constexpr int bands = 16;  // rows / bands grid rows each, taken as threads come free
+    workers->run(bands, [&](int band) { sampleRows(rows * band / bands, rows * (band + 1) / bands); });
     return cells;
 }
 

@@ -7,6 +7,8 @@
 
 namespace taluvar {
 
+class BandWorkers;
+
 // Tells cheaply whether a frame differs from the previous one, on a fixed grid
 // of luminance samples, and which rectangle of the frame changed.
 class FrameGate {
@@ -23,9 +25,10 @@ class FrameGate {
 
     // Samples a 32-bit BGRA image. An image without a pixel, or whose rows are
     // shorter than its width, gives an empty grid, which the gate always
-    // reports as wholly changed.
+    // reports as wholly changed. With workers, bands of grid rows are sampled
+    // side by side: each sample is a cache miss in a large image.
     [[nodiscard]] static std::vector<uint8_t> grid(const uint8_t* bytes, int64_t width, int64_t height,
-                                                   int64_t bytesPerRow);
+                                                   int64_t bytesPerRow, BandWorkers* workers = nullptr);
 
     // Blacks out the cells whose sample point in a width x height frame lies in
     // one of the rectangles ([x, y, w, h] in frame pixels), as in a grid of

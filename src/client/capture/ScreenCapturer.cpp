@@ -36,6 +36,8 @@ std::shared_ptr<ScreenCapturer> ScreenCapturer::make(Services services, CaptureO
                                                      std::function<void(const CapturedFrame&)> onFrame) {
     if (!services.sleep) services.sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
     if (!services.queue) services.queue = std::make_shared<SerialQueue>("taluvar.capture");
+    if (!services.windowQueue)
+        services.windowQueue = std::make_shared<SerialQueue>("taluvar.capture.windows");
     if (options.displayID == 0) {
         auto main = services.displays->mainDisplay();
         if (main.ok()) options.displayID = main.value();
@@ -257,13 +259,14 @@ void ScreenCapturer::handle(const ScreenSample& sample) {
     using Status = ScreenSample::Status;
     if (sample.status == Status::idle) {
         if (!usable || !heartbeatDue) return;
-        if (auto seen = visible(mapping)) emit(sample, {}, *area, *seen);
+        if (auto seen = visible(mapping, readWindows())) emit(sample, {}, *area, *seen, false);
         return;
     }
     if (sample.status && *sample.status != Status::complete) return;
     ++m_framesSeen;
     if (!usable) return;
-    auto grid = FrameGate::grid(sample.pixels.get(), image.width, image.height, sample.bytesPerRow);
+    auto grid = FrameGate::grid(sample.pixels.get(), image.width, image.height, sample.bytesPerRow,
+                                m_services.bands.get());
     if (!m_rawGate.compare(grid, w, h) && !heartbeatDue) {
         // Nothing moved on screen, so neither did the windows that mask it.
         m_rawGate.keep(grid);
@@ -271,7 +274,11 @@ void ScreenCapturer::handle(const ScreenSample& sample) {
         m_gate.keep(std::move(grid));
         return;
     }
-    auto seen = visible(mapping);
+    // The window list takes round trips to the window system: the frame is
+    // scaled meanwhile, before it is known whether the change is under a mask.
+    auto windows = readWindows();
+    const bool scaled = scaleIntoFrame(sample);
+    auto seen = visible(mapping, std::move(windows));
     // Nothing kept: the next sample is compared with the last one looked at.
     if (!seen) return;
     m_rawGate.keep(grid);
@@ -280,9 +287,9 @@ void ScreenCapturer::handle(const ScreenSample& sample) {
     auto changed = m_gate.feed(std::move(grid), w, h);
     m_hidden = seen->hidden;
     if (changed) {
-        emit(sample, {changed->begin(), changed->end()}, *area, *seen);
+        emit(sample, {changed->begin(), changed->end()}, *area, *seen, scaled);
     } else if (heartbeatDue) {
-        emit(sample, {}, *area, *seen);
+        emit(sample, {}, *area, *seen, scaled);
     }
 }
 
@@ -335,15 +342,38 @@ void ScreenCapturer::targetExited() {
     if (onError) onError(targetExitedText);
 }
 
-std::optional<ScreenCapturer::Visible> ScreenCapturer::visible(const Mapping& mapping) {
+std::optional<std::future<ScreenCapturer::WindowsResult>> ScreenCapturer::readWindows() {
+    if (!m_options.targetApp && m_options.includeOwnWindows) return std::nullopt;
+    auto promise = std::make_shared<std::promise<WindowsResult>>();
+    auto future = promise->get_future();
+    m_services.windowQueue->async([windows = m_services.windows, promise] {
+        try {
+            promise->set_value(windows->onScreenWindows());
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    return future;
+}
+
+std::optional<ScreenCapturer::Visible> ScreenCapturer::visible(
+    const Mapping& mapping, std::optional<std::future<WindowsResult>> windows) {
     const int64_t w = mapping.shotW, h = mapping.shotH;
+    auto read = [&windows]() -> WindowsResult {
+        if (!windows) return PlatformError{"the window list was not read"};
+        try {
+            return windows->get();
+        } catch (const std::exception& e) {
+            return PlatformError{std::string("cannot read the window list: ") + e.what()};
+        }
+    };
     if (m_options.targetApp) {
         if (!m_bound) return std::nullopt;
         if (!ProcessIdentity::stillBound(*m_bound, identityOf(m_bound->pid))) {
             targetExited();
             return std::nullopt;
         }
-        auto list = m_services.windows->onScreenWindows();
+        auto list = read();
         if (!list.ok()) return std::nullopt;
         const auto& all = list.value();
         auto isTarget = [&](const WindowInfo& win) {
@@ -372,7 +402,7 @@ std::optional<ScreenCapturer::Visible> ScreenCapturer::visible(const Mapping& ma
     }
     if (m_options.includeOwnWindows) return Visible{};
     // X11 cannot leave our windows out of the image, so they are painted black.
-    auto list = m_services.windows->onScreenWindows();
+    auto list = read();
     if (!list.ok()) return std::nullopt;  // without the list our windows cannot be found
     OwnWindows::Snapshot registered =
         m_services.ownWindows ? m_services.ownWindows->snapshot() : OwnWindows::Snapshot{};
@@ -393,8 +423,19 @@ std::optional<ScreenCapturer::Visible> ScreenCapturer::visible(const Mapping& ma
     return Visible{mask.hidden(w, h), std::nullopt};
 }
 
+bool ScreenCapturer::scaleIntoFrame(const ScreenSample& sample) {
+    const int64_t w = sample.width, h = sample.height;
+    const PixelSize image = sample.imageSize();
+    if ((image.width == w && image.height == h) || !m_services.scaler) return false;
+    m_frame.resize(static_cast<size_t>(w * h * 4));
+    return m_services.scaler
+        ->scale(sample.pixels.get(), image.width, image.height, sample.bytesPerRow, m_frame.data(), w, h,
+                w * 4)
+        .ok();
+}
+
 void ScreenCapturer::emit(const ScreenSample& sample, std::vector<int64_t> changed,
-                          const DisplayGeometry& area, const Visible& seen) {
+                          const DisplayGeometry& area, const Visible& seen, bool scaled) {
     if (stopped()) return;
     const int64_t w = sample.width;
     const int64_t h = sample.height;
@@ -403,15 +444,12 @@ void ScreenCapturer::emit(const ScreenSample& sample, std::vector<int64_t> chang
     int64_t bpr = sample.bytesPerRow;
     if (image.width != w || image.height != h || !seen.hidden.empty()) {
         // The frame's one copy: the image at the stream's size, masked in place.
-        m_frame.resize(static_cast<size_t>(w * h * 4));
         if (image.width == w && image.height == h) {
+            m_frame.resize(static_cast<size_t>(w * h * 4));
             for (int64_t y = 0; y < h; ++y)
                 std::memcpy(m_frame.data() + y * w * 4, bytes + y * bpr, static_cast<size_t>(w * 4));
-        } else {
-            if (!m_services.scaler) return;
-            auto scaled =
-                m_services.scaler->scale(bytes, image.width, image.height, bpr, m_frame.data(), w, h, w * 4);
-            if (!scaled.ok()) return;
+        } else if (!scaled && !scaleIntoFrame(sample)) {
+            return;
         }
         for (const auto& r : seen.hidden) blackOut(m_frame.data(), w * 4, r);
         bytes = m_frame.data();

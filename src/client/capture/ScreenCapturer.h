@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "client/platform/ScreenSource.h"
 #include "client/platform/WindowList.h"
 #include "client/platform/Workspace.h"
+#include "client/runtime/BandWorkers.h"
 #include "client/runtime/SerialQueue.h"
 #include "core/safety/ProcessIdentity.h"
 #include "core/wire/DisplayGeometry.h"
@@ -59,6 +61,11 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
         std::shared_ptr<SerialQueue> queue;
         // This application's windows, masked out unless the model may see them.
         std::shared_ptr<const OwnWindows> ownWindows;
+        // Where the window list of a changed frame is read while the frame is
+        // scaled; a new "taluvar.capture.windows" queue by default.
+        std::shared_ptr<SerialQueue> windowQueue;
+        // Threads for the gate's look at a large image; none samples on the queue alone.
+        std::shared_ptr<BandWorkers> bands;
     };
 
     static constexpr int64_t gateThreshold = 6;
@@ -106,10 +113,18 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
     void handle(const ScreenSample& sample);
     [[nodiscard]] std::optional<DisplayGeometry> sampleArea(const ScreenSample& sample) const;
     void refreshRegionIfDue();
+    using WindowsResult = PlatformResult<std::vector<WindowInfo>>;
+    // The window list, read on the window queue; nothing when no mask needs it.
+    [[nodiscard]] std::optional<std::future<WindowsResult>> readWindows();
     // Absent when the windows cannot be read, no target window shows, or the target has gone.
-    [[nodiscard]] std::optional<Visible> visible(const Mapping& mapping);
+    [[nodiscard]] std::optional<Visible> visible(const Mapping& mapping,
+                                                 std::optional<std::future<WindowsResult>> windows);
+    // The sample at the stream's size in m_frame, unmasked; false when the
+    // sample is already at that size or cannot be scaled.
+    [[nodiscard]] bool scaleIntoFrame(const ScreenSample& sample);
+    // scaled: m_frame already holds the sample scaled by scaleIntoFrame.
     void emit(const ScreenSample& sample, std::vector<int64_t> changed, const DisplayGeometry& area,
-              const Visible& seen);
+              const Visible& seen, bool scaled);
     void targetExited();
     void log(const std::string& line) const;
 

@@ -22,6 +22,7 @@ void ClientSession::startCapture() {
     services.sleep = m_services.sleep;
     services.queue = m_captureQueue;
     services.ownWindows = m_services.ownWindows;
+    services.bands = p.imageBands;
     std::weak_ptr<ClientSession> weak = weak_from_this();
     std::shared_ptr<MainThreadDispatcher> mainThread = m_services.mainThread;
     auto capturer =
