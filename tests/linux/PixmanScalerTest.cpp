@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backends/linux/PixmanScaler.h"
+#include "client/runtime/BandWorkers.h"
 
 namespace taluvar {
 namespace {
@@ -76,6 +77,32 @@ TEST(PixmanScaler, APartOfAnImageNeverTakesColourFromAroundIt) {
         PixmanScaler scaler;
         ASSERT_TRUE(scaler.scale(part, 40, 30, screen.bytesPerRow, to.bytes(), w, h, to.bytesPerRow).ok());
         for (uint32_t px : to.words) ASSERT_EQ(px, 0xFF0000FFu) << w << "x" << h;
+    }
+}
+
+// Symptom guarded: bands of rows scaled side by side must meet without a
+// seam, a shifted row or a row left unwritten.
+TEST(PixmanScaler, BandsScaledSideBySideComeOutExactlyAsTheWhole) {
+    auto bands = std::make_shared<BandWorkers>(4);
+    struct Case {
+        int64_t fromW, fromH, toW, toH;
+    };
+    for (Case c : {Case{1920, 1080, 1024, 576}, Case{1366, 768, 1024, 575}, Case{300, 997, 77, 401},
+                   Case{100, 100, 250, 250}, Case{64, 64, 64, 64}}) {
+        Image from(c.fromW, c.fromH, 0, /*padWords=*/3);
+        for (int64_t y = 0; y < c.fromH; ++y) {
+            for (int64_t x = 0; x < c.fromW; ++x)
+                from.at(x, y) = static_cast<uint32_t>((x * 2654435761u) ^ (y * 40503u));
+        }
+        Image whole(c.toW, c.toH, 0x12345678), banded(c.toW, c.toH, 0x12345678);
+        ASSERT_TRUE(scale(from, whole).ok());
+        PixmanScaler scaler(bands);
+        ASSERT_TRUE(scaler
+                        .scale(from.bytes(), from.width, from.height, from.bytesPerRow, banded.bytes(),
+                               banded.width, banded.height, banded.bytesPerRow)
+                        .ok());
+        EXPECT_TRUE(banded.words == whole.words)
+            << c.fromW << "x" << c.fromH << " to " << c.toW << "x" << c.toH;
     }
 }
 

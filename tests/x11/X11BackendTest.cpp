@@ -18,6 +18,7 @@
 #include "client/platform/Platform.h"
 #include "core/commands/Keys.h"
 #include "core/wire/Taluvar.h"
+#include "support/PrivateXServer.h"
 #include "support/PumpedDispatcher.h"
 #include "support/X11InputRig.h"
 #include "support/X11TestWindow.h"
@@ -348,6 +349,78 @@ TEST(X11WindowList, APopupOverAManagedWindowIsListedInFrontOfItAndFramesNameThei
         EXPECT_GE(m.bounds->maxX(), mx + 300);
     }
     EXPECT_EQ(X11WindowList::windowOf(*conn.value(), ::getpid()), managed.id());
+}
+
+// On a display of the test's own, the test plays the window manager: frames
+// at the top level, clients inside them marked with WM_STATE.
+class FramedDesktop {
+  public:
+    explicit FramedDesktop(std::shared_ptr<X11Connection> conn) : m_conn(std::move(conn)) {}
+    xcb_window_t window(xcb_window_t parent, int16_t x, int16_t y, const char* name = nullptr) {
+        xcb_connection_t* c = m_conn->get();
+        xcb_window_t id = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, parent, x, y, 200, 150, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_conn->screen()->root_visual, 0, nullptr);
+        if (name != nullptr) {
+            const uint32_t normal[] = {1, 0};
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, m_conn->atom("WM_STATE"),
+                                m_conn->atom("WM_STATE"), 32, 2, normal);
+            std::string both = std::string(name) + '\0' + name + '\0';
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                                static_cast<uint32_t>(both.size()), both.data());
+        }
+        xcb_map_window(c, id);
+        return id;
+    }
+    void destroy(xcb_window_t w) { xcb_destroy_window(m_conn->get(), w); }
+    void reparent(xcb_window_t w, xcb_window_t parent) {
+        xcb_reparent_window(m_conn->get(), w, parent, 0, 0);
+        xcb_map_window(m_conn->get(), w);
+    }
+    [[nodiscard]] bool synced() { return m_conn->sync("set up the windows").ok(); }
+
+  private:
+    std::shared_ptr<X11Connection> m_conn;
+};
+
+std::vector<int64_t> listed(X11WindowList& list) {
+    std::vector<int64_t> ids;
+    auto windows = list.onScreenWindows();
+    if (windows.ok()) {
+        for (const WindowInfo& w : windows.value()) ids.push_back(w.number.value_or(0));
+    }
+    return ids;
+}
+
+// Symptom guarded: the list remembers the client inside each frame between
+// calls, so a frame that took another client, or a client moved to another
+// frame, went on naming what it held before: the new window was missing (not
+// masked, never a target) or one window was listed twice.
+TEST(X11WindowList, FramesThatChangeTheirClientNameTheClientTheyHoldNow) {
+    test::PrivateXServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    auto conn = X11Connection::open(server.display());
+    ASSERT_TRUE(conn.ok()) << conn.error().message;
+    FramedDesktop desktop(conn.value());
+    const xcb_window_t root = conn.value()->root();
+    xcb_window_t frame = desktop.window(root, 10, 10);
+    xcb_window_t first = desktop.window(frame, 0, 0, "First");
+    ASSERT_TRUE(desktop.synced());
+    X11WindowList list(conn.value());
+    using Ids = std::vector<int64_t>;
+    EXPECT_EQ(listed(list), (Ids{first}));
+    EXPECT_EQ(listed(list), (Ids{first})) << "the same again from what the list remembers";
+
+    desktop.destroy(first);
+    xcb_window_t second = desktop.window(frame, 0, 0, "Second");
+    ASSERT_TRUE(desktop.synced());
+    EXPECT_EQ(listed(list), (Ids{second}));
+
+    // The client moves to a new frame in front; the old frame stays, empty.
+    xcb_window_t other = desktop.window(root, 300, 200);
+    desktop.reparent(second, other);
+    ASSERT_TRUE(desktop.synced());
+    EXPECT_EQ(listed(list), (Ids{second, frame}));
 }
 
 TEST(X11DisplaySource, OneMonitorCoveringTheScreenAndThePointer) {

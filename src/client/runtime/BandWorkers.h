@@ -18,7 +18,7 @@ namespace taluvar {
 class BandWorkers {
   public:
     // As many bands as image work gains from on a machine with this many
-    // hardware threads: half of them, at most four, leaving the rest to the
+    // hardware threads: half of them, at most six, leaving the rest to the
     // desktop being captured.
     [[nodiscard]] static int bandsFor(unsigned hardwareThreads);
     [[nodiscard]] static std::shared_ptr<BandWorkers> forThisMachine();

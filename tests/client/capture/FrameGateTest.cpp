@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/capture/FrameGate.h"
+#include "client/runtime/BandWorkers.h"
 
 namespace taluvar {
 namespace {
@@ -30,6 +31,20 @@ int64_t sampleX(int64_t width, int64_t c) {
 }
 int64_t sampleY(int64_t height, int64_t r) {
     return std::min((height * r + height / 2) / 160, height - 1);
+}
+
+TEST(FrameGate, AGridSampledInBandsIsTheGridSampledWhole) {
+    BandWorkers workers(3);
+    for (auto [w, h] : {std::pair<int64_t, int64_t>{1920, 1080}, {300, 161}, {7, 3}}) {
+        Image image(w, h, 0, 8);
+        for (int64_t y = 0; y < h; ++y) {
+            for (int64_t x = 0; x < w; ++x)
+                image.set(x, y, static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 13),
+                          static_cast<uint8_t>(x ^ y));
+        }
+        EXPECT_EQ(FrameGate::grid(image.bytes.data(), w, h, image.bytesPerRow, &workers), image.grid())
+            << w << "x" << h;
+    }
 }
 
 TEST(FrameGate, SamplesTheMiddleOfEachBandWithIntegerLuminance) {

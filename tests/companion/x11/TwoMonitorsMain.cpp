@@ -1,7 +1,6 @@
 // The main of the overlay's two-monitor tests: a private Xvfb of 2560 x 800
 // split into two RandR monitors side by side, openbox on it, then one
-// QApplication there. A server without a client resets and forgets its
-// monitors, so it is started with -noreset.
+// QApplication there.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/PrivateXServer.h"
 
 namespace taluvar::testing {
 // Why the two-monitor display could not be made; empty when it was.
@@ -64,30 +63,6 @@ void stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-// Starts Xvfb, reading its display number from the pipe it writes it to.
-pid_t startServer(std::string& display) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "2560x800x24",
-                       "-nolisten", "tcp", "-noreset"},
-                      &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    close(fds[0]);
-    if (number.empty()) {
-        stop(pid);
-        return -1;
-    }
-    display = ":" + number;
-    return pid;
-}
-
 bool windowManagerReady() {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     bool ready = false;
@@ -113,14 +88,13 @@ bool windowManagerReady() {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    std::string display;
-    pid_t server = startServer(display);
+    taluvar::test::PrivateXServer server("2560x800x24");
     pid_t wm = -1;
     std::unique_ptr<QApplication> app;
-    if (server < 0) {
+    if (server.display().empty()) {
         taluvar::testing::twoMonitorsProblem = "Xvfb did not start";
     } else {
-        setenv("DISPLAY", display.c_str(), 1);
+        setenv("DISPLAY", server.display().c_str(), 1);
         if (!run({"xrandr", "--setmonitor", "*LEFT", "1280/338x800/270+0+0", "screen"}) ||
             !run({"xrandr", "--setmonitor", "RIGHT", "1280/338x800/270+1280+0", "none"})) {
             taluvar::testing::twoMonitorsProblem = "xrandr could not set the two monitors";
@@ -138,6 +112,6 @@ int main(int argc, char** argv) {
     int result = RUN_ALL_TESTS();
     app.reset();
     stop(wm);
-    stop(server);
+    server.stop();
     return result;
 }
