@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -27,6 +28,8 @@ bool usable(const uint8_t* bytes, int64_t width, int64_t height, int64_t bytesPe
 
 constexpr int64_t minRowsPerBand = 32;  // below this a band costs more to hand out than to scale
 constexpr int64_t bandsPerThread = 3;
+// A frame's encode follows its scale within a fraction of a millisecond.
+constexpr std::chrono::microseconds encodeFollows{1000};
 
 const char* const outOfMemory = "cannot scale the image: out of memory";
 
@@ -82,12 +85,15 @@ PlatformStatus PixmanScaler::scale(const uint8_t* from, int64_t fromWidth, int64
     // Each destination row samples the source on its own, so bands of rows
     // come out exactly as the whole would.
     std::vector<char> failed(static_cast<size_t>(bands), 0);
-    m_bands->run(bands, [&](int band) {
-        const auto top = static_cast<int32_t>(toHeight * band / bands);
-        const auto bottom = static_cast<int32_t>(toHeight * (band + 1) / bands);
-        failed[static_cast<size_t>(band)] = !scaleRows(from, fromWidth, fromHeight, fromBytesPerRow, to,
-                                                       toWidth, toHeight, toBytesPerRow, top, bottom);
-    });
+    m_bands->run(
+        bands,
+        [&](int band) {
+            const auto top = static_cast<int32_t>(toHeight * band / bands);
+            const auto bottom = static_cast<int32_t>(toHeight * (band + 1) / bands);
+            failed[static_cast<size_t>(band)] = !scaleRows(from, fromWidth, fromHeight, fromBytesPerRow, to,
+                                                           toWidth, toHeight, toBytesPerRow, top, bottom);
+        },
+        encodeFollows);
     if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return PlatformError{outOfMemory};
     return {};
 }

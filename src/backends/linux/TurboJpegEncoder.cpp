@@ -14,7 +14,7 @@ namespace taluvar {
 namespace {
 
 constexpr int mcuSize = 16;            // 4:2:0 sampling
-constexpr int minMcuRowsPerStrip = 4;  // below this a strip costs more to hand out than to encode
+constexpr int minMcuRowsPerStrip = 3;  // below this a strip costs more to hand out than to encode
 constexpr int stripsPerThread = 2;
 
 }  // namespace

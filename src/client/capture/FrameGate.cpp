@@ -1,6 +1,7 @@
 #include "client/capture/FrameGate.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "client/runtime/BandWorkers.h"
@@ -27,7 +28,11 @@ std::vector<uint8_t> FrameGate::grid(const uint8_t* bytes, int64_t width, int64_
         return cells;
     }
     constexpr int bands = 16;  // rows / bands grid rows each, taken as threads come free
-    workers->run(bands, [&](int band) { sampleRows(rows * band / bands, rows * (band + 1) / bands); });
+    // A changed frame's scale follows at once; an unchanged one costs the
+    // helpers no more than this.
+    constexpr std::chrono::microseconds scaleFollows{200};
+    workers->run(
+        bands, [&](int band) { sampleRows(rows * band / bands, rows * (band + 1) / bands); }, scaleFollows);
     return cells;
 }
 

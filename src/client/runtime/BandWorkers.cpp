@@ -7,7 +7,7 @@
 namespace taluvar {
 
 int BandWorkers::bandsFor(unsigned hardwareThreads) {
-    return std::clamp(static_cast<int>(hardwareThreads / 2), 1, 6);
+    return std::clamp(static_cast<int>(hardwareThreads / 2), 1, 8);
 }
 
 std::shared_ptr<BandWorkers> BandWorkers::forThisMachine() {
@@ -53,8 +53,8 @@ void BandWorkers::help() {
         while (takeBand(lock)) {
         }
         if (m_stopping) return;
+        const auto until = std::chrono::steady_clock::now() + m_linger;
         lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + linger;
         while (!m_open.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
         lock.lock();
@@ -64,7 +64,7 @@ void BandWorkers::help() {
     }
 }
 
-void BandWorkers::run(int count, const std::function<void(int band)>& job) {
+void BandWorkers::run(int count, const std::function<void(int band)>& job, std::chrono::microseconds linger) {
     if (count <= 1 || m_helpers.empty()) {
         for (int band = 0; band < count; ++band) job(band);
         return;
@@ -75,6 +75,7 @@ void BandWorkers::run(int count, const std::function<void(int band)>& job) {
     m_count = count;
     m_next = 0;
     m_running = 0;
+    m_linger = linger;
     m_open.store(true, std::memory_order_release);
     // Helpers still awake from the last job see it without a wake-up call.
     const bool sleeping = m_sleeping > 0;

@@ -18,7 +18,7 @@ namespace taluvar {
 class BandWorkers {
   public:
     // As many bands as image work gains from on a machine with this many
-    // hardware threads: half of them, at most six, leaving the rest to the
+    // hardware threads: half of them, at most eight, leaving the rest to the
     // desktop being captured.
     [[nodiscard]] static int bandsFor(unsigned hardwareThreads);
     [[nodiscard]] static std::shared_ptr<BandWorkers> forThisMachine();
@@ -28,18 +28,16 @@ class BandWorkers {
     BandWorkers(const BandWorkers&) = delete;
     BandWorkers& operator=(const BandWorkers&) = delete;
 
-    // How long a helper stays awake after its bands for the next job: a
-    // sleeping thread can take longer to wake than a band takes to run, and
-    // the encode follows the scale at once.
-    static constexpr std::chrono::microseconds linger{1000};
-
     [[nodiscard]] int bands() const { return static_cast<int>(m_helpers.size()) + 1; }
 
     // Calls job(band) once for each band in [0, count) and returns when every
     // call has returned. Threads take bands as they come free, so more bands
     // than threads let a helper that wakes late still share the work. The job
-    // must not throw.
-    void run(int count, const std::function<void(int band)>& job);
+    // must not throw. The helpers then stay awake for `linger`, waiting for a
+    // job the caller knows will follow: a sleeping thread can take longer to
+    // wake than a band takes to run.
+    void run(int count, const std::function<void(int band)>& job,
+             std::chrono::microseconds linger = std::chrono::microseconds{0});
 
   private:
     void help();
@@ -55,7 +53,8 @@ class BandWorkers {
     int m_next = 0;
     int m_running = 0;
     int m_sleeping = 0;
-    std::atomic<bool> m_open{false};  // bands left to take
+    std::chrono::microseconds m_linger{0};  // of the current job
+    std::atomic<bool> m_open{false};        // bands left to take
     bool m_stopping = false;
     std::vector<std::thread> m_helpers;
 };

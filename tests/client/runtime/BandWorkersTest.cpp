@@ -75,12 +75,12 @@ TEST(BandWorkers, CallersFromTwoThreadsEachGetTheirWholeJob) {
     for (const auto& counts : b) ASSERT_EQ(counts, once);
 }
 
-TEST(BandWorkers, HalfTheMachinesThreadsAtMostSix) {
+TEST(BandWorkers, HalfTheMachinesThreadsAtMostEight) {
     struct Case {
         unsigned hardware;
         int bands;
     };
-    for (Case c : {Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{4, 2}, Case{8, 4}, Case{15, 6}, Case{64, 6}})
+    for (Case c : {Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{4, 2}, Case{8, 4}, Case{15, 7}, Case{64, 8}})
         EXPECT_EQ(BandWorkers::bandsFor(c.hardware), c.bands) << c.hardware;
 }
 
