@@ -8,6 +8,7 @@
 #include "backends/linux/JpegStrips.h"
 #include "backends/linux/TurboJpegEncoder.h"
 #include "client/runtime/BandWorkers.h"
+#include "support/DecodedJpeg.h"
 
 namespace taluvar {
 namespace {
@@ -60,23 +61,8 @@ std::vector<uint8_t> screenLike(int width, int height, int bytesPerRow) {
     return bgrx;
 }
 
-struct Decoded {
-    int width = 0, height = 0;
-    std::vector<uint8_t> bgrx;
-};
-
-Decoded decode(const std::vector<uint8_t>& jpeg) {
-    Decoded d;
-    tjhandle h = tjInitDecompress();
-    int sub = 0, space = 0;
-    if (tjDecompressHeader3(h, jpeg.data(), jpeg.size(), &d.width, &d.height, &sub, &space) == 0) {
-        d.bgrx.resize(static_cast<size_t>(d.width * d.height * 4));
-        if (tjDecompress2(h, jpeg.data(), jpeg.size(), d.bgrx.data(), d.width, 0, d.height, TJPF_BGRX, 0) !=
-            0)
-            d.bgrx.clear();
-    }
-    tjDestroy(h);
-    return d;
+test::DecodedJpeg decode(const std::vector<uint8_t>& jpeg) {
+    return test::DecodedJpeg::of(jpeg).value_or(test::DecodedJpeg{});
 }
 
 bool hasRestartInterval(const std::vector<uint8_t>& jpeg) {
@@ -109,7 +95,7 @@ TEST(TurboJpegEncoder, StripsEncodedSideBySideDecodeExactlyAsTheWholeImage) {
             auto b = whole.encode(image.data(), size.width, size.height, bpr, quality);
             ASSERT_TRUE(a.ok() && b.ok());
             EXPECT_EQ(hasRestartInterval(a.value()), size.split) << size.width << "x" << size.height;
-            Decoded da = decode(a.value()), db = decode(b.value());
+            test::DecodedJpeg da = decode(a.value()), db = decode(b.value());
             ASSERT_EQ(da.width, size.width);
             ASSERT_EQ(da.height, size.height);
             ASSERT_FALSE(da.bgrx.empty()) << "the joined JPEG does not decode";
@@ -142,7 +128,7 @@ TEST(JpegStrips, RefusesStripsThatWereNotEncodedAlike) {
     using Strips = std::vector<std::span<const uint8_t>>;
     auto joined = JpegStrips::join(Strips{a, sameTables}, 48, 8);
     ASSERT_TRUE(joined);
-    Decoded d = decode(*joined);
+    test::DecodedJpeg d = decode(*joined);
     EXPECT_EQ(d.width, 64);
     EXPECT_EQ(d.height, 48);
     EXPECT_FALSE(d.bgrx.empty());

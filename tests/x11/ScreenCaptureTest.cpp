@@ -19,6 +19,7 @@
 #include "backends/x11/X11WindowList.h"
 #include "client/apps/Apps.h"
 #include "client/capture/ScreenCapturer.h"
+#include "support/DecodedJpeg.h"
 #include "support/MustRun.h"
 #include "support/X11TestWindow.h"
 
@@ -27,28 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Decoded {
-    int width = 0, height = 0;
-    std::vector<uint8_t> bgrx;
-    [[nodiscard]] std::array<int, 3> rgb(int x, int y) const {
-        const uint8_t* p = &bgrx[static_cast<size_t>((y * width + x) * 4)];
-        return {p[2], p[1], p[0]};
-    }
-};
+using Decoded = test::DecodedJpeg;
 
 std::optional<Decoded> decode(const std::vector<uint8_t>& jpeg) {
-    tjhandle h = tjInitDecompress();
-    Decoded d;
-    int sub = 0, space = 0;
-    bool ok = tjDecompressHeader3(h, jpeg.data(), jpeg.size(), &d.width, &d.height, &sub, &space) == 0;
-    if (ok) {
-        d.bgrx.resize(static_cast<size_t>(d.width * d.height * 4));
-        ok = tjDecompress2(h, jpeg.data(), jpeg.size(), d.bgrx.data(), d.width, 0, d.height, TJPF_BGRX, 0) ==
-             0;
-    }
-    tjDestroy(h);
-    if (!ok) return std::nullopt;
-    return d;
+    return Decoded::of(jpeg);
 }
 
 // JPEG at the capture's quality moves saturated colours by up to about 50.

@@ -43,6 +43,7 @@
 #include "companion/view/OverlayController.h"
 #include "companion/view/OverlayPanel.h"
 #include "companion/view/PaletteAppearance.h"
+#include "support/DecodedJpeg.h"
 #include "support/X11TestWindow.h"
 
 extern char** environ;
@@ -303,28 +304,10 @@ TEST_F(OverlayX11, ClickingTheConfirmPillTakesTheKeyboardSoEscapeCancels) {
     for (const auto& e : keys) EXPECT_NE(e.type, XCB_KEY_PRESS);
 }
 
-struct Decoded {
-    int width = 0, height = 0;
-    std::vector<uint8_t> bgrx;
-    [[nodiscard]] std::array<int, 3> rgb(int x, int y) const {
-        const uint8_t* p = &bgrx[static_cast<size_t>((y * width + x) * 4)];
-        return {p[2], p[1], p[0]};
-    }
-};
+using Decoded = test::DecodedJpeg;
 
 std::optional<Decoded> decode(const std::vector<uint8_t>& jpeg) {
-    tjhandle h = tjInitDecompress();
-    Decoded d;
-    int sub = 0, space = 0;
-    bool ok = tjDecompressHeader3(h, jpeg.data(), jpeg.size(), &d.width, &d.height, &sub, &space) == 0;
-    if (ok) {
-        d.bgrx.resize(static_cast<size_t>(d.width * d.height * 4));
-        ok = tjDecompress2(h, jpeg.data(), jpeg.size(), d.bgrx.data(), d.width, 0, d.height, TJPF_BGRX, 0) ==
-             0;
-    }
-    tjDestroy(h);
-    if (!ok) return std::nullopt;
-    return d;
+    return Decoded::of(jpeg);
 }
 
 // Symptoms guarded against: the buddy in the brain's screenshots, or, masked
