@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "client/input/KeyboardLayout.h"
+#include "support/ChildRun.h"
 
 namespace taluvar {
 namespace {
@@ -65,59 +66,32 @@ TEST(SignalReleaser, LetsGoOfHeldInputWhereItWentAndOnlyOnce) {
 
 TEST(SignalReleaser, ATerminationSignalReleasesThenEndsTheProcessByThatSignal) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
+        auto run = test::ChildRun::of([sig](int out) {
             auto board = boardHolding();
-            SignalReleaser releaser({board}, std::make_shared<PipeInjector>(fds[1]), resolve);
+            SignalReleaser releaser({board}, std::make_shared<PipeInjector>(out), resolve);
             if (!releaser.install()) ::_exit(2);
             ::kill(::getpid(), sig);
             // The signal thread ends the process; getting here means it did not.
             ::sleep(10);
             ::_exit(3);
-        }
-        ::close(fds[1]);
-        std::string out;
-        char buf[256];
-        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-        ::close(fds[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << " exit " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), sig);
-        EXPECT_EQ(out, "up 1 system 40\nkeyup 0 pid7 0\nkeyup 55 system 0\nsync\n") << sig;
+        });
+        EXPECT_TRUE(run.signalled(sig)) << "signal " << sig << " status " << run.status;
+        EXPECT_EQ(run.output, "up 1 system 40\nkeyup 0 pid7 0\nkeyup 55 system 0\nsync\n") << sig;
     }
 }
 
 TEST(SignalReleaser, WorkLeftForTheEndRunsAfterTheReleaseAndTheSignalStillEndsTheProcess) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
+    auto run = test::ChildRun::of([](int out) {
         auto board = boardHolding();
-        SignalReleaser releaser({board}, std::make_shared<PipeInjector>(fds[1]), resolve);
-        int out = fds[1];
+        SignalReleaser releaser({board}, std::make_shared<PipeInjector>(out), resolve);
         releaser.setBeforeEnd([out] { (void)::write(out, "end\n", 4); });
         if (!releaser.install()) ::_exit(2);
         ::kill(::getpid(), SIGTERM);
         ::sleep(10);
         ::_exit(3);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_EQ(out, "up 1 system 40\nkeyup 0 pid7 0\nkeyup 55 system 0\nsync\nend\n");
+    });
+    EXPECT_TRUE(run.signalled(SIGTERM)) << "status " << run.status;
+    EXPECT_EQ(run.output, "up 1 system 40\nkeyup 0 pid7 0\nkeyup 55 system 0\nsync\nend\n");
 }
 
 }  // namespace

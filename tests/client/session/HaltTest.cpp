@@ -8,6 +8,7 @@
 
 #include "client/input/KeyboardLayout.h"
 #include "client/session/SessionFixture.h"
+#include "support/ChildRun.h"
 
 namespace taluvar {
 namespace {
@@ -200,14 +201,9 @@ class PipeInjector final : public InputInjector {
 };
 
 TEST_F(HaltTest, TerminationWhileTheMouseButtonIsHeldReleasesItThenEndsByTheSignal) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
+    auto run = test::ChildRun::of([this](int out) {
         // First, before the child starts any thread of its own.
-        crashRelease = std::make_shared<CrashRelease>(std::make_shared<PipeInjector>(fds[1]),
+        crashRelease = std::make_shared<CrashRelease>(std::make_shared<PipeInjector>(out),
                                                       std::make_shared<KeyboardLayout>());
         if (!crashRelease->install()) ::_exit(2);
         // The parent's queues have no threads here; they are never joined.
@@ -222,28 +218,15 @@ TEST_F(HaltTest, TerminationWhileTheMouseButtonIsHeldReleasesItThenEndsByTheSign
         ::kill(::getpid(), SIGTERM);
         ::sleep(10);
         ::_exit(4);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_EQ(out.rfind("button up", 0), 0u) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    });
+    EXPECT_TRUE(run.signalled(SIGTERM)) << "status " << run.status;
+    EXPECT_EQ(run.output.rfind("button up", 0), 0u) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
 }
 
 TEST_F(HaltTest, AtANormalExitHeldInputIsReleasedBeforeTheApplicationObjectGoes) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
-        crashRelease = std::make_shared<CrashRelease>(std::make_shared<PipeInjector>(fds[1]),
+    auto run = test::ChildRun::of([this](int out) {
+        crashRelease = std::make_shared<CrashRelease>(std::make_shared<PipeInjector>(out),
                                                       std::make_shared<KeyboardLayout>());
         if (!crashRelease->install()) ::_exit(2);
         (void)new std::vector<std::shared_ptr<SerialQueue>>{work, axWork, captureQueue};
@@ -261,17 +244,9 @@ TEST_F(HaltTest, AtANormalExitHeldInputIsReleasedBeforeTheApplicationObjectGoes)
             if (results().size() != 1) ::_exit(3);
         }
         ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(out, "button up (application alive)\n");
+    });
+    EXPECT_TRUE(run.exited(0)) << "status " << run.status;
+    EXPECT_EQ(run.output, "button up (application alive)\n");
 }
 
 }  // namespace
