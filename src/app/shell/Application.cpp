@@ -54,6 +54,7 @@
 #include "companion/view/PaletteAppearance.h"
 #include "core/system/Log.h"
 #include "core/system/UserFolders.h"
+#include "core/text/AppLocalization.h"
 #include "core/text/TextCatalog.h"
 #include "core/wire/SettingsStore.h"
 
@@ -417,8 +418,16 @@ int Application::runShot(const std::string& name) {
     std::optional<std::string> theme = m_args.value("--theme");
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(theme == "dark" ? darkPalette() : QApplication::style()->standardPalette());
+    Shots::LanguageOption language = Shots::languageOption(m_args);
+    if (language.refusal) {
+        Log::write(LogCategory::app, *language.refusal);
+        return 2;
+    }
     p.makePlatform();
-    p.state = std::make_unique<AppState>(p.stateServices(true));
+    AppState::Services services = p.stateServices(true);
+    // Stored as the settings would hold it, so the run takes its language the way a launch does.
+    if (language.code) AppLocalization::apply(*services.settings, *language.code);
+    p.state = std::make_unique<AppState>(std::move(services));
     p.useInterfaceLanguage();
     popover::showSample(*p.state, ReferenceDate::now());
     if (std::optional<std::string> icon = m_args.value("--icon")) {
