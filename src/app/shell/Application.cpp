@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppVoice.h"
 #include "app/shell/ClientSessionBinding.h"
+#include "app/shell/InterfaceFont.h"
 #include "app/shell/InterfaceLanguage.h"
 #include "app/shell/ModelBuddy.h"
 #include "app/shell/SessionBuddy.h"
@@ -201,11 +203,15 @@ struct Application::Parts {
         return v;
     }
 
-    // The stored language, or the system's; for the whole run.
+    // The stored language, or the system's, and its font; for the whole run, before any window.
     void useInterfaceLanguage() const {
         std::vector<std::string> preferred;
         for (const QString& tag : QLocale::system().uiLanguages()) preferred.push_back(tag.toStdString());
-        setInterfaceLanguage(interfaceLanguage(state->launchLanguage(), preferred));
+        const std::string code = interfaceLanguage(state->launchLanguage(), preferred);
+        setInterfaceLanguage(code);
+        QApplication::setFont(interfaceFont(QApplication::font(), code, [](const QString& family) {
+            return QFontDatabase::hasFamily(family);
+        }));
     }
 
     void makePlatform() {
