@@ -50,15 +50,14 @@ TEST(DrawnTexts, EveryVisibleTextIsRecordedWhereItShowsWithItsPlaceAndNothingOfH
     window.show();
 
     std::vector<DrawnText> texts = drawnTexts(window);
-    std::vector<QString> shown;
-    for (const DrawnText& t : texts) shown.push_back(t.text);
-    EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("second"),
-                                           QStringLiteral("painted"), QStringLiteral("Ask anything")}));
+    std::vector<std::string> shown;
+    for (const DrawnText& t : texts) shown.push_back(t.text.toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"first", "second", "painted", "Ask anything"}));
     ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts[0].place, QStringLiteral("QLabel.0"));
-    EXPECT_EQ(texts[1].place, QStringLiteral("QLabel.1"));
+    EXPECT_EQ(texts[0].place.toStdString(), "QLabel.0");
+    EXPECT_EQ(texts[1].place.toStdString(), "QLabel.1");
     // A widget class without a meta-object of its own goes by its base's name.
-    EXPECT_EQ(texts[2].place, QStringLiteral("QWidget.0"));
+    EXPECT_EQ(texts[2].place.toStdString(), "QWidget.0");
     // The painter's own translation and the widget's place in the window both count.
     const QPoint origin = painted->mapTo(&window, QPoint());
     EXPECT_NEAR(texts[2].box.left(), origin.x() + 10, 0.5);
@@ -158,7 +157,7 @@ TEST(DrawnTexts, AHeldTextShownShortenedToAnEllipsisIsElidedAndOneWithItsOwnElli
         window.show();
         std::vector<DrawnText> texts = drawnTexts(window);
         ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts.front().held, c.placeholder);
+        EXPECT_EQ(texts.front().held.toStdString(), c.placeholder.toStdString());
         std::vector<std::string> elided = elidedTexts(texts);
         EXPECT_EQ(!elided.empty(), c.elided) << ::testing::PrintToString(elided);
     }
