@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppVoice.h"
 #include "app/shell/ClientSessionBinding.h"
+#include "app/shell/InterfaceFont.h"
 #include "app/shell/InterfaceLanguage.h"
 #include "app/shell/ModelBuddy.h"
 #include "app/shell/SessionBuddy.h"
@@ -54,6 +56,7 @@
 #include "companion/view/PaletteAppearance.h"
 #include "core/system/Log.h"
 #include "core/system/UserFolders.h"
+#include "core/text/AppLocalization.h"
 #include "core/text/TextCatalog.h"
 #include "core/wire/SettingsStore.h"
 
@@ -200,11 +203,15 @@ struct Application::Parts {
         return v;
     }
 
-    // The stored language, or the system's; for the whole run.
+    // The stored language, or the system's, and its font; for the whole run, before any window.
     void useInterfaceLanguage() const {
         std::vector<std::string> preferred;
         for (const QString& tag : QLocale::system().uiLanguages()) preferred.push_back(tag.toStdString());
-        setInterfaceLanguage(interfaceLanguage(state->launchLanguage(), preferred));
+        const std::string code = interfaceLanguage(state->launchLanguage(), preferred);
+        setInterfaceLanguage(code);
+        QApplication::setFont(interfaceFont(QApplication::font(), code, [](const QString& family) {
+            return QFontDatabase::hasFamily(family);
+        }));
     }
 
     void makePlatform() {
@@ -417,8 +424,16 @@ int Application::runShot(const std::string& name) {
     std::optional<std::string> theme = m_args.value("--theme");
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(theme == "dark" ? darkPalette() : QApplication::style()->standardPalette());
+    Shots::LanguageOption language = Shots::languageOption(m_args);
+    if (language.refusal) {
+        Log::write(LogCategory::app, *language.refusal);
+        return 2;
+    }
     p.makePlatform();
-    p.state = std::make_unique<AppState>(p.stateServices(true));
+    AppState::Services services = p.stateServices(true);
+    // Stored as the settings would hold it, so the run takes its language the way a launch does.
+    if (language.code) AppLocalization::apply(*services.settings, *language.code);
+    p.state = std::make_unique<AppState>(std::move(services));
     p.useInterfaceLanguage();
     popover::showSample(*p.state, ReferenceDate::now());
     if (std::optional<std::string> icon = m_args.value("--icon")) {

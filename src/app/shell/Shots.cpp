@@ -15,6 +15,7 @@
 #include "app/shell/PopoverFrame.h"
 #include "app/state/AppState.h"
 #include "core/system/Log.h"
+#include "core/text/AppLanguage.h"
 
 namespace taluvar::Shots {
 
@@ -112,6 +113,21 @@ std::unique_ptr<QWidget> window(const std::string& name, AppState& state, const 
         return w;
     }
     return AppWindows::make(name, views.windows, context);
+}
+
+LanguageOption languageOption(const LaunchArguments& args) {
+    if (!args.has("--language")) return {};
+    std::optional<std::string> code = args.value("--language");
+    if (code && !code->empty() && AppLanguage::validCodes().contains(*code)) return {code, std::nullopt};
+    std::string codes;
+    for (const AppLanguage& language : AppLanguage::all()) {
+        if (language.code.empty()) continue;
+        codes += (codes.empty() ? "" : ", ") + language.code;
+    }
+    std::string refusal = code && !code->empty()
+                              ? "the interface language \"" + *code + "\" is not one of Noravel's"
+                              : "--language needs a language code";
+    return {std::nullopt, refusal + "; the codes are " + codes};
 }
 
 std::string frameLine(int64_t windowNumber, const QRect& frame) {

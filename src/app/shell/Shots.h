@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,16 @@ struct Views {
 // Makes the window for a screen name; none when its view is missing.
 [[nodiscard]] std::unique_ptr<QWidget> window(const std::string& name, AppState& state, const Views& views,
                                               KitContext context);
+
+// The interface language "--language CODE" asks for: none without the
+// option, else one of the languages' codes ("ja", "zh-Hans", "en"), exactly
+// as AppLanguage writes it. A missing or unknown code is refused, with the
+// codes there are.
+struct LanguageOption {
+    std::optional<std::string> code;
+    std::optional<std::string> refusal;
+};
+[[nodiscard]] LanguageOption languageOption(const LaunchArguments& args);
 
 // "window N x,y,w,h": the frame in root coordinates, whole points.
 [[nodiscard]] std::string frameLine(int64_t windowNumber, const QRect& frame);

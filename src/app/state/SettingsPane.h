@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/text/TextKey.h"
 #include "core/wire/Codec.h"
 
 namespace taluvar {
@@ -12,14 +13,15 @@ namespace taluvar {
 // The panes of the settings window, in their order.
 enum class SettingsPane { general, voice, models, safety, shortcuts, privacy, about };
 
+// The raw values are the panes' titles too, translated where they are shown.
 constexpr std::array<std::pair<SettingsPane, std::string_view>, 7> enumStrings(SettingsPane) {
-    return {{{SettingsPane::general, "General"},
-             {SettingsPane::voice, "Voice"},
-             {SettingsPane::models, "Models"},
-             {SettingsPane::safety, "Safety"},
-             {SettingsPane::shortcuts, "Shortcuts"},
-             {SettingsPane::privacy, "Privacy"},
-             {SettingsPane::about, "About"}}};
+    return {{{SettingsPane::general, textKey("General")},
+             {SettingsPane::voice, textKey("Voice")},
+             {SettingsPane::models, textKey("Models")},
+             {SettingsPane::safety, textKey("Safety")},
+             {SettingsPane::shortcuts, textKey("Shortcuts")},
+             {SettingsPane::privacy, textKey("Privacy")},
+             {SettingsPane::about, textKey("About")}}};
 }
 
 inline constexpr std::array<SettingsPane, 7> allSettingsPanes = {

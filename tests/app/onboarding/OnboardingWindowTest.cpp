@@ -1,5 +1,9 @@
 // The first-run window: its pages in order, the resume page of a relaunch,
-// the permission pages and their automatic advance, the language menu.
+// the permission pages and their automatic advance, the language menu, and
+// its texts whole in every language.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLayout>
 #include <QMenu>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -13,13 +17,16 @@
 #include "app/onboarding/LanguageButton.h"
 #include "app/onboarding/ModelPage.h"
 #include "app/onboarding/OnboardingArt.h"
+#include "app/onboarding/OnboardingCopy.h"
 #include "app/onboarding/PermissionPage.h"
 #include "app/onboarding/SayHiPage.h"
 #include "app/onboarding/StepIndicator.h"
 #include "app/onboarding/SymbolMark.h"
 #include "app/onboarding/TryItPage.h"
+#include "app/shell/InterfaceFont.h"
 #include "companion/model/Theme.h"
 #include "core/text/AppLanguage.h"
+#include "core/text/TextCatalog.h"
 
 namespace taluvar {
 namespace {
@@ -334,6 +341,49 @@ TEST_F(OnboardingTest, AScreenshotWindowOpensAtItsPageAndLeavesTheStoredPage) {
     EXPECT_TRUE(v.art()->replied());
     EXPECT_EQ(storedSetting("onboardingResumePage"), JSONValue(int64_t{2}));
     EXPECT_EQ(v.size(), QSize(540, 470));
+}
+
+// The visible widgets of a kind under the window that match.
+template <class T, class Match>
+std::vector<T*> shown(QWidget& window, Match match) {
+    std::vector<T*> found;
+    for (T* w : window.findChildren<T*>()) {
+        if (w->isVisibleTo(&window) && match(w)) found.push_back(w);
+    }
+    return found;
+}
+
+// Symptom guarded against: a translated first-run title or text cut short
+// with an ellipsis, the title on its one line, the text on its two.
+TEST_F(OnboardingTest, EveryPagesTitleAndTextShowWholeInEveryLanguage) {
+    const QFont desktop = QApplication::font();
+    make();
+    for (const AppLanguage& language : AppLanguage::all()) {
+        if (language.code.empty()) continue;
+        SCOPED_TRACE(language.code);
+        // As a launch in the language sets them up.
+        setInterfaceLanguage(language.code);
+        QApplication::setFont(interfaceFont(
+            desktop, language.code, [](const QString& family) { return QFontDatabase::hasFamily(family); }));
+        for (int raw = 0; raw <= static_cast<int>(OnboardingPage::sayHi); ++raw) {
+            const OnboardingPage page = onboardingPageFromRaw(raw).value();
+            SCOPED_TRACE(raw);
+            const OnboardingCopy copy = OnboardingCopy::of(page);
+            OnboardingView& v = openAt(page);
+            v.layout()->activate();
+            const QString title = kit::text(copy.title), body = kit::text(copy.body);
+            const std::vector<KitLabel*> titles =
+                shown<KitLabel>(v, [&](KitLabel* l) { return l->text() == title; });
+            const std::vector<ClampedLabel*> bodies =
+                shown<ClampedLabel>(v, [&](ClampedLabel* l) { return l->fullText() == body; });
+            ASSERT_EQ(titles.size(), 1u);
+            ASSERT_EQ(bodies.size(), 1u);
+            EXPECT_EQ(titles[0]->shownText().toStdString(), title.toStdString());
+            EXPECT_EQ(bodies[0]->text().toStdString(), body.toStdString());
+        }
+    }
+    setInterfaceLanguage("en");
+    QApplication::setFont(desktop);
 }
 
 }  // namespace

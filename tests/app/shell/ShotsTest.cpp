@@ -7,6 +7,7 @@
 #include <regex>
 #include <thread>
 
+#include "app/shell/Shots.h"
 #include "client/runtime/Spawn.h"
 #include "support/TemporaryFolder.h"
 
@@ -128,6 +129,55 @@ TEST(Shots, EveryScreenReportsItsFrameOnceExitsCleanlyAndLeavesNothingBehind) {
         }
         EXPECT_TRUE(run.leftBehind.empty()) << ::testing::PrintToString(run.leftBehind);
     }
+}
+
+TEST(Shots, ALanguageIsOneOfTheInterfaceLanguagesCodesAsWrittenAndAnyOtherIsRefusedWithTheCodes) {
+    struct Case {
+        std::vector<std::string> argv;
+        std::optional<std::string> code;
+        std::optional<std::string> refusal;
+    };
+    const std::string codes = "; the codes are en, zh-Hans, zh-Hant, ja, ko, es, fr, de, pt-BR, ru, it";
+    const Case cases[] = {
+        {{"noravel", "--shot", "popover"}, std::nullopt, std::nullopt},
+        {{"noravel", "--shot", "popover", "--language", "ja"}, "ja", std::nullopt},
+        {{"noravel", "--language", "zh-Hans", "--shot", "history"}, "zh-Hans", std::nullopt},
+        {{"noravel", "--shot", "popover", "--language", "en"}, "en", std::nullopt},
+        {{"noravel", "--shot", "popover", "--language", "zh-hans"},
+         std::nullopt,
+         "the interface language \"zh-hans\" is not one of Noravel's" + codes},
+        {{"noravel", "--shot", "popover", "--language", "Japanese"},
+         std::nullopt,
+         "the interface language \"Japanese\" is not one of Noravel's" + codes},
+        // The empty code follows the system, which a screenshot is never to do.
+        {{"noravel", "--shot", "popover", "--language", ""},
+         std::nullopt,
+         "--language needs a language code" + codes},
+        {{"noravel", "--shot", "popover", "--language"},
+         std::nullopt,
+         "--language needs a language code" + codes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.argv));
+        Shots::LanguageOption option = Shots::languageOption(LaunchArguments(c.argv));
+        EXPECT_EQ(option.code, c.code);
+        EXPECT_EQ(option.refusal, c.refusal);
+    }
+}
+
+// Symptom guarded against: a picture taken in English, or a window left
+// waiting, when the language asked for is not one there is.
+TEST(Shots, AnUnknownLanguageEndsTheRunAtOnceWithTheReasonAndNoWindow) {
+    ShotRun run{"popover", {"--language", "xx"}};
+    runShot(run);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_LT(run.seconds, 3);
+    EXPECT_NE(
+        run.output.find("Noravel: the interface language \"xx\" is not one of Noravel's; the codes are en,"),
+        std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("window "), std::string::npos) << run.output;
+    EXPECT_TRUE(run.frameFile.empty());
 }
 
 }  // namespace
