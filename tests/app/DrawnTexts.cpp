@@ -1,6 +1,7 @@
 #include "app/DrawnTexts.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
@@ -25,10 +26,11 @@ class RecordingEngine final : public QPaintEngine {
     RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
 
     // Where the widget painting now sits in the window, the part of the window it may use, and its text.
-    void aim(QString place, QPointF offset, QRectF room, QString held) {
+    void aim(QString place, QPointF offset, QRectF room, QRectF view, QString held) {
         m_place = std::move(place);
         m_offset = offset;
         m_room = room;
+        m_view = view;
         m_held = std::move(held);
     }
     [[nodiscard]] std::vector<DrawnText> take() { return std::exchange(m_texts, {}); }
@@ -49,7 +51,7 @@ class RecordingEngine final : public QPaintEngine {
         QRectF room = m_room;
         if (p->hasClipping()) room &= toDevice.mapRect(p->clipBoundingRect()).translated(m_offset);
         m_texts.push_back(
-            {m_place, text, item.font(), toDevice.mapRect(box).translated(m_offset), room, m_held});
+            {m_place, text, item.font(), toDevice.mapRect(box).translated(m_offset), room, m_view, m_held});
     }
 
     // Everything else is ink the checks do not look at.
@@ -72,6 +74,7 @@ class RecordingEngine final : public QPaintEngine {
     QString m_place;
     QPointF m_offset;
     QRectF m_room;
+    QRectF m_view;
     QString m_held;
     std::vector<DrawnText> m_texts;
 };
@@ -146,6 +149,14 @@ QRectF roomOf(const QWidget& widget, const QWidget& window) {
     return QRectF(room & window.rect());
 }
 
+QRectF viewOf(const QWidget& widget, const QWidget& window) {
+    for (const QWidget* p = widget.parentWidget(); p && p != &window; p = p->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+        if (area && area->viewport() == p) return QRectF(QRect(p->mapTo(&window, QPoint()), p->size()));
+    }
+    return {};
+}
+
 QString heldText(const QWidget& widget) {
     if (const auto* label = qobject_cast<const QLabel*>(&widget)) return label->text();
     if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text();
@@ -187,7 +198,8 @@ std::vector<DrawnText> drawnTexts(QWidget& window) {
     for (QWidget* w : widgets) {
         const QRectF room = roomOf(*w, window);
         if (room.isEmpty()) continue;
-        engine.aim(placeOf(*w, window), QPointF(w->mapTo(&window, QPoint())), room, heldText(*w));
+        engine.aim(placeOf(*w, window), QPointF(w->mapTo(&window, QPoint())), room, viewOf(*w, window),
+                   heldText(*w));
         RecordingDevice device(*w, engine);
         // Only the widget's own painting: each child is painted, and placed, on its own.
         w->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
@@ -200,7 +212,12 @@ std::vector<std::string> cutTexts(const std::vector<DrawnText>& texts) {
     std::vector<std::string> found;
     for (const DrawnText& t : texts) {
         const QRectF& b = t.box;
-        const QRectF& r = t.room;
+        QRectF r = t.room;
+        const QRectF& v = t.view;
+        if (!v.isNull() && (b.top() < v.top() - slackPx || b.bottom() > v.bottom() + slackPx)) {
+            r.setTop(b.top());
+            r.setBottom(b.bottom());
+        }
         if (b.left() < r.left() - slackPx || b.top() < r.top() - slackPx || b.right() > r.right() + slackPx ||
             b.bottom() > r.bottom() + slackPx) {
             found.push_back(line(t) + " at " + rectText(b).toStdString() + " has only " +

@@ -23,6 +23,10 @@ struct DrawnText {
     // Where it can show: the widget's part of the window, cut to the
     // painter's clip when it drew.
     QRectF room;
+    // The viewport of the nearest scroll area around it, in window
+    // coordinates; null outside one. What its top or bottom edge hides is
+    // scrolled out of sight, not cut.
+    QRectF view;
     // The whole text the widget holds, for a label, a button or a line
     // edit's placeholder; null for a widget that paints a text of its own.
     QString held;
@@ -35,7 +39,8 @@ struct DrawnText {
 
 // Each finding is one line that names the place and the text.
 
-// Texts that reach outside their room by more than half a pixel.
+// Texts that reach outside their room by more than half a pixel; across
+// the top or bottom of a scroll view only sideways.
 [[nodiscard]] std::vector<std::string> cutTexts(const std::vector<DrawnText>& texts);
 // Pairs of texts whose boxes cover each other by more than a pixel both ways.
 [[nodiscard]] std::vector<std::string> overlappingTexts(const std::vector<DrawnText>& texts);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace taluvar::test {
@@ -100,6 +101,36 @@ TEST(DrawnTexts, ATextWithoutRoomIsCutWhetherTooNarrowTooShortOrOutsideTheWindow
         if (c.cut && !cut.empty()) {
             EXPECT_NE(cut.front().find("QLabel.0"), std::string::npos) << cut.front();
         }
+    }
+}
+
+TEST(DrawnTexts, ALineHalfScrolledOutOfAScrollViewIsNotCutButOneTooNarrowInItIs) {
+    const QString words = QStringLiteral("Several words that need some room");
+    const int advance = QFontMetrics(QLabel().font()).horizontalAdvance(words);
+    const int lineHeight = QFontMetrics(QLabel().font()).height();
+    struct Case {
+        const char* what;
+        int width;
+        bool cut;
+    };
+    const Case cases[] = {{"roomy", advance + 4, false}, {"too narrow", advance / 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(400, 100);
+        auto* area = new QScrollArea(&window);
+        area->setGeometry(0, 0, 400, 100);
+        auto* content = new QWidget;
+        content->resize(380, 300);
+        // Its line runs across the viewport's bottom edge.
+        label(*content, words, {10, 100 - lineHeight / 2, c.width, lineHeight + 4});
+        area->setWidget(content);
+        window.show();
+        const std::vector<DrawnText> texts = drawnTexts(window);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].view,
+                  QRectF(QRect(area->viewport()->mapTo(&window, QPoint()), area->viewport()->size())));
+        EXPECT_EQ(!cutTexts(texts).empty(), c.cut) << ::testing::PrintToString(cutTexts(texts));
     }
 }
 

@@ -8,13 +8,12 @@
 #include "app/kit/CFormat.h"
 #include "companion/model/Theme.h"
 #include "core/text/TextCatalog.h"
+#include "core/text/TextKey.h"
 
 namespace taluvar::TaskDetail {
 
-const std::array<std::string, clockCount>& clockNames() {
-    static const std::array<std::string, clockCount> names{L("See"), L("Send"), L("Think"),
-                                                           L("Act"), L("App"),  L("Check")};
-    return names;
+std::array<std::string, clockCount> clockNames() {
+    return {L("See"), L("Send"), L("Think"), L("Act"), L("App"), L("Check")};
 }
 
 const std::array<ColorToken, clockCount>& clockColors() {
@@ -59,6 +58,15 @@ std::string capitalized(const std::string& text) {
     return out.toStdString();
 }
 
+std::string modeName(const std::string& mode) {
+    // The capitalized forms of the stored modes, as the table knows them.
+    static constexpr std::string_view known[] = {textKey("Dry-Run"), textKey("Background"), textKey("Drive")};
+    std::string name = capitalized(mode);
+    for (std::string_view key : known)
+        if (name == key) return L(key);
+    return name;
+}
+
 std::string meta(const TaskRecord& task, double waitedMs, const TaskCalendar& calendar) {
     std::string day;
     switch (calendar.day(task.started)) {
@@ -74,7 +82,7 @@ std::string meta(const TaskRecord& task, double waitedMs, const TaskCalendar& ca
     }
     const std::string dot = " \u00B7 ";
     std::string line = day + " " + calendar.shortTime(task.started);
-    line += dot + LDynamic(capitalized(task.mode));
+    line += dot + modeName(task.mode);
     line += dot + L("%lld actions", static_cast<int64_t>(task.steps.size()));
     line += dot + L("%@ s", kit::fixed(calendar.duration(task), 1));
     if (waitedMs > 0) line += L(", %@ s of it waiting for you", kit::fixed(waitedMs / 1000, 1));

@@ -22,9 +22,8 @@ inline constexpr double barHeight = 10;
 // Index of the clock that holds the time spent waiting for the user.
 inline constexpr size_t actClock = 3;
 
-// "See", "Send", "Think", "Act", "App", "Check", in the interface language
-// in force when first asked for.
-[[nodiscard]] const std::array<std::string, clockCount>& clockNames();
+// "See", "Send", "Think", "Act", "App", "Check", in the interface language.
+[[nodiscard]] std::array<std::string, clockCount> clockNames();
 [[nodiscard]] const std::array<ColorToken, clockCount>& clockColors();
 // A step's six timings in clock order, an absent one as 0.
 [[nodiscard]] std::array<double, clockCount> clockValues(const Step& step);
@@ -36,6 +35,9 @@ inline constexpr size_t actClock = 3;
 
 // "Today 3:41 PM · Background · 4 actions · 12.3 s, 2.0 s of it waiting for you"
 [[nodiscard]] std::string meta(const TaskRecord& task, double waitedMs, const TaskCalendar& calendar);
+// The stored mode "dry-run" as "Dry-Run", in the interface language; a mode
+// of no known name capitalized as it is.
+[[nodiscard]] std::string modeName(const std::string& mode);
 // "dry-run" → "Dry-Run": each word's first letter upper case, the rest lower,
 // a word starting after anything that is not a letter or digit.
 [[nodiscard]] std::string capitalized(const std::string& text);

@@ -44,6 +44,8 @@ class Segment final : public QAbstractButton {
         QFont f = kit::systemFont(12, FontWeight::semibold);
         return {QFontMetrics(f).horizontalAdvance(text()) + 16, static_cast<int>(segmentHeight)};
     }
+    // Never narrower than its title, so a long title takes room from the others.
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -133,6 +135,12 @@ void ModeSegments::activate(InputMode mode) {
     }
     m_mode.set(mode);
     refresh();
+}
+
+QSize ModeSegments::minimumSizeHint() const {
+    int width = static_cast<int>(2 * spacing + 2 * inset);
+    for (auto* s : m_segments) width += s->sizeHint().width();
+    return {width, static_cast<int>(segmentHeight + 2 * inset)};
 }
 
 QSize ModeSegments::sizeHint() const {

@@ -44,7 +44,10 @@ class ModeSegments : public QWidget {
     [[nodiscard]] QAbstractButton* segment(InputMode mode) const;
     [[nodiscard]] ColorToken titleColor(InputMode mode) const;
 
+    // Equal segments as wide as the widest title.
     [[nodiscard]] QSize sizeHint() const override;
+    // Each segment as wide as its own title.
+    [[nodiscard]] QSize minimumSizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

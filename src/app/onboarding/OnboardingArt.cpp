@@ -11,6 +11,7 @@
 #include "app/state/AppState.h"
 #include "companion/model/Theme.h"
 #include "core/brain/BrainLaunch.h"
+#include "core/text/TextCatalog.h"
 
 namespace taluvar {
 
@@ -125,7 +126,7 @@ void drawMockScreen(QPainter& p, QPointF centre, double width, double height) {
 
 void providerChip(QPainter& p, QPointF centre, std::string_view name, bool current, const KitContext& c) {
     const QFont font = fontOf(12, QFont::DemiBold);
-    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    const QString text = QString::fromStdString(LDynamic(name));
     const double width = QFontMetricsF(font).horizontalAdvance(text) + 24;
     const QRectF box = centred(centre, width, 28);
     const QPainterPath shape = capsule(box);

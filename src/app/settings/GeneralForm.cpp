@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/kit/CanopySwitch.h"
@@ -35,7 +36,8 @@ GeneralForm::GeneralForm(SettingsModel& model, KitContext context, QWidget* pare
     m_mode = new ModeSegments(
         Binding<InputMode>{[&state] { return state.mode(); }, [&state](InputMode m) { state.setMode(m); }},
         state.driveConsent(), [this] { m_model.requestDrive(); }, context);
-    m_mode->setFixedWidth(250);
+    // Wider only when a language's titles need it, and then no wider than they do.
+    m_mode->setFixedWidth(std::max(250, m_mode->minimumSizeHint().width()));
     behaviour->addRow(kit::text("Input mode"), m_mode);
 
     m_speed = new QSlider(Qt::Horizontal);

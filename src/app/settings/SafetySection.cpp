@@ -11,6 +11,7 @@
 #include "app/settings/FormParts.h"
 #include "app/settings/SettingsModel.h"
 #include "companion/model/Theme.h"
+#include "core/text/TextCatalog.h"
 
 namespace taluvar {
 
@@ -78,7 +79,7 @@ void SafetySection::refresh() {
     const AppState& state = m_model.state();
     m_confirm->refresh();
     m_drive->refresh();
-    m_value->setText(QString::number(state.countdown()) + QStringLiteral(" s"));
+    m_value->setText(kit::qstring(L("%@ s", std::to_string(state.countdown()))));
     m_up->setEnabled(state.countdown() < countdownMax);
     m_down->setEnabled(state.countdown() > countdownMin);
 }

@@ -21,8 +21,6 @@ namespace taluvar::Shots {
 
 namespace {
 
-constexpr const char* tryReply = "This is a dry run. I plan every click and key, and post nothing.";
-
 struct OnboardingScreen {
     const char* name;
     int page;

@@ -26,6 +26,8 @@ namespace Shots {
 
 inline constexpr int reportAfterMs = 800;
 inline constexpr int exitAfterMs = 4000;
+// The scripted model's answer the first-run trial shows: the brain's words.
+inline constexpr const char* tryReply = "This is a dry run. I plan every click and key, and post nothing.";
 
 // A private folder standing in for the user's configuration, data, state
 // and cache folders for the life of the process, removed with this object.
