@@ -122,10 +122,11 @@ TEST(DrawnTexts, ALineHalfScrolledOutOfAScrollViewIsNotCutButOneTooNarrowInItIs)
         area->setGeometry(0, 0, 400, 100);
         auto* content = new QWidget;
         content->resize(380, 300);
-        // Its line runs across the viewport's bottom edge.
-        label(*content, words, {10, 100 - lineHeight / 2, c.width, lineHeight + 4});
+        QLabel* line = label(*content, words, {});
         area->setWidget(content);
         window.show();
+        // Its line runs across the viewport's bottom edge.
+        line->setGeometry(10, area->viewport()->height() - lineHeight / 2, c.width, lineHeight + 4);
         const std::vector<DrawnText> texts = drawnTexts(window);
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].view,

@@ -11,6 +11,7 @@
 #include "app/history/SampleTasks.h"
 #include "companion/model/FixedAppearance.h"
 #include "companion/model/Theme.h"
+#include "core/text/TextCatalog.h"
 
 using namespace taluvar;
 using taluvar::test::FixedClock;
@@ -81,6 +82,19 @@ TEST(TaskDetail, SummaryLine) {
     clock.now += 10;
     EXPECT_EQ(TaskDetail::meta(running, 0, calendar),
               "Today 3:41 PM \u00B7 Background \u00B7 1 actions \u00B7 12.2 s");
+}
+
+TEST(TaskDetail, ModeAndClockNamesFollowTheInterfaceLanguage) {
+    setInterfaceLanguage("ru");
+    const std::string dryRun = TaskDetail::modeName("dry-run"), drive = TaskDetail::modeName("DRIVE"),
+                      other = TaskDetail::modeName("turbo"), see = TaskDetail::clockNames()[0];
+    setInterfaceLanguage("en");
+    EXPECT_EQ(dryRun, "Пробный запуск");
+    EXPECT_EQ(drive, "Управление");
+    EXPECT_EQ(other, "Turbo");
+    EXPECT_EQ(see, "Смотреть");
+    EXPECT_EQ(TaskDetail::modeName("dry-run"), "Dry-Run");
+    EXPECT_EQ(TaskDetail::clockNames()[0], "See");
 }
 
 TEST(TaskDetail, CapitalizesEachWord) {

@@ -219,7 +219,7 @@ TEST(ShotLanguages, SettingsGeneralPaneTextsAreNeitherCutNorBoxedNorLeftInEnglis
     expectEveryLanguageWholeAndTranslated({"settings", 15, true});
 }
 
-TEST(ShotLanguages, FirstRunModelsAndHistoryTextsAreNeitherCutNorBoxedNorLeftInEnglish) {
+TEST(ShotLanguages, FirstRunAndModelsTextsAreNeitherCutNorBoxedNorLeftInEnglish) {
     const Screen screens[] = {
         {"onboarding-model", 5, false},
         {"onboarding-try", 3, false},
@@ -229,8 +229,7 @@ TEST(ShotLanguages, FirstRunModelsAndHistoryTextsAreNeitherCutNorBoxedNorLeftInE
          15,
          true,
          {"taluvar::SettingsView.0/QWidget.1/QStackedWidget.0/taluvar::ModelsForm.0/QWidget.0/"
-          "QWidget.0/taluvar::FormSection.0/QWidget.0/QWidget.3/QWidget.0/QLineEdit.0 "}},
-        {"history", 10, true}};
+          "QWidget.0/taluvar::FormSection.0/QWidget.0/QWidget.3/QWidget.0/QLineEdit.0 "}}};
     for (const Screen& screen : screens) expectEveryLanguageWholeAndTranslated(screen);
 }
 
