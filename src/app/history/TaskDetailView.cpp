@@ -115,7 +115,7 @@ void TaskDetailView::showTask(const std::optional<TaskRecord>& task) {
     }
 
     m_legend = new TimingLegend(m_context);
-    column->addWidget(m_legend, 0, Qt::AlignLeft);
+    column->addWidget(m_legend);
 
     auto* steps = new QVBoxLayout;
     steps->setSpacing(0);

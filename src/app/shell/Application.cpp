@@ -209,6 +209,7 @@ struct Application::Parts {
         for (const QString& tag : QLocale::system().uiLanguages()) preferred.push_back(tag.toStdString());
         const std::string code = interfaceLanguage(state->launchLanguage(), preferred);
         setInterfaceLanguage(code);
+        QLocale::setDefault(interfaceLocale(code, QLocale::system()));
         QApplication::setFont(interfaceFont(QApplication::font(), code, [](const QString& family) {
             return QFontDatabase::hasFamily(family);
         }));

@@ -47,4 +47,13 @@ std::string interfaceLanguage(const std::string& chosen, const std::vector<std::
     return "en";
 }
 
+QLocale interfaceLocale(const std::string& code, const QLocale& system) {
+    QLocale language(QString::fromStdString(code));
+    if (system.language() == QLocale::C || system.territory() == QLocale::AnyTerritory) return language;
+    QLocale paired(language.language(), language.script(), system.territory());
+    // Without data for the pair the locale falls back to another language.
+    if (paired.language() != language.language() || paired.script() != language.script()) return language;
+    return paired;
+}
+
 }  // namespace taluvar

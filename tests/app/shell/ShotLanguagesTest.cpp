@@ -219,6 +219,12 @@ TEST(ShotLanguages, SettingsGeneralPaneTextsAreNeitherCutNorBoxedNorLeftInEnglis
     expectEveryLanguageWholeAndTranslated({"settings", 15, true});
 }
 
+// Symptom: the timing legend kept to one line, so in Russian it pushed the
+// task detail past its pane and cut its summary, bars and buttons.
+TEST(ShotLanguages, HistoryTextsAreNeitherCutNorBoxedNorLeftInEnglish) {
+    expectEveryLanguageWholeAndTranslated({"history", 10, true});
+}
+
 TEST(ShotLanguages, FirstRunAndModelsTextsAreNeitherCutNorBoxedNorLeftInEnglish) {
     const Screen screens[] = {
         {"onboarding-model", 5, false},
