@@ -2,9 +2,7 @@
 // a system tray, the stand-in brain installed as `make app` installs it, the
 // Demo provider, and a request typed into the popover through XTest.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +19,7 @@
 #include "client/brain/BrainProcess.h"
 #include "client/runtime/Spawn.h"
 #include "core/wire/JSONValue.h"
+#include "support/FreePort.h"
 #include "support/TemporaryFolder.h"
 
 #ifndef TALUVAR_NORAVEL
@@ -40,18 +39,6 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
         std::this_thread::sleep_for(50ms);
     }
     return true;
-}
-
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    (void)::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t size = sizeof(address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 std::string output(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
@@ -81,7 +68,7 @@ class AppE2E : public ::testing::Test {
   protected:
     TemporaryFolder box{"noravel-app-e2e"};
     std::vector<std::string> env;
-    int port = freePort();
+    int port = test::freePort();
     std::optional<SpawnedProcess> tray;
     std::optional<SpawnedProcess> app;
     Platform platform;

@@ -1,15 +1,14 @@
 // The stand-in brain found through brain.json, started by BrainProcess, and
 // talked to over BrainConnection.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "StandInBrain.h"
 #include "client/brain/BrainConnection.h"
 #include "client/brain/BrainProcess.h"
 #include "client/runtime/QtMainThreadDispatcher.h"
@@ -21,6 +20,7 @@
 #include "core/wire/SessionCreate.h"
 #include "core/wire/StatusRecords.h"
 #include "core/wire/Taluvar.h"
+#include "support/FreePort.h"
 #include "support/QtEventLoop.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
@@ -37,25 +37,6 @@ namespace {
 // The brain is a Python interpreter starting up: it gets more time than the default.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
     return test::waitUntil(condition, timeoutMs);
-}
-
-// Runs a program to its end; its exit status, or -1.
-int run(const std::vector<std::string>& argv) {
-    auto child = spawnProgram(argv);
-    if (!child.ok()) return -1;
-    return child.value().waitForExit(std::chrono::minutes(2)).value_or(-1);
-}
-
-int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t size = sizeof(address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 // Every message the stand-in brain sends must read as the record its type names.
@@ -95,18 +76,7 @@ class BrainLinkE2E : public ::testing::Test {
     static void SetUpTestSuite() {
         folder = std::make_unique<test::TemporaryFolder>("brainlink");
         root = folder->path();
-        const fs::path venv = root / "venv";
-        ASSERT_EQ(
-            run({"/usr/bin/python3", "-m", "venv", "--system-site-packages", "--without-pip", venv.string()}),
-            0);
-        fs::path sitePackages;
-        for (const auto& entry : fs::directory_iterator(venv / "lib"))
-            sitePackages = entry.path() / "site-packages";
-        std::ofstream(sitePackages / "taluvar-brain.pth") << TALUVAR_SOURCE_DIR "/brain\n";
-        fs::create_directories(root / "data" / "Noravel");
-        std::ofstream(root / "data" / "Noravel" / "brain.json")
-            << R"({"python":")" << (venv / "bin" / "python").string() << R"(","root":")" TALUVAR_SOURCE_DIR
-            << R"(/brain"})";
+        ASSERT_EQ(test::installStandInBrain(root), 0);
         environment = std::make_unique<test::ScopedEnvironment>();
         environment->set("XDG_DATA_HOME", (root / "data").string());
         environment->set("XDG_STATE_HOME", (root / "state").string());
@@ -132,7 +102,7 @@ TEST_F(BrainLinkE2E, EnsureStartsTheBrainAndTheSessionOpens) {
     QtMainThreadDispatcher mainThread;
     BrainProcess brain(mainThread);
     ASSERT_TRUE(brain.settings().install);
-    const int port = freePort();
+    const int port = test::freePort();
     const std::string url = "ws://localhost:" + std::to_string(port) + "/v1/session";
     ASSERT_EQ(ensure(brain, url, "fake:demo"), BrainProcess::Outcome::started());
 
@@ -205,7 +175,7 @@ TEST_F(BrainLinkE2E, EnsureStartsTheBrainAndTheSessionOpens) {
 TEST_F(BrainLinkE2E, OtherProvidersAreRefusedWithTheBrainsOwnLine) {
     QtMainThreadDispatcher mainThread;
     BrainProcess brain(mainThread);
-    EXPECT_EQ(ensure(brain, "ws://127.0.0.1:" + std::to_string(freePort()) + "/v1/session",
+    EXPECT_EQ(ensure(brain, "ws://127.0.0.1:" + std::to_string(test::freePort()) + "/v1/session",
                      "anthropic:claude-haiku-5-5"),
               BrainProcess::Outcome::failed("The brain stopped: This brain plays only the Demo provider; it "
                                             "cannot run anthropic:claude-haiku-5-5"));
@@ -215,7 +185,7 @@ TEST_F(BrainLinkE2E, OtherProvidersAreRefusedWithTheBrainsOwnLine) {
 TEST_F(BrainLinkE2E, ABrainThatDiesReadsAsALostLinkNotAClose) {
     QtMainThreadDispatcher mainThread;
     BrainProcess brain(mainThread);
-    const int port = freePort();
+    const int port = test::freePort();
     const std::string url = "ws://127.0.0.1:" + std::to_string(port) + "/v1/session";
     ASSERT_EQ(ensure(brain, url, "fake:demo"), BrainProcess::Outcome::started());
     ASSERT_TRUE(brain.process());

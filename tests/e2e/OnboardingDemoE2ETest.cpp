@@ -2,8 +2,6 @@
 // the stand-in brain through brain.json, its Demo provider plays one task in
 // dry run on the X display, and the page says how it went.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,6 +11,7 @@
 #include <fstream>
 
 #include "AppStateRig.h"
+#include "StandInBrain.h"
 #include "app/KitFixture.h"
 #include "app/kit/PrimaryButton.h"
 #include "app/onboarding/ClampedText.h"
@@ -21,6 +20,7 @@
 #include "app/state/BrainControl.h"
 #include "client/brain/BrainProcess.h"
 #include "client/runtime/Spawn.h"
+#include "support/FreePort.h"
 #include "support/QtEventLoop.h"
 
 #ifndef TALUVAR_SOURCE_DIR
@@ -32,46 +32,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int run(const std::vector<std::string>& argv) {
-    auto child = spawnProgram(argv);
-    if (!child.ok()) return -1;
-    return child.value().waitForExit(std::chrono::minutes(2)).value_or(-1);
-}
-
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t size = sizeof(address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 class OnboardingDemoE2E : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(qobject_cast<QApplication*>(QCoreApplication::instance()))
             << "the window needs a QApplication";
         ASSERT_TRUE(rig.unusable().empty()) << rig.unusable();
-        // The brain installed as `make app` installs it: a virtual environment
-        // of Debian's interpreter over brain/, named by brain.json.
-        const fs::path venv = folder / "venv";
-        ASSERT_EQ(
-            run({"/usr/bin/python3", "-m", "venv", "--system-site-packages", "--without-pip", venv.string()}),
-            0);
-        fs::path sitePackages;
-        for (const auto& entry : fs::directory_iterator(venv / "lib"))
-            sitePackages = entry.path() / "site-packages";
-        std::ofstream(sitePackages / "taluvar-brain.pth") << TALUVAR_SOURCE_DIR "/brain\n";
-        fs::create_directories(folder / "data" / "Noravel");
-        std::ofstream(folder / "data" / "Noravel" / "brain.json")
-            << R"({"python":")" << (venv / "bin" / "python").string() << R"(","root":")" TALUVAR_SOURCE_DIR
-            << R"(/brain"})";
+        // The brain installed as `make app` installs it.
+        ASSERT_EQ(test::installStandInBrain(folder.path()), 0);
 
-        port = freePort();
+        port = test::freePort();
         rig.storeSetting("provider", JSONValue("Demo"));
         rig.storeSetting("model", JSONValue("demo"));
         rig.storeSetting("brainURL", JSONValue("ws://127.0.0.1:" + std::to_string(port) + "/v1/session"));

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/FreePort.h"
 #include "support/PumpedDispatcher.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
@@ -30,15 +31,9 @@ std::string readFile(const fs::path& path) {
 }
 
 int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    socklen_t size = sizeof(address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
+    int port = test::freePort();
+    EXPECT_NE(port, 0) << "no loopback port could be bound";
+    return port;
 }
 
 // A socket bound to the port; it accepts connections only when listening.
