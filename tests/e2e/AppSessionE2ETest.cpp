@@ -1,23 +1,17 @@
 // The application state bound to a real client session on the X display, in
 // dry run, against the scripted brain the test plays: queued requests, tasks,
 // their steps and timings, and the history file.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AppStateRig.h"
+#include "support/LineChild.h"
 #include "app/state/HistoryStore.h"
 #include "core/wire/Envelope.h"
 #include "core/wire/JSONValue.h"
@@ -27,8 +21,6 @@
 #error "the scripted brain must be named"
 #endif
 
-extern char** environ;
-
 namespace taluvar {
 namespace {
 
@@ -36,64 +28,30 @@ namespace {
 // its report lines gathered by a reader thread, read from the Qt event loop.
 class ScriptedBrainProcess {
   public:
-    ScriptedBrainProcess() {
-        int out[2], in[2];
-        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        std::vector<std::string> argv{TALUVAR_BRAIN_PYTHON, "-u", TALUVAR_SCRIPTED_BRAIN};
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        if (posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ) != 0) m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(in[0]);
-        m_out = out[0];
-        m_in = in[1];
-        m_reader = std::thread([this] { read(); });
-    }
-    ScriptedBrainProcess(const ScriptedBrainProcess&) = delete;
-    ScriptedBrainProcess& operator=(const ScriptedBrainProcess&) = delete;
-    ~ScriptedBrainProcess() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-        if (m_in >= 0) ::close(m_in);
-        if (m_reader.joinable()) m_reader.join();
-        if (m_out >= 0) ::close(m_out);
-    }
+    ScriptedBrainProcess() : m_child({TALUVAR_BRAIN_PYTHON, "-u", TALUVAR_SCRIPTED_BRAIN}) {}
 
     // The port it listens on, once it says; 0 when it never does.
     int port() {
         int port = 0;
         (void)test::waitUntil(
             [&] {
-                for (const std::string& line : lines())
+                for (const std::string& line : m_child.lines())
                     if (line.rfind("{\"port\"", 0) == 0)
                         port = int(*JSONValue::parse(line)["port"]->asDouble());
-                return port != 0 || closed();
+                return port != 0 || m_child.closed();
             },
             30000);
         return port;
     }
     void send(const std::string& type, JSONValue data) {
         Envelope e{type, Envelope::newID(), std::nullopt, 0, std::move(data)};
-        std::string line = JSONValue::object({{"send", JSONValue::parse(e.encoded())}}).write() + "\n";
-        (void)::write(m_in, line.data(), line.size());
+        m_child.writeLine(JSONValue::object({{"send", JSONValue::parse(e.encoded())}}).write());
     }
-    void closeLink() {
-        std::string line = "{\"close\": true}\n";
-        (void)::write(m_in, line.data(), line.size());
-    }
+    void closeLink() { m_child.writeLine("{\"close\": true}"); }
     // Every envelope received so far, in order.
     [[nodiscard]] std::vector<Envelope> received() {
         std::vector<Envelope> out;
-        for (const std::string& line : lines()) {
+        for (const std::string& line : m_child.lines()) {
             if (line.rfind("{\"text\"", 0) != 0) continue;
             try {
                 out.push_back(JSONValue::parse(line)["text"]->decode<Envelope>());
@@ -115,42 +73,14 @@ class ScriptedBrainProcess {
                         return true;
                     }
                 }
-                return closed();
+                return m_child.closed();
             },
             timeoutMs);
         return at;
     }
 
   private:
-    std::vector<std::string> lines() {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-    bool closed() {
-        std::lock_guard lock(m_mutex);
-        return m_closed;
-    }
-    void read() {
-        std::string pending;
-        char buf[4096];
-        for (ssize_t n; (n = ::read(m_out, buf, sizeof buf)) > 0;) {
-            pending.append(buf, size_t(n));
-            for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
-                std::lock_guard lock(m_mutex);
-                m_lines.push_back(pending.substr(0, nl));
-                pending.erase(0, nl + 1);
-            }
-        }
-        std::lock_guard lock(m_mutex);
-        m_closed = true;
-    }
-
-    pid_t m_pid = 0;
-    int m_in = -1, m_out = -1;
-    std::thread m_reader;
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-    bool m_closed = false;
+    test::LineChild m_child;
 };
 
 JSONValue command(const std::string& id, const std::string& line) {

@@ -1,24 +1,19 @@
 // The client session on the real X display: a scripted brain (Python) plays
 // the brain, the session host runs the session as the application would, and
 // the small Qt test application is what the agent works on.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/LineChild.h"
 #include "backends/x11/X11Connection.h"
 #include "core/wire/AXRecords.h"
 #include "core/wire/CommandRecords.h"
@@ -31,106 +26,10 @@
 #error "the session host, the test application and the scripted brain must be named"
 #endif
 
-extern char** environ;
-
 namespace taluvar {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-// A program started for one test; its stdout read line by line, its stdin written to.
-class Child {
-  public:
-    explicit Child(std::vector<std::string> argv) {
-        int out[2], in[2];
-        if (::pipe(out) != 0 || ::pipe(in) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        if (posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ) != 0) m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(in[0]);
-        m_out = out[0];
-        m_in = in[1];
-        ::fcntl(m_in, F_SETFD, FD_CLOEXEC);
-        ::fcntl(m_out, F_SETFD, FD_CLOEXEC);
-        m_reader = std::thread([this] { read(); });
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            (void)wait();
-        }
-        if (m_in >= 0) ::close(m_in);
-        if (m_reader.joinable()) m_reader.join();
-        if (m_out >= 0) ::close(m_out);
-    }
-
-    [[nodiscard]] pid_t pid() const { return m_pid; }
-    void writeLine(const std::string& line) {
-        std::string text = line + "\n";
-        (void)::write(m_in, text.data(), text.size());
-    }
-    // The first line from `from` on that passes the test; its index, or none at the timeout.
-    std::optional<size_t> waitFor(size_t from, const std::function<bool(const std::string&)>& test,
-                                  std::chrono::milliseconds timeout = 15s) {
-        std::unique_lock lock(m_mutex);
-        auto deadline = Clock::now() + timeout;
-        for (;;) {
-            for (size_t i = from; i < m_lines.size(); ++i)
-                if (test(m_lines[i])) return i;
-            from = m_lines.size();
-            if (m_closed) return std::nullopt;
-            if (m_cv.wait_until(lock, deadline) == std::cv_status::timeout) return std::nullopt;
-        }
-    }
-    [[nodiscard]] std::vector<std::string> lines() {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-    // The raw wait status.
-    int wait() {
-        int status = 0;
-        if (m_pid > 0 && ::waitpid(m_pid, &status, 0) == m_pid) m_pid = 0;
-        return status;
-    }
-
-  private:
-    void read() {
-        std::string pending;
-        char buf[4096];
-        for (ssize_t n; (n = ::read(m_out, buf, sizeof buf)) > 0;) {
-            pending.append(buf, size_t(n));
-            for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
-                std::lock_guard lock(m_mutex);
-                m_lines.push_back(pending.substr(0, nl));
-                pending.erase(0, nl + 1);
-                m_cv.notify_all();
-            }
-        }
-        std::lock_guard lock(m_mutex);
-        m_closed = true;
-        m_cv.notify_all();
-    }
-
-    pid_t m_pid = 0;
-    int m_in = -1, m_out = -1;
-    std::thread m_reader;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<std::string> m_lines;
-    bool m_closed = false;
-};
 
 // The scripted brain: what the session sent, and a way to answer.
 class ScriptedBrain {
@@ -179,7 +78,7 @@ class ScriptedBrain {
         }
     }
 
-    Child m_child;
+    test::LineChild m_child;
     size_t m_cursor = 0;
 };
 
@@ -279,9 +178,9 @@ class SessionE2E : public ::testing::Test {
             .has_value();
     }
 
-    Child testApp{{TALUVAR_AX_TEST_APP}};
+    test::LineChild testApp{{TALUVAR_AX_TEST_APP}};
     ScriptedBrain brain;
-    std::optional<Child> host;
+    std::optional<test::LineChild> host;
     FrameMeta frame;
     AXResult axResult;
 };
@@ -363,7 +262,7 @@ TEST_F(SessionE2E, AnotherXTestClientTypingDuringASlowBatchTakesOver) {
                                                              command("w1", "wait 5000", "drive"),
                                                              command("c2", "move 5 5", "drive")})}}));
     ASSERT_TRUE(brain.next("computer.command.results"));
-    Child user({"/usr/bin/xdotool", "key", "shift"});
+    test::LineChild user({"/usr/bin/xdotool", "key", "shift"});
     EXPECT_EQ(user.wait(), 0);
     auto nack = brain.next("computer.input.nack", 5s);
     ASSERT_TRUE(nack) << "the session did not notice the user";
