@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "AppStateRig.h"
-#include "support/LineChild.h"
 #include "app/state/HistoryStore.h"
 #include "core/wire/Envelope.h"
 #include "core/wire/JSONValue.h"
+#include "support/LineChild.h"
 #include "support/QtEventLoop.h"
 
 #if !defined(TALUVAR_SCRIPTED_BRAIN) || !defined(TALUVAR_BRAIN_PYTHON)

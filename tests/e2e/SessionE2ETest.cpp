@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "support/LineChild.h"
 #include "backends/x11/X11Connection.h"
 #include "core/wire/AXRecords.h"
 #include "core/wire/CommandRecords.h"
 #include "core/wire/Envelope.h"
 #include "core/wire/FrameMeta.h"
 #include "core/wire/JSONValue.h"
+#include "support/LineChild.h"
 
 #if !defined(TALUVAR_SESSION_HOST) || !defined(TALUVAR_AX_TEST_APP) || !defined(TALUVAR_SCRIPTED_BRAIN) || \
     !defined(TALUVAR_BRAIN_PYTHON)
