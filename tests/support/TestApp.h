@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,16 @@ class TestApp {
         // Lines looked at are taken, whether or not one was the one.
         m_next = at ? *at + 1 : m_child.lines().size();
         return at.has_value();
+    }
+
+    // Waits for the next line starting with prefix; the rest of that line.
+    std::optional<std::string> waitForLineStartingWith(
+        const std::string& prefix, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        auto at = m_child.waitFor(
+            m_next, [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, timeout);
+        m_next = at ? *at + 1 : m_child.lines().size();
+        if (!at) return std::nullopt;
+        return m_child.lines()[*at].substr(prefix.size());
     }
 
     // Whether it has ended (reaping it then).

@@ -168,7 +168,18 @@ TEST(X11InputInjector, ProcessTargetGetsSentEventsWithTheModifierState) {
     ASSERT_TRUE(
         injector->inject(mouse(InjectedEvent::Kind::mouseUp, ox + 5, oy + 6, PointerButton::right), proc));
     ASSERT_TRUE(injector->sync());
-    auto events = window.waitFor(isType(XCB_BUTTON_RELEASE));
+    auto arrived = window.waitFor(isType(XCB_BUTTON_RELEASE));
+    std::vector<ArrivedEvent> events;
+    for (size_t i = 0; i < arrived.size(); ++i) {
+        if (arrived[i].type != XCB_MOTION_NOTIFY) events.push_back(arrived[i]);
+        // Toolkits ignore a press where they saw no pointer: it moves there first.
+        if (arrived[i].type == XCB_BUTTON_PRESS) {
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(arrived[i - 1].type, XCB_MOTION_NOTIFY);
+            EXPECT_EQ(arrived[i - 1].eventX, arrived[i].eventX);
+            EXPECT_EQ(arrived[i - 1].eventY, arrived[i].eventY);
+        }
+    }
     ASSERT_EQ(events.size(), 3u);
     EXPECT_TRUE(events[0].sent);
     EXPECT_EQ(events[0].type, XCB_KEY_PRESS);
@@ -182,6 +193,30 @@ TEST(X11InputInjector, ProcessTargetGetsSentEventsWithTheModifierState) {
     EXPECT_EQ(events[2].state, XCB_BUTTON_MASK_3);
     // Nothing reached the server's real input state.
     EXPECT_EQ(test::serverInputState(window.connection()).buttonMask, 0);
+}
+
+TEST(X11InputInjector, EventsSentToAWindowNobodyListensOnAreAnErrorNotADelivery) {
+    // A window of another client that asks for no input at all.
+    auto conn = X11Connection::open().value();
+    xcb_connection_t* c = conn->get();
+    xcb_window_t deaf = xcb_generate_id(c);
+    const uint32_t exposure[] = {XCB_EVENT_MASK_EXPOSURE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, deaf, conn->root(), 40, 40, 100, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, conn->screen()->root_visual, XCB_CW_EVENT_MASK,
+                      exposure);
+    ASSERT_TRUE(conn->sync("window"));
+    auto injector = makeInjector();
+    const PostTarget proc = PostTarget::process(::getpid());
+    InjectedEvent typed = text(u"a");
+    InjectedEvent click = mouse(InjectedEvent::Kind::mouseDown, 60, 60);
+    for (InjectedEvent* e : {&typed, &click}) {
+        e->window = deaf;
+        auto status = injector->inject(*e, proc);
+        ASSERT_FALSE(status.ok());
+        EXPECT_NE(status.error().message.find("takes no"), std::string::npos) << status.error().message;
+    }
+    xcb_destroy_window(c, deaf);
+    ASSERT_TRUE(conn->sync("destroy"));
 }
 
 TEST(X11InputInjector, ScrollIsOneClickPerLineAndCapped) {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <sstream>
+
 #include "backends/linux/AtspiAccessibility.h"
 #include "backends/linux/XdgWorkspace.h"
 #include "backends/x11/X11DesktopWindows.h"
@@ -11,6 +13,7 @@
 #include "client/ax/AXNode.h"
 #include "support/TestApp.h"
 #include "support/X11InputRig.h"
+#include "support/X11TestWindow.h"
 
 namespace taluvar {
 namespace {
@@ -113,6 +116,85 @@ TEST_F(X11Background, ThePasswordFieldIsNotWrittenThroughAccessibility) {
     EXPECT_NE(rawValue(out.via), "ax-insert");
     EXPECT_NE(rawValue(out.via), "ax-value");
     EXPECT_EQ(out.observed.count("value"), 0u);
+}
+
+// A Tk window: its widgets are X subwindows of its top-level window and it
+// has no accessibility tree, so only sent events can reach it. The pointer is
+// parked away from it and the keyboard focus is in another window, so none of
+// the user's input stands in for what was sent.
+class X11BackgroundTk : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        d.ex.setTargetApp(std::nullopt);
+        auto b = tk.waitForLineStartingWith("button ");
+        auto e = tk.waitForLineStartingWith("entry ");
+        ASSERT_TRUE(b && e && tk.waitForLine("ready")) << "the Tk window did not start (python3-tk missing?)";
+        button = parse(*b);
+        entry = parse(*e);
+        ASSERT_TRUE(eventually([&] {
+            return d.apps->pidAt(Point{double(button.first), double(button.second)},
+                                 {static_cast<int32_t>(::getpid())}) == tk.pid();
+        })) << "the Tk window is not in the window list";
+        InjectedEvent park;
+        park.point = Point{2, 2};
+        ASSERT_TRUE(d.injector->inject(park, PostTarget::system()));
+        ASSERT_TRUE(d.injector->sync());
+        elsewhere.focus();
+        pointerBefore = d.pointer();
+        ASSERT_TRUE(pointerBefore);
+    }
+
+    static std::pair<int64_t, int64_t> parse(const std::string& xy) {
+        std::istringstream in(xy);
+        std::pair<int64_t, int64_t> p;
+        in >> p.first >> p.second;
+        return p;
+    }
+
+    xcb_window_t focusedWindow() {
+        XcbReply<xcb_get_input_focus_reply_t> reply(
+            xcb_get_input_focus_reply(d.conn->get(), xcb_get_input_focus(d.conn->get()), nullptr));
+        return reply ? reply->focus : XCB_NONE;
+    }
+
+    void expectTheUsersInputUntouched() {
+        EXPECT_EQ(d.pointer(), pointerBefore);
+        EXPECT_EQ(focusedWindow(), elsewhere.id());
+    }
+
+    BackgroundDesktop d;
+    TestApp tk{"/usr/bin/python3", {TALUVAR_TK_WINDOW}};
+    test::X11TestWindow elsewhere{700, 500, 120, 120};
+    std::pair<int64_t, int64_t> button, entry;
+    std::optional<Point> pointerBefore;
+};
+
+TEST_F(X11BackgroundTk, AClickPressesTheButtonOfAWindowWithoutAccessibility) {
+    for (int n = 1; n <= 2; ++n) {
+        ExecOutcome out = d.ex.execute(Command::Click{button.first, button.second}, d.screen);
+        ASSERT_TRUE(out.ok) << out.error.value_or("");
+        EXPECT_EQ(rawValue(out.via), "pid-events");
+        EXPECT_EQ(out.observed.at("pid"), std::to_string(tk.pid()));
+        EXPECT_TRUE(tk.waitForLine("pressed " + std::to_string(n))) << "click " << n;
+    }
+    expectTheUsersInputUntouched();
+}
+
+TEST_F(X11BackgroundTk, TypingAfterAClickFillsTheEntryOfAWindowWithoutAccessibility) {
+    ExecOutcome click = d.ex.execute(Command::Click{entry.first, entry.second}, d.screen);
+    ASSERT_TRUE(click.ok) << click.error.value_or("");
+    ExecOutcome type = d.ex.execute(Command::Type{"Ada Lovelace"}, std::nullopt);
+    ASSERT_TRUE(type.ok) << type.error.value_or("");
+    EXPECT_EQ(rawValue(type.via), "pid-events");
+    EXPECT_TRUE(tk.waitForLine("entry Ada Lovelace"));
+    ExecOutcome erase = d.ex.execute(Command::Press{{"delete"}}, std::nullopt);
+    ASSERT_TRUE(erase.ok) << erase.error.value_or("");
+    EXPECT_TRUE(tk.waitForLine("entry Ada Lovelac"));
+    // From the entry over to the button: the pointer leaves one widget for the other.
+    ExecOutcome press = d.ex.execute(Command::Click{button.first, button.second}, d.screen);
+    ASSERT_TRUE(press.ok) << press.error.value_or("");
+    EXPECT_TRUE(tk.waitForLine("pressed 1"));
+    expectTheUsersInputUntouched();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -243,92 +244,232 @@ PlatformStatus X11InputInjector::injectSystem(const InjectedEvent& e) {
 
 PlatformStatus X11InputInjector::injectProcess(const InjectedEvent& e, int32_t pid) {
     xcb_connection_t* c = m_conn->get();
-    xcb_window_t window = XCB_NONE;
+    xcb_window_t top = XCB_NONE;
     if (e.window) {
-        window = static_cast<xcb_window_t>(*e.window);
+        top = static_cast<xcb_window_t>(*e.window);
     } else if (auto found = X11WindowList::windowOf(*m_conn, pid)) {
-        window = *found;
+        top = *found;
     } else {
         return PlatformError{"Process " + std::to_string(pid) + " has no window on screen."};
     }
     const xcb_window_t root = m_conn->root();
-    int16_t localX = 0, localY = 0;
-    {
-        XcbReply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, root, window, coord(e.point.x), coord(e.point.y)), nullptr));
-        if (!t) return PlatformError{"Window " + std::to_string(window) + " is gone."};
-        localX = t->dst_x;
-        localY = t->dst_y;
-    }
-    const uint16_t mods = stateMask(e.flags);
-    auto send = [&](uint8_t type, uint8_t detail, uint16_t state, uint32_t eventMask) {
+    const int16_t rootX = coord(e.point.x), rootY = coord(e.point.y);
+
+    // Where the point falls in a window; with `descend`, the deepest subwindow
+    // under it, as the server would pick for a real pointer: toolkits that
+    // make their widgets X windows (Tk, Motif) look for events there.
+    struct Spot {
+        xcb_window_t window;
+        int16_t x, y;
+    };
+    auto locate = [&](xcb_window_t window, bool descend) -> std::optional<Spot> {
+        Spot spot{window, 0, 0};
+        for (int depth = 0; depth < 32; ++depth) {
+            XcbReply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
+                c, xcb_translate_coordinates(c, root, spot.window, rootX, rootY), nullptr));
+            if (!t) return depth == 0 ? std::nullopt : std::optional<Spot>(spot);
+            spot.x = t->dst_x;
+            spot.y = t->dst_y;
+            if (!descend || t->child == XCB_NONE) break;
+            spot.window = t->child;
+        }
+        return spot;
+    };
+    // A sent event nobody selected on its window reaches no one: say so
+    // rather than report it delivered.
+    std::unordered_map<xcb_window_t, uint32_t> selected;
+    auto takes = [&](xcb_window_t window, uint32_t eventMask) {
+        auto it = selected.find(window);
+        if (it == selected.end()) {
+            XcbReply<xcb_get_window_attributes_reply_t> a(
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+            it = selected.emplace(window, a ? a->all_event_masks : 0).first;
+        }
+        return (it->second & eventMask) != 0;
+    };
+    auto refused = [&](xcb_window_t window, const char* what) {
+        return PlatformError{"Window " + std::to_string(window) + " of process " + std::to_string(pid) +
+                             " takes no " + what + " events."};
+    };
+    auto sendAt = [&](const Spot& to, uint8_t type, uint8_t detail, uint16_t state, uint32_t eventMask) {
         // Key, button and motion events share one layout.
         xcb_key_press_event_t ev{};
         ev.response_type = type;
         ev.detail = detail;
         ev.time = XCB_CURRENT_TIME;
         ev.root = root;
-        ev.event = window;
+        ev.event = to.window;
         ev.child = XCB_NONE;
-        ev.root_x = coord(e.point.x);
-        ev.root_y = coord(e.point.y);
-        ev.event_x = localX;
-        ev.event_y = localY;
+        ev.root_x = rootX;
+        ev.root_y = rootY;
+        ev.event_x = to.x;
+        ev.event_y = to.y;
         ev.state = state;
         ev.same_screen = 1;
         char buffer[32] = {};
         std::memcpy(buffer, &ev, sizeof ev);
-        xcb_send_event(c, 0, window, eventMask, buffer);
+        xcb_send_event(c, 0, to.window, eventMask, buffer);
     };
+    auto crossing = [&](const Spot& at, uint8_t type, uint16_t state) {
+        xcb_enter_notify_event_t ev{};
+        ev.response_type = type;
+        ev.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+        ev.time = XCB_CURRENT_TIME;
+        ev.root = root;
+        ev.event = at.window;
+        ev.child = XCB_NONE;
+        ev.root_x = rootX;
+        ev.root_y = rootY;
+        ev.event_x = at.x;
+        ev.event_y = at.y;
+        ev.state = state;
+        ev.mode = XCB_NOTIFY_MODE_NORMAL;
+        ev.same_screen_focus = 2;  // same screen, not the focus window
+        char buffer[32] = {};
+        std::memcpy(buffer, &ev, sizeof ev);
+        uint32_t mask = type == XCB_ENTER_NOTIFY ? XCB_EVENT_MASK_ENTER_WINDOW : XCB_EVENT_MASK_LEAVE_WINDOW;
+        // The window left may be gone by now; that is no failure of this event.
+        xcb_discard_reply(c, xcb_send_event_checked(c, 0, at.window, mask, buffer).sequence);
+    };
+    const uint16_t mods = stateMask(e.flags);
+
+    // Toolkits act on a press only where the pointer is known to be: the
+    // window under the point is entered (the one before left) and the pointer
+    // moves there first. While a button is held its window keeps the pointer,
+    // as under the implicit grab of a real press.
+    auto pointerTo = [&](uint16_t state) -> PlatformResult<Spot> {
+        const bool grabbed = m_processButtons != 0 && m_processPointer && m_processPointer->pid == pid;
+        auto spot = locate(grabbed ? m_processPointer->window : top, !grabbed);
+        if (!spot) return PlatformError{"Window " + std::to_string(top) + " is gone."};
+        if (!grabbed &&
+            !(m_processPointer && m_processPointer->pid == pid && m_processPointer->window == spot->window)) {
+            if (m_processPointer && m_processPointer->pid == pid) {
+                if (auto left = locate(m_processPointer->window, false))
+                    crossing(*left, XCB_LEAVE_NOTIFY, state);
+            }
+            crossing(*spot, XCB_ENTER_NOTIFY, state);
+            m_processPointer = ProcessPointer{pid, spot->window};
+        }
+        if (!takes(spot->window, XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_MOTION |
+                                     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE)) {
+            return refused(spot->window, "pointer");
+        }
+        sendAt(*spot, XCB_MOTION_NOTIFY, 0, state,
+               XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_MOTION);
+        return *spot;
+    };
+    auto button = [&](const Spot& at, bool press, uint8_t b, uint16_t state) -> PlatformStatus {
+        uint32_t mask = press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE;
+        if (!takes(at.window, mask)) return refused(at.window, "button");
+        sendAt(at, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, b, state, mask);
+        return {};
+    };
+
+    // Keys go to the top-level window, whose toolkit hands them to its focused
+    // widget; many toolkits drop keys while they believe they are not focused,
+    // so a window without the real focus is told it has it for the keys and
+    // told it lost it again after them.
+    using KeyOut = std::function<void(bool press, uint8_t keycode, uint16_t state)>;
+    auto keys = [&](const std::function<PlatformStatus(const KeyOut&)>& post) -> PlatformStatus {
+        auto spot = locate(top, false);
+        if (!spot) return PlatformError{"Window " + std::to_string(top) + " is gone."};
+        if (!takes(top, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE)) return refused(top, "key");
+        const bool lend = !hasFocus(top);
+        auto focus = [&](uint8_t type) {
+            xcb_focus_in_event_t ev{};
+            ev.response_type = type;
+            ev.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+            ev.event = top;
+            ev.mode = XCB_NOTIFY_MODE_NORMAL;
+            char buffer[32] = {};
+            std::memcpy(buffer, &ev, sizeof ev);
+            xcb_send_event(c, 0, top, XCB_EVENT_MASK_FOCUS_CHANGE, buffer);
+        };
+        if (lend) focus(XCB_FOCUS_IN);
+        KeyOut key = [&](bool press, uint8_t keycode, uint16_t state) {
+            sendAt(*spot, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, state,
+                   press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE);
+        };
+        PlatformStatus status = post(key);
+        if (lend) focus(XCB_FOCUS_OUT);
+        return status;
+    };
+
     using K = InjectedEvent::Kind;
     switch (e.kind) {
         case K::mouseMove:
-        case K::mouseDrag:
-            send(XCB_MOTION_NOTIFY, 0, mods | m_processButtons,
-                 XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_MOTION);
+        case K::mouseDrag: {
+            auto at = pointerTo(mods | m_processButtons);
+            if (!at) return at.error();
             return {};
+        }
         case K::mouseDown: {
             uint8_t b = xButton(e.button);
-            send(XCB_BUTTON_PRESS, b, mods | m_processButtons, XCB_EVENT_MASK_BUTTON_PRESS);
+            auto at = pointerTo(mods | m_processButtons);
+            if (!at) return at.error();
+            if (auto status = button(at.value(), true, b, mods | m_processButtons); !status) return status;
             m_processButtons |= buttonMask(b);
             return {};
         }
         case K::mouseUp: {
             uint8_t b = xButton(e.button);
-            send(XCB_BUTTON_RELEASE, b, mods | m_processButtons, XCB_EVENT_MASK_BUTTON_RELEASE);
+            auto at = pointerTo(mods | m_processButtons);
+            if (!at) return at.error();
+            auto status = button(at.value(), false, b, mods | m_processButtons);
             m_processButtons &= static_cast<uint16_t>(~buttonMask(b));
-            return {};
+            return status;
         }
         case K::scroll: {
+            auto at = pointerTo(mods | m_processButtons);
+            if (!at) return at.error();
+            PlatformStatus status;
             forEachWheelClick(e, [&](uint8_t b) {
-                send(XCB_BUTTON_PRESS, b, mods, XCB_EVENT_MASK_BUTTON_PRESS);
-                send(XCB_BUTTON_RELEASE, b, mods | buttonMask(b), XCB_EVENT_MASK_BUTTON_RELEASE);
+                if (!status) return;
+                status = button(at.value(), true, b, mods);
+                if (status) status = button(at.value(), false, b, mods | buttonMask(b));
             });
-            return {};
+            return status;
         }
         case K::keyDown:
         case K::keyUp: {
             auto keycode = x11::xKeycode(e.keyCode);
             if (!keycode) return PlatformError{"No X key at key code " + std::to_string(e.keyCode) + "."};
-            bool press = e.kind == K::keyDown;
-            send(press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, *keycode, mods,
-                 press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE);
-            return {};
+            return keys([&](const KeyOut& out) -> PlatformStatus {
+                out(e.kind == K::keyDown, *keycode, mods);
+                return {};
+            });
         }
         case K::text: {
-            struct SendSink final : Sink {
-                decltype(send)& out;
-                uint16_t base;
-                SendSink(decltype(send)& s, uint16_t b) : out(s), base(b) {}
-                void key(bool press, uint8_t keycode, uint16_t state) override {
-                    out(press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, base | state,
-                        press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE);
-                }
-            } sink(send, mods);
-            return typeText(e.text, sink);
+            return keys([&](const KeyOut& out) -> PlatformStatus {
+                struct SendSink final : Sink {
+                    const KeyOut& out;
+                    uint16_t base;
+                    SendSink(const KeyOut& o, uint16_t b) : out(o), base(b) {}
+                    void key(bool press, uint8_t keycode, uint16_t state) override {
+                        out(press, keycode, base | state);
+                    }
+                } sink(out, mods);
+                return typeText(e.text, sink);
+            });
         }
     }
     return {};
+}
+
+bool X11InputInjector::hasFocus(uint32_t window) {
+    xcb_connection_t* c = m_conn->get();
+    XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus) return false;
+    // The focus may sit on a subwindow of the top-level window.
+    xcb_window_t w = focus->focus;
+    for (int depth = 0; depth < 32 && w != XCB_NONE && w != m_conn->root(); ++depth) {
+        if (w == window) return true;
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!tree) return false;
+        w = tree->parent;
+    }
+    return false;
 }
 
 PlatformStatus X11InputInjector::typeText(const std::u16string& text, Sink& sink) {

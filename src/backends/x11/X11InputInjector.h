@@ -48,6 +48,7 @@ class X11InputInjector final : public InputInjector {
     PlatformStatus pollEvents();
     PlatformStatus injectSystem(const InjectedEvent& event);
     PlatformStatus injectProcess(const InjectedEvent& event, int32_t pid);
+    [[nodiscard]] bool hasFocus(uint32_t window);
     PlatformStatus typeText(const std::u16string& text, Sink& sink);
     void fakeMotion(Point p);
     void fakeButton(bool press, uint8_t button);
@@ -60,6 +61,12 @@ class X11InputInjector final : public InputInjector {
     std::vector<uint8_t> m_spare;
     std::chrono::milliseconds m_remapSettle{40};
     uint16_t m_processButtons = 0;  // button masks held in sent events
+    // The window sent events last put a process's pointer in.
+    struct ProcessPointer {
+        int32_t pid;
+        uint32_t window;
+    };
+    std::optional<ProcessPointer> m_processPointer;
     std::optional<std::pair<int16_t, int16_t>> m_lastMotion;
     bool m_inBatch = false;
     mutable std::mutex m_lock;
