@@ -171,6 +171,16 @@ class X11BackgroundTk : public ::testing::Test {
 
 TEST_F(X11BackgroundTk, AClickPressesTheButtonOfAWindowWithoutAccessibility) {
     for (int n = 1; n <= 2; ++n) {
+        if (n == 2) {
+            // Between the clicks the user's pointer passes over the button and away.
+            for (Point p : {Point{double(button.first), double(button.second)}, *pointerBefore}) {
+                InjectedEvent move;
+                move.point = p;
+                ASSERT_TRUE(d.injector->inject(move, PostTarget::system()));
+                ASSERT_TRUE(d.injector->sync());
+            }
+            ASSERT_TRUE(tk.waitForLine("left button"));
+        }
         ExecOutcome out = d.ex.execute(Command::Click{button.first, button.second}, d.screen);
         ASSERT_TRUE(out.ok) << out.error.value_or("");
         EXPECT_EQ(rawValue(out.via), "pid-events");

@@ -6,6 +6,7 @@ whatever reaches it came as X events. It prints, one per line:
   "button X Y" and "entry X Y"  the middle of each widget in root pixels
   "ready"                       once both are placed
   "pressed N"                   after the N-th press of the button
+  "left button"                 when the real pointer leaves the button
   "entry TEXT"                  whenever the entry's text changes
 """
 
@@ -31,6 +32,7 @@ def pressed():
 
 button = tk.Button(root, text="Press Me", command=pressed, width=12)
 button.pack(padx=20, pady=20)
+button.bind("<Leave>", lambda event: None if event.send_event else say("left button"), add="+")
 text = tk.StringVar()
 text.trace_add("write", lambda *_: say(f"entry {text.get()}"))
 entry = tk.Entry(root, textvariable=text, width=20)

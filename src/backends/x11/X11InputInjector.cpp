@@ -160,7 +160,11 @@ PlatformStatus X11InputInjector::inject(const InjectedEvent& event, const PostTa
     if (auto status = pollEvents(); !status) return status;
     // Only consecutive events of one batch share a pointer position; the user
     // may have moved the pointer since the last batch.
-    if (!m_inBatch) m_lastMotion.reset();
+    if (!m_inBatch) {
+        m_lastMotion.reset();
+        // The real pointer may have crossed the process's windows since, too.
+        if (m_processPointer) m_processPointer->entered = false;
+    }
     m_inBatch = true;
     PlatformStatus status = target.isSystem() ? injectSystem(event) : injectProcess(event, target.pid);
     xcb_flush(m_conn->get());
@@ -341,14 +345,14 @@ PlatformStatus X11InputInjector::injectProcess(const InjectedEvent& e, int32_t p
         const bool grabbed = m_processButtons != 0 && m_processPointer && m_processPointer->pid == pid;
         auto spot = locate(grabbed ? m_processPointer->window : top, !grabbed);
         if (!spot) return PlatformError{"Window " + std::to_string(top) + " is gone."};
-        if (!grabbed &&
-            !(m_processPointer && m_processPointer->pid == pid && m_processPointer->window == spot->window)) {
-            if (m_processPointer && m_processPointer->pid == pid) {
+        const bool same = m_processPointer && m_processPointer->pid == pid;
+        if (!grabbed && !(same && m_processPointer->window == spot->window && m_processPointer->entered)) {
+            if (same && m_processPointer->window != spot->window) {
                 if (auto left = locate(m_processPointer->window, false))
                     crossing(*left, XCB_LEAVE_NOTIFY, state);
             }
             crossing(*spot, XCB_ENTER_NOTIFY, state);
-            m_processPointer = ProcessPointer{pid, spot->window};
+            m_processPointer = ProcessPointer{pid, spot->window, true};
         }
         if (!takes(spot->window, XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_MOTION |
                                      XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE)) {

@@ -61,10 +61,11 @@ class X11InputInjector final : public InputInjector {
     std::vector<uint8_t> m_spare;
     std::chrono::milliseconds m_remapSettle{40};
     uint16_t m_processButtons = 0;  // button masks held in sent events
-    // The window sent events last put a process's pointer in.
+    // The window sent events last put a process's pointer in; entered: in this batch.
     struct ProcessPointer {
         int32_t pid;
         uint32_t window;
+        bool entered;
     };
     std::optional<ProcessPointer> m_processPointer;
     std::optional<std::pair<int16_t, int16_t>> m_lastMotion;
