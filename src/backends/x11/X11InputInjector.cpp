@@ -342,8 +342,11 @@ PlatformStatus X11InputInjector::injectProcess(const InjectedEvent& e, int32_t p
     // moves there first. While a button is held its window keeps the pointer,
     // as under the implicit grab of a real press.
     auto pointerTo = [&](uint16_t state) -> PlatformResult<Spot> {
-        const bool grabbed = m_processButtons != 0 && m_processPointer && m_processPointer->pid == pid;
-        auto spot = locate(grabbed ? m_processPointer->window : top, !grabbed);
+        bool grabbed = m_processButtons != 0 && m_processPointer && m_processPointer->pid == pid;
+        auto spot = grabbed ? locate(m_processPointer->window, false) : std::nullopt;
+        // A held button's window may be gone; then the pointer is simply where it is.
+        grabbed = spot.has_value();
+        if (!spot) spot = locate(top, true);
         if (!spot) return PlatformError{"Window " + std::to_string(top) + " is gone."};
         const bool same = m_processPointer && m_processPointer->pid == pid;
         if (!grabbed && !(same && m_processPointer->window == spot->window && m_processPointer->entered)) {
