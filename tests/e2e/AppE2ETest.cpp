@@ -383,6 +383,7 @@ TEST_F(AppE2E, TheSettingsPanesAreSelectableListItemsThatFollowTheShownPane) {
     clickMiddleOf(*link);
     ASSERT_TRUE(waitFor("list item", "About")) << "the settings window never listed its panes:\n" << log();
 
+    // The sidebar's rows: the settings window lies left of the popover's items.
     auto rows = [&] {
         std::vector<Seen> out;
         for (const Seen& n : seen()) {
