@@ -22,6 +22,10 @@
 #include "support/FreePort.h"
 #include "support/TemporaryFolder.h"
 
+#ifndef TALUVAR_AX_TREE
+#error "TALUVAR_AX_TREE names the script that reads an application's accessibility tree"
+#endif
+
 #ifndef TALUVAR_NORAVEL
 #error "TALUVAR_NORAVEL names the application's executable"
 #endif
@@ -163,9 +167,13 @@ class AppE2E : public ::testing::Test {
         return false;
     }
 
-    // The tray icon: the small window of ours the tray holds at the top.
-    std::optional<Rect> trayIcon() {
-        std::istringstream ids(output({"xdotool", "search", "--pid", std::to_string(app->pid())}, env));
+    // The frames of the application's X windows; with visibleOnly, of those mapped.
+    std::vector<Rect> appWindows(bool visibleOnly = false) {
+        std::vector<std::string> search{"xdotool", "search"};
+        if (visibleOnly) search.push_back("--onlyvisible");
+        search.insert(search.end(), {"--pid", std::to_string(app->pid())});
+        std::istringstream ids(output(search, env));
+        std::vector<Rect> frames;
         for (std::string id; std::getline(ids, id);) {
             if (id.empty()) continue;
             std::istringstream shell(output({"xdotool", "getwindowgeometry", "--shell", id}, env));
@@ -178,12 +186,68 @@ class AppE2E : public ::testing::Test {
                 } catch (const std::exception&) {
                 }
             }
-            if (g["WIDTH"] > 0 && g["WIDTH"] <= 32 && g["HEIGHT"] <= 32 && g["Y"] < 24) {
-                return Rect(g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]);
-            }
+            frames.push_back(Rect(g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]));
+        }
+        return frames;
+    }
+
+    // The tray icon: the small window of ours the tray holds at the top.
+    std::optional<Rect> trayIcon() {
+        for (const Rect& r : appWindows()) {
+            if (r.width() > 0 && r.width() <= 32 && r.height() <= 32 && r.minY() < 24) return r;
         }
         return std::nullopt;
     }
+
+    void start() {
+        SpawnOptions options{SpawnOptions::Detach::ownProcessGroup, env, (box / "noravel.log").string()};
+        auto started = spawnProgram({TALUVAR_NORAVEL}, options);
+        ASSERT_TRUE(started.ok()) << started.error().message;
+        app = started.value();
+    }
+
+    // One showing node of the application as a screen reader reads it over
+    // the accessibility bus.
+    struct Seen {
+        std::string role;
+        std::string name;
+        std::string states;  // f focused, s selected, a selectable
+        Rect frame;
+        [[nodiscard]] bool has(char state) const { return states.find(state) != std::string::npos; }
+        [[nodiscard]] Point middle() const { return Point{frame.midX(), frame.midY()}; }
+    };
+    std::vector<Seen> seen() {
+        std::istringstream lines(
+            output({TALUVAR_BRAIN_PYTHON, TALUVAR_AX_TREE, std::to_string(app->pid())}, env));
+        std::vector<Seen> out;
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> fields;
+            std::istringstream cut(line);
+            for (std::string f; std::getline(cut, f, '\t');) fields.push_back(f);
+            if (fields.size() != 4) continue;
+            std::istringstream box(fields[3]);
+            double x = 0, y = 0, w = 0, h = 0;
+            box >> x >> y >> w >> h;
+            out.push_back({fields[0], fields[1], fields[2], Rect(x, y, w, h)});
+        }
+        return out;
+    }
+    std::optional<Seen> seen(const std::string& role, const std::string& name) {
+        for (Seen& n : seen()) {
+            if (n.role == role && n.name == name) return n;
+        }
+        return std::nullopt;
+    }
+    // Waits for the node to show, and then for the check on it to hold.
+    std::optional<Seen> waitFor(
+        const std::string& role, const std::string& name,
+        const std::function<bool(const Seen&)>& check = [](const Seen&) { return true; }) {
+        std::optional<Seen> n;
+        if (!eventually([&] { return (n = seen(role, name)) && check(*n); }, 10s)) return std::nullopt;
+        return n;
+    }
+    // The control with a click at its vertical middle, where a user aims.
+    void clickMiddleOf(const Seen& n) { clickAt(n.middle()); }
 
     void openPopover() {
         std::optional<Rect> icon;
@@ -256,6 +320,104 @@ TEST_F(AppE2E, ARequestTypedIntoThePopoverRunsTheDemoTaskAndQuittingStopsTheBrai
     EXPECT_EQ(app->waitForExit(15s), 0) << log();
     EXPECT_TRUE(eventually([&] { return processesWith(brainArgument).empty(); }, 5s));
     EXPECT_FALSE(BrainProcess::listening("127.0.0.1", port));
+}
+
+// Symptoms guarded against: controls at the top of a window that swallow the
+// user's click, because something of the window's own lies over them where
+// the window manager's title bar already is.
+TEST_F(AppE2E, AClickAtTheMiddleOfTheFirstRunLanguageButtonOpensTheLanguageList) {
+    TemporaryFolder::write(box / "config/Noravel/settings.json",
+                           JSONValue::object({{"onboarded", JSONValue(false)}}).write());
+    start();
+    std::optional<Seen> language = waitFor("push button", "UI language");
+    ASSERT_TRUE(language) << "no language button in the first-run window:\n" << log();
+    clickMiddleOf(*language);
+    // The list opens as a popup under the button (popups are not on the bus).
+    auto listUnderButton = [&] {
+        for (const Rect& r : appWindows(true)) {
+            if (r.minX() == language->frame.minX() && r.minY() == language->frame.maxY() && r.height() > 100)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(eventually(listUnderButton, 5s))
+        << "the click at the button's middle did not open the list of languages";
+}
+
+TEST_F(AppE2E, ClicksAtTheMiddleOfTheSettingsSidebarAndTheHistorySearchReachThem) {
+    start();
+    openPopover();
+    std::optional<Seen> link = waitFor("push button", "Settings");
+    ASSERT_TRUE(link);
+    clickMiddleOf(*link);
+    std::optional<Seen> voice = waitFor("list item", "Voice");
+    ASSERT_TRUE(voice) << "the settings window never showed its panes:\n" << log();
+    clickMiddleOf(*voice);
+    ASSERT_TRUE(waitFor("list item", "Voice", [](const Seen& n) { return n.has('s'); }));
+    // The first row lies at the very top of the window.
+    std::optional<Seen> general = seen("list item", "General");
+    ASSERT_TRUE(general);
+    clickMiddleOf(*general);
+    EXPECT_TRUE(waitFor("list item", "General", [](const Seen& n) { return n.has('s'); }))
+        << "the click at the middle of the General row did not pick it";
+
+    openPopover();
+    link = waitFor("push button", "History");
+    ASSERT_TRUE(link);
+    clickMiddleOf(*link);
+    std::optional<Seen> search = waitFor("text", "Search tasks");
+    ASSERT_TRUE(search) << "the history window never showed:\n" << log();
+    ASSERT_FALSE(search->has('f'));
+    clickMiddleOf(*search);
+    EXPECT_TRUE(waitFor("text", "Search tasks", [](const Seen& n) { return n.has('f'); }))
+        << "the click at the middle of the search field did not reach it";
+}
+
+// Symptom guarded against: panes a screen reader cannot reach, because the
+// sidebar is drawn as one picture with no rows in the accessibility tree.
+TEST_F(AppE2E, TheSettingsPanesAreSelectableListItemsThatFollowTheShownPane) {
+    start();
+    openPopover();
+    std::optional<Seen> link = waitFor("push button", "Settings");
+    ASSERT_TRUE(link);
+    clickMiddleOf(*link);
+    ASSERT_TRUE(waitFor("list item", "About")) << "the settings window never listed its panes:\n" << log();
+
+    // The sidebar's rows: the settings window lies left of the popover's items.
+    auto rows = [&] {
+        std::vector<Seen> out;
+        for (const Seen& n : seen()) {
+            if (n.role == "list item" && n.frame.minX() < 500) out.push_back(n);
+        }
+        return out;
+    };
+    std::vector<std::string> names;
+    std::vector<std::string> selected;
+    for (const Seen& row : rows()) {
+        names.push_back(row.name);
+        EXPECT_TRUE(row.has('a')) << row.name << " is not selectable";
+        EXPECT_GT(row.frame.width(), 100) << row.name;
+        if (row.has('s')) selected.push_back(row.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"General", "Voice", "Models", "Safety", "Shortcuts", "Privacy",
+                                               "About"}));
+    EXPECT_EQ(selected, std::vector<std::string>{"General"});
+
+    // Picked through the accessibility bus, as a screen reader picks a row.
+    std::optional<AXNode> privacy =
+        find([](const AXNode& n) { return n.role() == "AXCell" && n.title() == "Privacy"; });
+    ASSERT_TRUE(privacy);
+    ASSERT_TRUE(privacy->perform("AXPress"));
+    EXPECT_TRUE(waitFor("check box", "Let the model see Noravel")) << "the Privacy pane did not show";
+    EXPECT_TRUE(waitFor("list item", "Privacy", [](const Seen& n) { return n.has('s'); }));
+    EXPECT_TRUE(waitFor("list item", "General", [](const Seen& n) { return !n.has('s'); }));
+
+    // And with the pointer.
+    std::optional<Seen> models = seen("list item", "Models");
+    ASSERT_TRUE(models);
+    clickMiddleOf(*models);
+    EXPECT_TRUE(waitFor("list item", "Models", [](const Seen& n) { return n.has('s'); }));
+    EXPECT_TRUE(waitFor("list item", "Privacy", [](const Seen& n) { return !n.has('s'); }));
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ TimingLegend::TimingLegend(KitContext context, QWidget* parent) : QWidget(parent
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // Its entries are painted, so a screen reader reads them from the name.
+    QStringList entries;
+    for (const QString& name : names()) entries.push_back(name);
+    setAccessibleName(entries.join(QStringLiteral(", ")));
 }
 
 namespace {

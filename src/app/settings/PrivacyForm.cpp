@@ -68,6 +68,8 @@ void PrivacyForm::refresh() {
         m_symbols[i]->setSymbol(
             rows[i].granted ? "checkmark.circle.fill" : "circle",
             rows[i].granted ? ColorToken(Theme::Palette::landed) : ColorToken(Theme::Palette::ink3));
+        // Read out as the first-run page words a grant; the empty circle says nothing the button does not.
+        m_symbols[i]->setAccessibleName(rows[i].granted ? kit::text("Done") : QString());
         m_buttons[i]->setText(kit::text(rows[i].granted ? "Open" : "Allow"));
         m_buttons[i]->updateGeometry();
     }

@@ -1,8 +1,14 @@
 #include "app/settings/SettingsSidebar.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QWindow>
+#include <mutex>
+#include <vector>
 
 #include "app/kit/KitTheme.h"
 #include "app/settings/SettingsSymbol.h"
@@ -38,19 +44,140 @@ int indexOf(SettingsPane pane) {
     return 0;
 }
 
+// One row of the list: it has no widget of its own, so it answers for the
+// part of the sidebar it covers.
+class RowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+  public:
+    RowAccessible(SettingsSidebar* sidebar, SettingsPane pane) : m_sidebar(sidebar), m_pane(pane) {}
+
+    bool isValid() const override { return !m_sidebar.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_sidebar ? m_sidebar->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_sidebar); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return kit::qstring(LDynamic(rawValue(m_pane)));
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!m_sidebar) return {};
+        QRect row = m_sidebar->rowRect(m_pane);
+        return {m_sidebar->mapToGlobal(row.topLeft()), row.size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!m_sidebar) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.focusable = true;
+        s.selected = m_sidebar->selected() == m_pane;
+        s.focused = s.selected && m_sidebar->hasFocus();
+        s.invisible = !m_sidebar->isVisible();
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && m_sidebar) m_sidebar->pick(m_pane);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  private:
+    QPointer<SettingsSidebar> m_sidebar;
+    SettingsPane m_pane;
+};
+
+class SidebarAccessible final : public QAccessibleWidget {
+  public:
+    explicit SidebarAccessible(SettingsSidebar* sidebar) : QAccessibleWidget(sidebar, QAccessible::List) {
+        for (SettingsPane pane : allSettingsPanes) {
+            m_rows.push_back(QAccessible::registerAccessibleInterface(new RowAccessible(sidebar, pane)));
+        }
+    }
+    ~SidebarAccessible() override {
+        for (QAccessible::Id id : m_rows) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return static_cast<int>(m_rows.size()); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) return nullptr;
+        return QAccessible::accessibleInterface(m_rows[static_cast<size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (QAccessible::accessibleInterface(m_rows[i]) == child) return static_cast<int>(i);
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        auto* sidebar = static_cast<SettingsSidebar*>(widget());
+        std::optional<SettingsPane> pane = sidebar->paneAt(sidebar->mapFromGlobal(QPoint(x, y)));
+        return pane ? child(indexOf(*pane)) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        auto* sidebar = static_cast<SettingsSidebar*>(widget());
+        return sidebar->hasFocus() ? child(indexOf(sidebar->selected())) : nullptr;
+    }
+
+  private:
+    std::vector<QAccessible::Id> m_rows;
+};
+
+QAccessibleInterface* sidebarAccessible(const QString&, QObject* object) {
+    if (auto* sidebar = qobject_cast<SettingsSidebar*>(object)) return new SidebarAccessible(sidebar);
+    return nullptr;
+}
+
+// Tells assistive tools that a row was selected or deselected.
+void announceRow(SettingsSidebar* sidebar, SettingsPane pane, bool focus) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar);
+    QAccessibleInterface* row = list ? list->child(indexOf(pane)) : nullptr;
+    if (!row) return;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent selection(row, changed);
+    QAccessible::updateAccessibility(&selection);
+    if (focus) {
+        QAccessibleEvent moved(row, QAccessible::Focus);
+        QAccessible::updateAccessibility(&moved);
+    }
+}
+
 }  // namespace
 
 SettingsSidebar::SettingsSidebar(std::function<void(std::optional<SettingsPane>)> pick, KitContext context,
                                  QWidget* parent)
     : QWidget(parent), m_pick(std::move(pick)), m_context(context) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(sidebarAccessible); });
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(kit::text("Settings"));
 }
 
 void SettingsSidebar::setSelected(SettingsPane pane) {
     if (pane == m_selected) return;
+    SettingsPane was = m_selected;
     m_selected = pane;
     update();
+    announceRow(this, was, false);
+    announceRow(this, pane, hasFocus());
+}
+
+void SettingsSidebar::pick(SettingsPane pane) {
+    if (m_pick) m_pick(pane);
 }
 
 QRect SettingsSidebar::rowRect(SettingsPane pane) const {

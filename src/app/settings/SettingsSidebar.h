@@ -11,7 +11,8 @@ namespace taluvar {
 
 // The list of panes down the window's leading side: each with its tinted
 // icon tile and title, the shown pane highlighted. A click on a row picks it;
-// a click beside the rows picks nothing.
+// a click beside the rows picks nothing. Assistive tools see a list whose
+// rows are selectable items, the shown pane selected.
 class SettingsSidebar : public QWidget {
     Q_OBJECT
 
@@ -25,6 +26,8 @@ class SettingsSidebar : public QWidget {
     // The row's rectangle, in the sidebar's coordinates.
     [[nodiscard]] QRect rowRect(SettingsPane pane) const;
     [[nodiscard]] std::optional<SettingsPane> paneAt(QPoint point) const;
+    // Picks the pane as a click on its row does.
+    void pick(SettingsPane pane);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

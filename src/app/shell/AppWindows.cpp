@@ -4,7 +4,6 @@
 
 #include "app/kit/KitTheme.h"
 #include "app/shell/PopoverFrame.h"
-#include "app/shell/WindowDragStrip.h"
 #include "companion/model/Theme.h"
 #include "core/text/TextCatalog.h"
 
@@ -51,7 +50,6 @@ std::unique_ptr<QWidget> make(const std::string& id, const WindowViews& views, K
         window->setFixedSize(window->sizeHint());
         return window;
     }
-    new WindowDragStrip(window.get());
     return window;
 }
 

@@ -21,7 +21,9 @@ struct WindowViews {
 };
 
 // Builds the application's windows by id: "onboarding", "settings" and
-// "history", and for any other id a plain window showing the popover.
+// "history", and for any other id a plain window showing the popover. They
+// keep the window manager's title bar to be moved by, so nothing of their own
+// lies over the view.
 namespace AppWindows {
 
 inline constexpr int settingsWidth = 700;

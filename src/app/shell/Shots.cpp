@@ -94,7 +94,7 @@ std::unique_ptr<QWidget> window(const std::string& name, AppState& state, const 
             state.setModel("demo");
             state.showSampleDemo(DemoState::done(4, tryReply));
         }
-        // The page's own content, without the drag strip.
+        // The page's own content in place of the first page.
         for (QWidget* child : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
         QWidget* content = views.onboardingAt(screen.page, name == "onboarding-sayhi");
         w->layout()->addWidget(content);

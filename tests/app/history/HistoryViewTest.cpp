@@ -98,7 +98,10 @@ TEST(HistoryView, SampleTasksInTheirGroups) {
     EXPECT_EQ(detail.stepRows().size(), 4u);
     EXPECT_EQ(detail.dividerCount(), 3);
     EXPECT_NE(detail.notesLabel(), nullptr);
-    EXPECT_NE(detail.legend(), nullptr);
+    ASSERT_NE(detail.legend(), nullptr);
+    // The painted key names its entries for screen readers.
+    EXPECT_EQ(detail.legend()->accessibleName(),
+              QStringLiteral("See, Send, Think, Act, App, Check, Waited for you"));
     EXPECT_NE(detail.deleteButton(), nullptr);
     EXPECT_EQ(
         detail.metaLabel()->text(),

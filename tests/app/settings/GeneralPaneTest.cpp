@@ -1,9 +1,11 @@
 // The window itself (sidebar, appearing and closing) and the General pane.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QSlider>
 #include <QtTest/QTest>
+#include <algorithm>
 
 #include "app/kit/CanopySwitch.h"
 #include "app/kit/KitLabel.h"
@@ -40,6 +42,48 @@ TEST_F(GeneralPaneTest, TheSidebarSwitchesPanesAndAClickBesideTheRowsKeepsThePan
     state->setSettingsPane(SettingsPane::about);
     settle();
     EXPECT_EQ(view->shownForm(), view->form(SettingsPane::about));
+}
+
+// Symptom guarded against: panes an assistive tool cannot find, hit-test or
+// pick, and a selection it reads that lags behind the shown pane.
+TEST_F(GeneralPaneTest, TheSidebarRowsAreListItemsThatAnAssistiveToolFindsAndPicks) {
+    makeView(SettingsPane::general);
+    SettingsSidebar* sidebar = view->sidebar();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), static_cast<int>(allSettingsPanes.size()));
+    auto row = [&](SettingsPane pane) {
+        return list->child(static_cast<int>(
+            std::find(allSettingsPanes.begin(), allSettingsPanes.end(), pane) - allSettingsPanes.begin()));
+    };
+    for (SettingsPane pane : allSettingsPanes) {
+        QAccessibleInterface* r = row(pane);
+        ASSERT_NE(r, nullptr) << rawValue(pane);
+        EXPECT_EQ(r->text(QAccessible::Name).toStdString(), rawValue(pane));
+        EXPECT_EQ(r->role(), QAccessible::ListItem) << rawValue(pane);
+        EXPECT_EQ(r->parent(), list);
+        EXPECT_EQ(list->child(list->indexOfChild(r)), r);
+        QRect onScreen(sidebar->mapToGlobal(sidebar->rowRect(pane).topLeft()), sidebar->rowRect(pane).size());
+        EXPECT_EQ(r->rect(), onScreen) << rawValue(pane);
+        EXPECT_EQ(list->childAt(onScreen.center().x(), onScreen.center().y()), r) << rawValue(pane);
+        EXPECT_TRUE(r->state().selectable);
+        EXPECT_EQ(r->state().selected, pane == SettingsPane::general) << rawValue(pane);
+    }
+
+    ASSERT_NE(row(SettingsPane::safety)->actionInterface(), nullptr);
+    row(SettingsPane::safety)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(view->shownForm(), view->form(SettingsPane::safety));
+    EXPECT_TRUE(row(SettingsPane::safety)->state().selected);
+    EXPECT_FALSE(row(SettingsPane::general)->state().selected);
+
+    // The keys move the selection the tool reads.
+    sidebar->setFocus();
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    settle();
+    EXPECT_TRUE(row(SettingsPane::shortcuts)->state().selected);
+    EXPECT_FALSE(row(SettingsPane::safety)->state().selected);
 }
 
 TEST_F(GeneralPaneTest, ClosingTheWindowOnTheModelsPaneTellsTheBrainOnce) {

@@ -41,6 +41,8 @@ TEST_F(PanesTest, EveryGrantShowsACheckAndOpenAndNoReopenNote) {
     auto& privacy = form<PrivacyForm>(SettingsPane::privacy);
     for (size_t row = 0; row < 4; ++row) {
         EXPECT_EQ(privacy.permissionSymbol(row)->name(), "checkmark.circle.fill") << row;
+        // The check is the only sign of a grant a screen reader could miss.
+        EXPECT_EQ(privacy.permissionSymbol(row)->accessibleName(), QStringLiteral("Done")) << row;
         EXPECT_EQ(privacy.permissionButton(row)->text(), QStringLiteral("Open")) << row;
     }
     EXPECT_FALSE(privacy.reopenNote()->isVisible());
@@ -64,6 +66,8 @@ TEST_F(PanesTest, AMissingMicrophoneAloneLeavesTheReopenNoteHidden) {
     settle();
     EXPECT_TRUE(privacy.reopenNote()->isVisible());
     EXPECT_EQ(privacy.permissionButton(0)->text(), QStringLiteral("Allow"));
+    EXPECT_EQ(privacy.permissionSymbol(0)->accessibleName(), QString());
+    EXPECT_EQ(privacy.permissionSymbol(1)->accessibleName(), QStringLiteral("Done"));
 }
 
 TEST_F(PanesTest, OnlyThePrivacyPanePollsTheGrants) {
