@@ -6,12 +6,14 @@
 #include "app/kit/CanopySwitch.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/ShortcutRecorderButton.h"
+#include "app/onboarding/OnboardingCopy.h"
 #include "app/settings/AboutForm.h"
 #include "app/settings/PrivacyForm.h"
 #include "app/settings/SettingsFixture.h"
 #include "app/settings/SettingsSymbol.h"
 #include "app/settings/ShortcutsForm.h"
 #include "app/settings/VoiceForm.h"
+#include "core/text/TextCatalog.h"
 
 using namespace taluvar;
 using namespace std::chrono_literals;
@@ -46,6 +48,26 @@ TEST_F(PanesTest, EveryGrantShowsACheckAndOpenAndNoReopenNote) {
     EXPECT_FALSE(privacy.reopenNote()->isVisible());
     privacy.permissionButton(0)->click();
     EXPECT_EQ(explained.size(), 1u);  // this desktop has no page for screen capture: it says what to check
+}
+
+TEST_F(PanesTest, OnboardingWaitsForEachGrantByThePrivacyPanesNameInEveryLanguage) {
+    SettingsModel& m = makeModel(SettingsPane::privacy);
+    for (const auto& [code, table] : TextCatalog::builtInTables()) {
+        setInterfaceLanguage(code);
+        for (OnboardingPage page :
+             {OnboardingPage::microphone, OnboardingPage::screen, OnboardingPage::accessibility}) {
+            const OnboardingCopy copy = OnboardingCopy::of(page);
+            ASSERT_TRUE(copy.pane);
+            const auto rows = m.permissionRows();
+            auto row =
+                std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.anchor == *copy.pane; });
+            ASSERT_NE(row, rows.end());
+            const QString waiting = QString::fromStdString(L(copy.waiting));
+            EXPECT_TRUE(waiting.contains(QString::fromStdString(row->title), Qt::CaseInsensitive))
+                << code << ": " << waiting.toStdString() << " / " << row->title;
+        }
+    }
+    setInterfaceLanguage("en");
 }
 
 TEST_F(PanesTest, AMissingMicrophoneAloneLeavesTheReopenNoteHidden) {
