@@ -2,10 +2,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLocale>
 #include <algorithm>
 
 #include "companion/model/Theme.h"
+#include "core/text/LocaleNames.h"
 #include "core/text/TextCatalog.h"
 #include "core/text/Whitespace.h"
 #include "core/wire/Taluvar.h"
@@ -19,17 +19,6 @@ std::optional<std::string> clipboardText() {
     QString text = QGuiApplication::clipboard()->text();
     if (text.isNull()) return std::nullopt;
     return text.toStdString();
-}
-
-// The interface's name for a recogniser's language, or the identifier itself.
-std::string localeName(const std::string& id) {
-    QLocale locale(QString::fromStdString(id));
-    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage) return id;
-    QString name = QLocale::languageToString(locale.language());
-    QString underscored = QString::fromStdString(id).replace(QLatin1Char('-'), QLatin1Char('_'));
-    if (underscored.contains(QLatin1Char('_')) && locale.territory() != QLocale::AnyTerritory)
-        name += QStringLiteral(" (") + QLocale::territoryToString(locale.territory()) + QStringLiteral(")");
-    return name.toStdString();
 }
 
 }  // namespace
@@ -515,7 +504,7 @@ std::vector<SettingsModel::Choice> SettingsModel::voiceLocales() const {
     std::vector<Choice> rows{{"", L("Same as this computer")}};
     if (!m_services.speech) return rows;
     for (const SpeechLocale& locale : LocalTranscriber::supportedLocales(*m_services.speech))
-        rows.push_back({locale.id, localeName(locale.id)});
+        rows.push_back({locale.id, localeDisplayName(locale.id, TextCatalog::shared()->code())});
     return rows;
 }
 

@@ -35,6 +35,14 @@ class PanesTest : public test::SettingsTest {
     }
 };
 
+// The interface language for one scope; English again after it.
+struct InterfaceLanguage {
+    explicit InterfaceLanguage(std::string_view code) { setInterfaceLanguage(code); }
+    ~InterfaceLanguage() { setInterfaceLanguage("en"); }
+    InterfaceLanguage(const InterfaceLanguage&) = delete;
+    InterfaceLanguage& operator=(const InterfaceLanguage&) = delete;
+};
+
 // ---- Privacy
 
 TEST_F(PanesTest, EveryGrantShowsACheckAndOpenAndNoReopenNote) {
@@ -53,7 +61,7 @@ TEST_F(PanesTest, EveryGrantShowsACheckAndOpenAndNoReopenNote) {
 TEST_F(PanesTest, OnboardingWaitsForEachGrantByThePrivacyPanesNameInEveryLanguage) {
     SettingsModel& m = makeModel(SettingsPane::privacy);
     for (const auto& [code, table] : TextCatalog::builtInTables()) {
-        setInterfaceLanguage(code);
+        InterfaceLanguage language(code);
         for (OnboardingPage page :
              {OnboardingPage::microphone, OnboardingPage::screen, OnboardingPage::accessibility}) {
             const OnboardingCopy copy = OnboardingCopy::of(page);
@@ -67,7 +75,6 @@ TEST_F(PanesTest, OnboardingWaitsForEachGrantByThePrivacyPanesNameInEveryLanguag
                 << code << ": " << waiting.toStdString() << " / " << row->title;
         }
     }
-    setInterfaceLanguage("en");
 }
 
 TEST_F(PanesTest, AMissingMicrophoneAloneLeavesTheReopenNoteHidden) {
@@ -215,6 +222,19 @@ TEST_F(PanesTest, TheNowLineFollowsTheEngineTheKeysAndTheLanguage) {
     EXPECT_EQ(m.voiceNowLine().rfind("Now: on-device speech recognition.", 0), 0u);
     state->setVoiceEngine("mac");
     EXPECT_EQ(m.voiceNowLine().rfind("Now: this computer only.", 0), 0u);
+}
+
+TEST_F(PanesTest, TheSpokenLanguagesAreNamedInTheInterfaceLanguage) {
+    desktop->setSpeechLocales({{"en-US", "English"}, {"fr", "Français"}},
+                              {{"en-US", true, true}, {"fr", true, true}}, "en-US", {"en-US"});
+    make();
+    InterfaceLanguage german("de");
+    makeView(SettingsPane::voice);
+    QComboBox* picker = form<VoiceForm>(SettingsPane::voice).localePicker();
+    ASSERT_EQ(picker->count(), 3);
+    EXPECT_EQ(picker->itemText(picker->findData(QStringLiteral("en-US"))).toStdString(),
+              "Englisch (Vereinigte Staaten)");
+    EXPECT_EQ(picker->itemText(picker->findData(QStringLiteral("fr"))).toStdString(), "Französisch");
 }
 
 TEST_F(PanesTest, StoredValuesOutsideThePickersSelectNoRow) {
