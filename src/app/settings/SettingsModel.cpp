@@ -452,6 +452,24 @@ void SettingsModel::configureModels() {
 
 // ---- Shortcuts
 
+std::vector<TalkKey> SettingsModel::offeredTalkKeys() const {
+    std::vector<TalkKey> keys;
+    for (TalkKey key : allTalkKeys) {
+        // Fn is read by the keyboard itself; a desktop that never gets it cannot watch it.
+        if (key == TalkKey::fnKey && m_services.hotKeys && !m_services.hotKeys->canSee(TalkKeys::fnKeyCode))
+            continue;
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+std::function<std::optional<uint16_t>(uint32_t)> SettingsModel::scanCodes() const {
+    if (!m_services.keyboardLayouts) return {};
+    return [layouts = m_services.keyboardLayouts](uint32_t scanCode) {
+        return layouts->keyCodeForScanCode(scanCode);
+    };
+}
+
 std::string SettingsModel::talkKeyRowText(TalkKey key) const {
     switch (key) {
         case TalkKey::rightOption:

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QKeyEvent>
 
 #include "app/kit/CanopySwitch.h"
 #include "app/kit/KitLabel.h"
@@ -168,6 +169,40 @@ TEST_F(PanesTest, TheCustomRowNamesTheRecordedShortcut) {
     EXPECT_EQ(picker->currentText().toStdString(), "Custom (" + combo + ")");
 }
 
+TEST_F(PanesTest, ThePickerLeavesOutFnWhereTheDesktopNeverSeesIt) {
+    make();
+    state->setTalkKey(TalkKey::fnKey);
+    makeView(SettingsPane::shortcuts);
+    QComboBox* picker = form<ShortcutsForm>(SettingsPane::shortcuts).talkKeyPicker();
+    EXPECT_EQ(picker->count(), static_cast<int>(allTalkKeys.size()));
+    EXPECT_EQ(picker->currentData().toString(), QStringLiteral("fn"));
+
+    desktop->hotKeys()->hide(TalkKeys::fnKeyCode);
+    makeView(SettingsPane::shortcuts);
+    picker = form<ShortcutsForm>(SettingsPane::shortcuts).talkKeyPicker();
+    EXPECT_EQ(picker->count(), static_cast<int>(allTalkKeys.size()) - 1);
+    EXPECT_EQ(picker->findData(QStringLiteral("fn")), -1);
+    EXPECT_EQ(picker->currentIndex(), -1) << "no other row claims the stored Fn";
+    EXPECT_EQ(state->talkKey(), TalkKey::fnKey) << "the stored value stays";
+}
+
+TEST_F(PanesTest, TheRecorderKnowsKeysByTheirScanCodes) {
+    makeView(SettingsPane::shortcuts);
+    ShortcutRecorderButton* recorder = form<ShortcutsForm>(SettingsPane::shortcuts).recorder();
+    int alerts = 0;
+    recorder->alert = [&alerts] { ++alerts; };
+    recorder->startRecording();
+    // Shift+1 as a desktop delivers it: the shifted symbol, and the scan code of
+    // the key (the simulated desktop's scan codes are the portable codes).
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, 18, 0x21, 0, QStringLiteral("!"));
+    QCoreApplication::sendEvent(recorder, &press);
+    EXPECT_EQ(alerts, 0);
+    EXPECT_FALSE(recorder->recording());
+    EXPECT_EQ(state->talkKey(), TalkKey::custom);
+    EXPECT_EQ(state->customTalkKeyCode(), 18u);
+    EXPECT_EQ(state->customTalkModifiers(), TalkKeys::shiftMask);
+}
+
 TEST_F(PanesTest, PresetRowsSayWhenTheSystemUsesThemAndRightOptionNeverClashes) {
     make();
     // The system's store with ⌃Space enabled.
@@ -181,7 +216,7 @@ TEST_F(PanesTest, PresetRowsSayWhenTheSystemUsesThemAndRightOptionNeverClashes) 
     EXPECT_EQ(m.talkKeyRowText(TalkKey::ctrlSpace),
               TalkKeys::label(TalkKey::ctrlSpace, 0, 0) + " (used by the system)");
     EXPECT_EQ(m.talkKeyRowText(TalkKey::f5), TalkKeys::label(TalkKey::f5, 0, 0));
-    EXPECT_EQ(m.talkKeyRowText(TalkKey::rightOption), "Right ⌥ (no conflict)");
+    EXPECT_EQ(m.talkKeyRowText(TalkKey::rightOption), "Right Alt (no conflict)");
     EXPECT_EQ(m.talkKeyRowText(TalkKey::none), "Off");
 }
 
