@@ -149,7 +149,7 @@ TEST_F(X11HotKeysFixture, ACombinationAnotherClientHoldsIsAlreadyUsedByAnotherAp
     const uint16_t controlShift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
     ASSERT_TRUE(other.grab(space, controlShift));
     auto talk = monitor(TalkKey::ctrlShiftSpace);
-    EXPECT_EQ(talk->conflict(), "Shortcut ⌃⇧Space is already used by another app.");
+    EXPECT_EQ(talk->conflict(), "Shortcut Ctrl+Shift+Space is already used by another app.");
     EXPECT_FALSE(talk->watching());
     talk.reset();
 

@@ -16,7 +16,7 @@ OnboardingCopy OnboardingCopy::of(OnboardingPage page) {
                 textKey("Let Noravel see your screen"),
                 textKey("Noravel looks at your screen only while a task runs, so it knows where to click. "
                         "Frames go to the model you pick and nowhere else."),
-                PrivacyPane::screenCapture, textKey("Waiting for screen access")};
+                PrivacyPane::screenCapture, textKey("Waiting for Screen Recording")};
         case OnboardingPage::accessibility:
             return {textKey("Let Noravel use your apps"),
                     textKey("Accessibility lets Noravel press buttons and type for you, and stop the moment "

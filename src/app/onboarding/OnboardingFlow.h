@@ -65,7 +65,7 @@ class OnboardingFlow : public QObject {
     // called off, so it cannot skip the page moved to.
     void next();
     // A permission page's primary button: "Allow", or "Reopen Noravel" after
-    // screen access was asked for.
+    // Screen Recording was asked for.
     void primaryAction();
     [[nodiscard]] bool primaryReopens() const;
     // Starts the application again, to come back to this page.

@@ -2,10 +2,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLocale>
 #include <algorithm>
 
 #include "companion/model/Theme.h"
+#include "core/text/LocaleNames.h"
 #include "core/text/TextCatalog.h"
 #include "core/text/Whitespace.h"
 #include "core/wire/Taluvar.h"
@@ -19,17 +19,6 @@ std::optional<std::string> clipboardText() {
     QString text = QGuiApplication::clipboard()->text();
     if (text.isNull()) return std::nullopt;
     return text.toStdString();
-}
-
-// The interface's name for a recogniser's language, or the identifier itself.
-std::string localeName(const std::string& id) {
-    QLocale locale(QString::fromStdString(id));
-    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage) return id;
-    QString name = QLocale::languageToString(locale.language());
-    QString underscored = QString::fromStdString(id).replace(QLatin1Char('-'), QLatin1Char('_'));
-    if (underscored.contains(QLatin1Char('_')) && locale.territory() != QLocale::AnyTerritory)
-        name += QStringLiteral(" (") + QLocale::territoryToString(locale.territory()) + QStringLiteral(")");
-    return name.toStdString();
 }
 
 }  // namespace
@@ -463,6 +452,24 @@ void SettingsModel::configureModels() {
 
 // ---- Shortcuts
 
+std::vector<TalkKey> SettingsModel::offeredTalkKeys() const {
+    std::vector<TalkKey> keys;
+    for (TalkKey key : allTalkKeys) {
+        // Fn is read by the keyboard itself; a desktop that never gets it cannot watch it.
+        if (key == TalkKey::fnKey && m_services.hotKeys && !m_services.hotKeys->canSee(TalkKeys::fnKeyCode))
+            continue;
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+std::function<std::optional<uint16_t>(uint32_t)> SettingsModel::scanCodes() const {
+    if (!m_services.keyboardLayouts) return {};
+    return [layouts = m_services.keyboardLayouts](uint32_t scanCode) {
+        return layouts->keyCodeForScanCode(scanCode);
+    };
+}
+
 std::string SettingsModel::talkKeyRowText(TalkKey key) const {
     switch (key) {
         case TalkKey::rightOption:
@@ -515,7 +522,7 @@ std::vector<SettingsModel::Choice> SettingsModel::voiceLocales() const {
     std::vector<Choice> rows{{"", L("Same as this computer")}};
     if (!m_services.speech) return rows;
     for (const SpeechLocale& locale : LocalTranscriber::supportedLocales(*m_services.speech))
-        rows.push_back({locale.id, localeName(locale.id)});
+        rows.push_back({locale.id, localeDisplayName(locale.id, TextCatalog::shared()->code())});
     return rows;
 }
 

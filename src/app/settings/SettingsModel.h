@@ -137,7 +137,12 @@ class SettingsModel : public QObject {
     void configureModels();
 
     // ---- Shortcuts
+    // The talk keys the picker offers: every one this desktop can see.
+    [[nodiscard]] std::vector<TalkKey> offeredTalkKeys() const;
     [[nodiscard]] std::string talkKeyRowText(TalkKey key) const;
+    // The portable code of a key event's native scan code, from the keyboard
+    // in use; unset where the desktop gives no such map.
+    [[nodiscard]] std::function<std::optional<uint16_t>(uint32_t scanCode)> scanCodes() const;
     [[nodiscard]] std::optional<std::string> recorderLabel() const;
     void recordShortcut(uint32_t keyCode, uint32_t modifiers);
     void useRightOption();

@@ -9,6 +9,8 @@
 #include "app/state/MainTimers.h"
 #include "app/state/PermissionsModel.h"
 #include "client/audio/LocalTranscriber.h"
+#include "client/platform/HotKeys.h"
+#include "client/platform/KeyboardLayoutSource.h"
 #include "client/platform/KeychainStore.h"
 #include "core/wire/JSONValue.h"
 
@@ -27,6 +29,10 @@ struct SettingsServices {
     std::shared_ptr<SpeechService> speech;
     // The system's enabled keyboard shortcuts; none on a desktop without such a store.
     std::function<std::optional<JSONValue>()> systemShortcuts;
+    // Which keys the desktop can see, for the talk keys offered; every key when unset.
+    std::shared_ptr<HotKeys> hotKeys;
+    // The keyboard in use, which names the keys the recorder is given by their scan codes.
+    std::shared_ptr<KeyboardLayoutSource> keyboardLayouts;
     // The clipboard's text; the application clipboard when unset.
     std::function<std::optional<std::string>()> pasteboard;
 };

@@ -33,17 +33,18 @@ ShortcutsForm::ShortcutsForm(SettingsModel& model, KitContext context, QWidget* 
     keys->addRow(kit::text("Talk key mode"), m_talkMode);
 
     m_recorder = new ShortcutRecorderButton(
-        model.recorderLabel(), [this](uint32_t code, uint32_t mods) { m_model.recordShortcut(code, mods); });
+        model.recorderLabel(), [this](uint32_t code, uint32_t mods) { m_model.recordShortcut(code, mods); },
+        model.scanCodes());
     keys->addRow(kit::text("Custom shortcut"), m_recorder);
 
     auto* warning = new SettingsSymbol("exclamationmark.triangle.fill", 14, Theme::Palette::hold, context);
     m_conflict = settings::label(QString(), Theme::Typography::callout, Theme::Palette::ink, context, true);
-    m_useRightOption = new SecondaryButton(kit::text("Use Right ⌥"), context);
+    m_useRightOption = new SecondaryButton(kit::text("Use Right Alt"), context);
     QObject::connect(m_useRightOption, &QAbstractButton::clicked, this, [this] { m_model.useRightOption(); });
     m_conflictRow = keys->addWide(settings::hbox({warning, m_conflict, m_useRightOption}, 8));
 
     keys->addWide(
-        settings::caption(kit::text("Hold Right ⌥ or Right ⌘ to talk without colliding with any app "
+        settings::caption(kit::text("Hold Right Alt or Right Super to talk without colliding with any app "
                                     "shortcut. You can also record any custom shortcut or turn it off."),
                           context));
     keys->addRow(kit::text("Stop everything"), new Keycap(QStringLiteral("Esc Esc"), false, context));
@@ -58,7 +59,7 @@ ShortcutsForm::ShortcutsForm(SettingsModel& model, KitContext context, QWidget* 
 void ShortcutsForm::refresh() {
     const AppState& state = m_model.state();
     std::vector<settings::Item> keys;
-    for (TalkKey key : allTalkKeys)
+    for (TalkKey key : m_model.offeredTalkKeys())
         keys.push_back(
             {kit::qstring(std::string(TalkKeys::rawValue(key))), kit::qstring(m_model.talkKeyRowText(key))});
     settings::showItems(m_talkKey, keys, kit::qstring(std::string(TalkKeys::rawValue(state.talkKey()))));

@@ -166,6 +166,8 @@ struct Application::Parts {
         s.mainThread = mainThread;
         s.privacy = privacy;
         s.speech = platform.speech;
+        s.hotKeys = platform.hotKeys;
+        s.keyboardLayouts = platform.keyboardLayouts;
         return s;
     }
 

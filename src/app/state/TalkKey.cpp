@@ -17,19 +17,25 @@ const std::map<uint32_t, std::string>& names() {
     static const std::map<uint32_t, std::string> table = [] {
         std::map<uint32_t, std::string> t;
         const std::pair<uint32_t, const char*> keys[] = {
-            {0, "A"},      {11, "B"},      {8, "C"},     {2, "D"},     {14, "E"},    {3, "F"},
-            {5, "G"},      {4, "H"},       {34, "I"},    {38, "J"},    {40, "K"},    {37, "L"},
-            {46, "M"},     {45, "N"},      {31, "O"},    {35, "P"},    {12, "Q"},    {15, "R"},
-            {1, "S"},      {17, "T"},      {32, "U"},    {9, "V"},     {13, "W"},    {7, "X"},
-            {16, "Y"},     {6, "Z"},       {29, "0"},    {18, "1"},    {19, "2"},    {20, "3"},
-            {21, "4"},     {23, "5"},      {22, "6"},    {26, "7"},    {28, "8"},    {25, "9"},
-            {49, "Space"}, {36, "Return"}, {48, "Tab"},  {51, "⌫"},    {117, "⌦"},   {53, "Esc"},
-            {123, "←"},    {124, "→"},     {126, "↑"},   {125, "↓"},   {27, "-"},    {24, "="},
-            {33, "["},     {30, "]"},      {42, "\\"},   {41, ";"},    {39, "'"},    {43, ","},
-            {47, "."},     {44, "/"},      {50, "`"},    {122, "F1"},  {120, "F2"},  {99, "F3"},
-            {118, "F4"},   {96, "F5"},     {97, "F6"},   {98, "F7"},   {100, "F8"},  {101, "F9"},
-            {109, "F10"},  {103, "F11"},   {111, "F12"}, {105, "F13"}, {107, "F14"}, {113, "F15"},
-            {106, "F16"},  {64, "F17"},    {79, "F18"},  {80, "F19"},
+            {0, "A"},           {11, "B"},        {8, "C"},         {2, "D"},         {14, "E"},
+            {3, "F"},           {5, "G"},         {4, "H"},         {34, "I"},        {38, "J"},
+            {40, "K"},          {37, "L"},        {46, "M"},        {45, "N"},        {31, "O"},
+            {35, "P"},          {12, "Q"},        {15, "R"},        {1, "S"},         {17, "T"},
+            {32, "U"},          {9, "V"},         {13, "W"},        {7, "X"},         {16, "Y"},
+            {6, "Z"},           {29, "0"},        {18, "1"},        {19, "2"},        {20, "3"},
+            {21, "4"},          {23, "5"},        {22, "6"},        {26, "7"},        {28, "8"},
+            {25, "9"},          {49, "Space"},    {36, "Return"},   {48, "Tab"},      {51, "Backspace"},
+            {117, "Delete"},    {53, "Esc"},      {123, "←"},       {124, "→"},       {126, "↑"},
+            {125, "↓"},         {27, "-"},        {24, "="},        {33, "["},        {30, "]"},
+            {42, "\\"},         {41, ";"},        {39, "'"},        {43, ","},        {47, "."},
+            {44, "/"},          {50, "`"},        {122, "F1"},      {120, "F2"},      {99, "F3"},
+            {118, "F4"},        {96, "F5"},       {97, "F6"},       {98, "F7"},       {100, "F8"},
+            {101, "F9"},        {109, "F10"},     {103, "F11"},     {111, "F12"},     {105, "F13"},
+            {107, "F14"},       {113, "F15"},     {106, "F16"},     {64, "F17"},      {79, "F18"},
+            {80, "F19"},        {114, "Insert"},  {115, "Home"},    {119, "End"},     {116, "Page Up"},
+            {121, "Page Down"}, {82, "Keypad 0"}, {83, "Keypad 1"}, {84, "Keypad 2"}, {85, "Keypad 3"},
+            {86, "Keypad 4"},   {87, "Keypad 5"}, {88, "Keypad 6"}, {89, "Keypad 7"}, {91, "Keypad 8"},
+            {92, "Keypad 9"},
         };
         for (const auto& [code, name] : keys) t.emplace(code, name);
         return t;
@@ -100,21 +106,21 @@ std::optional<std::pair<uint32_t, uint32_t>> combination(TalkKey key, uint32_t c
 std::string label(TalkKey key, uint32_t customCode, uint32_t customMods) {
     switch (key) {
         case TalkKey::rightOption:
-            return "Right ⌥";
+            return "Right Alt";
         case TalkKey::fnKey:
             return "Fn";
         case TalkKey::rightCommand:
-            return "Right ⌘";
+            return "Right Super";
         case TalkKey::f5:
             return "F5";
         case TalkKey::ctrlShiftSpace:
-            return "⌃⇧Space";
+            return "Ctrl+Shift+Space";
         case TalkKey::ctrlOptSpace:
-            return "⌃⌥Space";
+            return "Ctrl+Alt+Space";
         case TalkKey::optSpace:
-            return "⌥Space";
+            return "Alt+Space";
         case TalkKey::ctrlSpace:
-            return "⌃Space";
+            return "Ctrl+Space";
         case TalkKey::custom:
             return format(customCode, customMods);
         case TalkKey::none:
@@ -124,15 +130,16 @@ std::string label(TalkKey key, uint32_t customCode, uint32_t customMods) {
 }
 
 std::vector<TalkKeyCap> caps(TalkKey key, uint32_t customCode, uint32_t customMods) {
-    const TalkKeyCap control{"control", "⌃", false}, option{"option", "⌥", false}, shift{"shift", "⇧", false},
-        command{"command", "⌘", false}, space{std::nullopt, "space", true};
+    const TalkKeyCap control{std::nullopt, "Ctrl", true}, option{std::nullopt, "Alt", true},
+        shift{std::nullopt, "Shift", true}, command{std::nullopt, "Super", true},
+        space{std::nullopt, "space", true};
     switch (key) {
         case TalkKey::rightOption:
-            return {{"right option", "⌥", true}};
+            return {{"right", "Alt", true}};
         case TalkKey::fnKey:
-            return {{"globe", "fn", false}};
+            return {{std::nullopt, "Fn", false}};
         case TalkKey::rightCommand:
-            return {{"right command", "⌘", true}};
+            return {{"right", "Super", true}};
         case TalkKey::f5:
             return {{std::nullopt, "F5", false}};
         case TalkKey::ctrlShiftSpace:
@@ -188,10 +195,10 @@ std::string keyName(uint32_t code) {
 
 std::string format(uint32_t keyCode, uint32_t modifiers) {
     std::string out;
-    if (modifiers & controlMask) out += "⌃";
-    if (modifiers & optionMask) out += "⌥";
-    if (modifiers & shiftMask) out += "⇧";
-    if (modifiers & commandMask) out += "⌘";
+    if (modifiers & controlMask) out += "Ctrl+";
+    if (modifiers & optionMask) out += "Alt+";
+    if (modifiers & shiftMask) out += "Shift+";
+    if (modifiers & commandMask) out += "Super+";
     return out + keyName(keyCode);
 }
 

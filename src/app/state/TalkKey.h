@@ -59,6 +59,8 @@ inline constexpr uint32_t commandMask = 0x100;
 inline constexpr uint32_t shiftMask = 0x200;
 inline constexpr uint32_t optionMask = 0x800;
 inline constexpr uint32_t controlMask = 0x1000;
+// The code of the Fn key, held as a talk key.
+inline constexpr uint16_t fnKeyCode = 63;
 
 [[nodiscard]] std::string_view rawValue(TalkKey key);
 // Exact match; none for any other text.
@@ -72,6 +74,8 @@ enum class Watch { modifierHold, hotKey, nothing };
 [[nodiscard]] std::optional<std::pair<uint32_t, uint32_t>> combination(TalkKey key, uint32_t customCode,
                                                                        uint32_t customMods);
 
+// Labels and keycaps name the keys as a PC keyboard prints them ("Right Alt",
+// "Ctrl", "Super"); the stored values keep the portable codes and masks.
 [[nodiscard]] std::string label(TalkKey key, uint32_t customCode, uint32_t customMods);
 [[nodiscard]] std::vector<TalkKeyCap> caps(TalkKey key, uint32_t customCode, uint32_t customMods);
 

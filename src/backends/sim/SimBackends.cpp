@@ -353,6 +353,11 @@ class SimLayouts final : public KeyboardLayoutSource {
         m_s->record("layout.ascii");
         return m_s->asciiLayout;
     }
+    std::optional<uint16_t> keyCodeForScanCode(uint32_t scanCode) override {
+        // The simulated desktop's scan codes are the portable codes.
+        if (scanCode > 0xFFFF) return std::nullopt;
+        return static_cast<uint16_t>(scanCode);
+    }
 
   private:
     StatePtr m_s;

@@ -66,8 +66,7 @@ X11KeyboardLayoutSource::X11KeyboardLayoutSource(std::shared_ptr<X11Connection> 
                                                  std::unique_ptr<x11::X11Keymap> keymap)
     : m_conn(std::move(conn)), m_keymap(std::move(keymap)) {}
 
-std::optional<KeyLayoutData> X11KeyboardLayoutSource::currentLayout() {
-    std::lock_guard lock(m_lock);
+bool X11KeyboardLayoutSource::readKeymap() {
     // A round trip first, so a change the server made before this call has
     // had its notice delivered by the time the queue is read.
     std::free(xcb_get_input_focus_reply(m_conn->get(), xcb_get_input_focus(m_conn->get()), nullptr));
@@ -76,8 +75,8 @@ std::optional<KeyLayoutData> X11KeyboardLayoutSource::currentLayout() {
         changed = m_keymap->noteEvent(*event) || changed;
         std::free(event);
     }
-    if (m_data && !changed) return m_data;
-    if (!m_keymap->refresh()) return std::nullopt;
+    if (m_data && !changed) return true;
+    if (!m_keymap->refresh()) return false;
     KeyLayoutData data;
     data.id = m_keymap->groupName();
     std::vector<std::u16string> keys(128);
@@ -91,7 +90,27 @@ std::optional<KeyLayoutData> X11KeyboardLayoutSource::currentLayout() {
     }
     data.keys = std::move(keys);
     m_data = std::move(data);
+    // Keys by their names in this keymap, so a server that numbers them its own way still maps.
+    m_scanCodes.clear();
+    for (const x11::NamedPosition& key : x11::namedPositions()) {
+        const xkb_keycode_t keycode = xkb_keymap_key_by_name(m_keymap->keymap(), key.xkbName);
+        if (keycode != XKB_KEYCODE_INVALID) m_scanCodes.emplace(keycode, key.portableCode);
+    }
+    return true;
+}
+
+std::optional<KeyLayoutData> X11KeyboardLayoutSource::currentLayout() {
+    std::lock_guard lock(m_lock);
+    if (!readKeymap()) return std::nullopt;
     return m_data;
+}
+
+std::optional<uint16_t> X11KeyboardLayoutSource::keyCodeForScanCode(uint32_t scanCode) {
+    std::lock_guard lock(m_lock);
+    if (!readKeymap()) return std::nullopt;
+    auto it = m_scanCodes.find(scanCode);
+    if (it == m_scanCodes.end()) return std::nullopt;
+    return it->second;
 }
 
 std::optional<KeyLayoutData> X11KeyboardLayoutSource::currentAsciiCapableLayout() {

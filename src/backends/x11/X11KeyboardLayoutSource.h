@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,13 +22,18 @@ class X11KeyboardLayoutSource final : public KeyboardLayoutSource {
     std::optional<KeyLayoutData> currentLayout() override;
     // An X keymap always types ASCII in some group; the current group is the answer.
     std::optional<KeyLayoutData> currentAsciiCapableLayout() override;
+    // The scan code of a key event here is its X keycode.
+    std::optional<uint16_t> keyCodeForScanCode(uint32_t scanCode) override;
 
   private:
     X11KeyboardLayoutSource(std::shared_ptr<X11Connection> conn, std::unique_ptr<x11::X11Keymap> keymap);
+    // Reads the change notices and rebuilds what changed; false when the keymap cannot be read.
+    bool readKeymap();
 
     std::shared_ptr<X11Connection> m_conn;
     std::unique_ptr<x11::X11Keymap> m_keymap;
     std::optional<KeyLayoutData> m_data;
+    std::map<uint32_t, uint16_t> m_scanCodes;
     std::mutex m_lock;
 };
 

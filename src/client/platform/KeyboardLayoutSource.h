@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ class KeyboardLayoutSource {
     virtual std::optional<KeyLayoutData> currentLayout() = 0;
     // The current layout that can type ASCII, for input methods.
     virtual std::optional<KeyLayoutData> currentAsciiCapableLayout() = 0;
+    // The portable virtual key code of the key with this native scan code (as
+    // a key event of this application carries it), in the keyboard in use
+    // now; absent for a key without one.
+    virtual std::optional<uint16_t> keyCodeForScanCode(uint32_t scanCode) = 0;
 };
 
 }  // namespace taluvar

@@ -101,6 +101,7 @@ class NoLayouts final : public KeyboardLayoutSource {
   public:
     std::optional<KeyLayoutData> currentLayout() override { return std::nullopt; }
     std::optional<KeyLayoutData> currentAsciiCapableLayout() override { return std::nullopt; }
+    std::optional<uint16_t> keyCodeForScanCode(uint32_t) override { return std::nullopt; }
 };
 
 class NoScreen final : public ScreenSource, Reason {

@@ -132,7 +132,7 @@ TEST_F(OnboardingTest, EachPermissionPageShowsItsGrantOrWhatToCheck) {
          [](sim::SimDesktop& d, bool on) {
              d.setMicrophonePermission(on ? MicrophonePermission::authorized : MicrophonePermission::denied);
          }},
-        {OnboardingPage::screen, PrivacyPane::screenCapture, "Waiting for screen access",
+        {OnboardingPage::screen, PrivacyPane::screenCapture, "Waiting for Screen Recording",
          [](sim::SimDesktop& d, bool on) { d.setScreenPermission(on); }},
         {OnboardingPage::accessibility, PrivacyPane::accessibility, "Waiting for Accessibility",
          [](sim::SimDesktop& d, bool on) { d.setAccessibilityTrusted(on); }},

@@ -166,12 +166,12 @@ TEST_F(OnboardingTest, TheGreetingShowsTheTalkKeysLitWhileListening) {
     };
     const Case cases[] = {
         {TalkKey::none, {}, {}},
-        {TalkKey::rightOption, {QStringLiteral("right option/⌥")}, {96}},
+        {TalkKey::rightOption, {QStringLiteral("right/Alt")}, {96}},
         {TalkKey::f5, {QStringLiteral("F5")}, {50}},
         {TalkKey::ctrlShiftSpace,
-         {QStringLiteral("control/⌃"), QStringLiteral("+"), QStringLiteral("shift/⇧"), QStringLiteral("+"),
+         {QStringLiteral("Ctrl"), QStringLiteral("+"), QStringLiteral("Shift"), QStringLiteral("+"),
           QStringLiteral("space")},
-         {50, 50, 96}},
+         {96, 96, 96}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(codec::toString(c.key)));

@@ -2,16 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QKeyEvent>
 
 #include "app/kit/CanopySwitch.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/ShortcutRecorderButton.h"
+#include "app/onboarding/OnboardingCopy.h"
 #include "app/settings/AboutForm.h"
 #include "app/settings/PrivacyForm.h"
 #include "app/settings/SettingsFixture.h"
 #include "app/settings/SettingsSymbol.h"
 #include "app/settings/ShortcutsForm.h"
 #include "app/settings/VoiceForm.h"
+#include "core/text/TextCatalog.h"
 
 using namespace taluvar;
 using namespace std::chrono_literals;
@@ -33,6 +36,14 @@ class PanesTest : public test::SettingsTest {
     }
 };
 
+// The interface language for one scope; English again after it.
+struct InterfaceLanguage {
+    explicit InterfaceLanguage(std::string_view code) { setInterfaceLanguage(code); }
+    ~InterfaceLanguage() { setInterfaceLanguage("en"); }
+    InterfaceLanguage(const InterfaceLanguage&) = delete;
+    InterfaceLanguage& operator=(const InterfaceLanguage&) = delete;
+};
+
 // ---- Privacy
 
 TEST_F(PanesTest, EveryGrantShowsACheckAndOpenAndNoReopenNote) {
@@ -48,6 +59,25 @@ TEST_F(PanesTest, EveryGrantShowsACheckAndOpenAndNoReopenNote) {
     EXPECT_FALSE(privacy.reopenNote()->isVisible());
     privacy.permissionButton(0)->click();
     EXPECT_EQ(explained.size(), 1u);  // this desktop has no page for screen capture: it says what to check
+}
+
+TEST_F(PanesTest, OnboardingWaitsForEachGrantByThePrivacyPanesNameInEveryLanguage) {
+    SettingsModel& m = makeModel(SettingsPane::privacy);
+    for (const auto& [code, table] : TextCatalog::builtInTables()) {
+        InterfaceLanguage language(code);
+        for (OnboardingPage page :
+             {OnboardingPage::microphone, OnboardingPage::screen, OnboardingPage::accessibility}) {
+            const OnboardingCopy copy = OnboardingCopy::of(page);
+            ASSERT_TRUE(copy.pane);
+            const auto rows = m.permissionRows();
+            auto row =
+                std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.anchor == *copy.pane; });
+            ASSERT_NE(row, rows.end());
+            const QString waiting = QString::fromStdString(L(copy.waiting));
+            EXPECT_TRUE(waiting.contains(QString::fromStdString(row->title), Qt::CaseInsensitive))
+                << code << ": " << waiting.toStdString() << " / " << row->title;
+        }
+    }
 }
 
 TEST_F(PanesTest, AMissingMicrophoneAloneLeavesTheReopenNoteHidden) {
@@ -143,6 +173,40 @@ TEST_F(PanesTest, TheCustomRowNamesTheRecordedShortcut) {
     EXPECT_EQ(picker->currentText().toStdString(), "Custom (" + combo + ")");
 }
 
+TEST_F(PanesTest, ThePickerLeavesOutFnWhereTheDesktopNeverSeesIt) {
+    make();
+    state->setTalkKey(TalkKey::fnKey);
+    makeView(SettingsPane::shortcuts);
+    QComboBox* picker = form<ShortcutsForm>(SettingsPane::shortcuts).talkKeyPicker();
+    EXPECT_EQ(picker->count(), static_cast<int>(allTalkKeys.size()));
+    EXPECT_EQ(picker->currentData().toString(), QStringLiteral("fn"));
+
+    desktop->hotKeys()->hide(TalkKeys::fnKeyCode);
+    makeView(SettingsPane::shortcuts);
+    picker = form<ShortcutsForm>(SettingsPane::shortcuts).talkKeyPicker();
+    EXPECT_EQ(picker->count(), static_cast<int>(allTalkKeys.size()) - 1);
+    EXPECT_EQ(picker->findData(QStringLiteral("fn")), -1);
+    EXPECT_EQ(picker->currentIndex(), -1) << "no other row claims the stored Fn";
+    EXPECT_EQ(state->talkKey(), TalkKey::fnKey) << "the stored value stays";
+}
+
+TEST_F(PanesTest, TheRecorderKnowsKeysByTheirScanCodes) {
+    makeView(SettingsPane::shortcuts);
+    ShortcutRecorderButton* recorder = form<ShortcutsForm>(SettingsPane::shortcuts).recorder();
+    int alerts = 0;
+    recorder->alert = [&alerts] { ++alerts; };
+    recorder->startRecording();
+    // Shift+1 as a desktop delivers it: the shifted symbol, and the scan code of
+    // the key (the simulated desktop's scan codes are the portable codes).
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, 18, 0x21, 0, QStringLiteral("!"));
+    QCoreApplication::sendEvent(recorder, &press);
+    EXPECT_EQ(alerts, 0);
+    EXPECT_FALSE(recorder->recording());
+    EXPECT_EQ(state->talkKey(), TalkKey::custom);
+    EXPECT_EQ(state->customTalkKeyCode(), 18u);
+    EXPECT_EQ(state->customTalkModifiers(), TalkKeys::shiftMask);
+}
+
 TEST_F(PanesTest, PresetRowsSayWhenTheSystemUsesThemAndRightOptionNeverClashes) {
     make();
     // The system's store with ⌃Space enabled.
@@ -156,7 +220,7 @@ TEST_F(PanesTest, PresetRowsSayWhenTheSystemUsesThemAndRightOptionNeverClashes) 
     EXPECT_EQ(m.talkKeyRowText(TalkKey::ctrlSpace),
               TalkKeys::label(TalkKey::ctrlSpace, 0, 0) + " (used by the system)");
     EXPECT_EQ(m.talkKeyRowText(TalkKey::f5), TalkKeys::label(TalkKey::f5, 0, 0));
-    EXPECT_EQ(m.talkKeyRowText(TalkKey::rightOption), "Right ⌥ (no conflict)");
+    EXPECT_EQ(m.talkKeyRowText(TalkKey::rightOption), "Right Alt (no conflict)");
     EXPECT_EQ(m.talkKeyRowText(TalkKey::none), "Off");
 }
 
@@ -197,6 +261,19 @@ TEST_F(PanesTest, TheNowLineFollowsTheEngineTheKeysAndTheLanguage) {
     EXPECT_EQ(m.voiceNowLine().rfind("Now: on-device speech recognition.", 0), 0u);
     state->setVoiceEngine("mac");
     EXPECT_EQ(m.voiceNowLine().rfind("Now: this computer only.", 0), 0u);
+}
+
+TEST_F(PanesTest, TheSpokenLanguagesAreNamedInTheInterfaceLanguage) {
+    desktop->setSpeechLocales({{"en-US", "English"}, {"fr", "Français"}},
+                              {{"en-US", true, true}, {"fr", true, true}}, "en-US", {"en-US"});
+    make();
+    InterfaceLanguage german("de");
+    makeView(SettingsPane::voice);
+    QComboBox* picker = form<VoiceForm>(SettingsPane::voice).localePicker();
+    ASSERT_EQ(picker->count(), 3);
+    EXPECT_EQ(picker->itemText(picker->findData(QStringLiteral("en-US"))).toStdString(),
+              "Englisch (Vereinigte Staaten)");
+    EXPECT_EQ(picker->itemText(picker->findData(QStringLiteral("fr"))).toStdString(), "Französisch");
 }
 
 TEST_F(PanesTest, StoredValuesOutsideThePickersSelectNoRow) {

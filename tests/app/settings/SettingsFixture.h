@@ -58,6 +58,8 @@ class SettingsTest : public AppStateTest {
                                     },
                                     [this](const std::string& text) { explained.push_back(text); }};
         s.speech = desktop->platform().speech;
+        s.hotKeys = desktop->platform().hotKeys;
+        s.keyboardLayouts = desktop->platform().keyboardLayouts;
         s.pasteboard = [this] { return clipboard; };
         return s;
     }

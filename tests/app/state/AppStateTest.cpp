@@ -163,7 +163,7 @@ TEST_F(AppStateTest, SettersStoreUnderTheirKeysWithTheirTypes) {
     AppState& again = make();
     EXPECT_EQ(again.customTalkKeyCode(), 4294967295u);
     EXPECT_EQ(again.talkKey(), TalkKey::custom);
-    EXPECT_EQ(again.talkKeyLabel(), "⌃⇧Key4294967295");
+    EXPECT_EQ(again.talkKeyLabel(), "Ctrl+Shift+Key4294967295");
     EXPECT_EQ(again.talkKeyCaps().size(), 3u);
 }
 

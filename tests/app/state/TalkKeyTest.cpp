@@ -15,15 +15,15 @@ TEST(TalkKey, RawValuesLabelsAndWatchKinds) {
         Watch watch;
     };
     const Case cases[] = {
-        {TalkKey::rightOption, "right-option", "Right ⌥", Watch::modifierHold},
+        {TalkKey::rightOption, "right-option", "Right Alt", Watch::modifierHold},
         {TalkKey::fnKey, "fn", "Fn", Watch::modifierHold},
-        {TalkKey::rightCommand, "right-command", "Right ⌘", Watch::modifierHold},
+        {TalkKey::rightCommand, "right-command", "Right Super", Watch::modifierHold},
         {TalkKey::f5, "f5", "F5", Watch::hotKey},
-        {TalkKey::ctrlShiftSpace, "ctrl-shift-space", "⌃⇧Space", Watch::hotKey},
-        {TalkKey::ctrlOptSpace, "ctrl-opt-space", "⌃⌥Space", Watch::hotKey},
-        {TalkKey::optSpace, "opt-space", "⌥Space", Watch::hotKey},
-        {TalkKey::ctrlSpace, "ctrl-space", "⌃Space", Watch::hotKey},
-        {TalkKey::custom, "custom", "⌃⌘A", Watch::hotKey},
+        {TalkKey::ctrlShiftSpace, "ctrl-shift-space", "Ctrl+Shift+Space", Watch::hotKey},
+        {TalkKey::ctrlOptSpace, "ctrl-opt-space", "Ctrl+Alt+Space", Watch::hotKey},
+        {TalkKey::optSpace, "opt-space", "Alt+Space", Watch::hotKey},
+        {TalkKey::ctrlSpace, "ctrl-space", "Ctrl+Space", Watch::hotKey},
+        {TalkKey::custom, "custom", "Ctrl+Super+A", Watch::hotKey},
         {TalkKey::none, "none", "Off", Watch::nothing},
     };
     ASSERT_EQ(std::size(cases), allTalkKeys.size());
@@ -39,21 +39,25 @@ TEST(TalkKey, RawValuesLabelsAndWatchKinds) {
 }
 
 TEST(TalkKey, KeyNamesAndFormatting) {
-    EXPECT_EQ(format(0, 0x1100), "⌃⌘A");
+    EXPECT_EQ(format(0, 0x1100), "Ctrl+Super+A");
     EXPECT_EQ(format(110, 0), "Key110");
-    EXPECT_EQ(format(49, 0x1000 | 0x800 | 0x200 | 0x100), "⌃⌥⇧⌘Space");
+    EXPECT_EQ(format(49, 0x1000 | 0x800 | 0x200 | 0x100), "Ctrl+Alt+Shift+Super+Space");
     const std::pair<uint32_t, const char*> names[] = {{0, "A"},
                                                       {6, "Z"},
                                                       {29, "0"},
                                                       {25, "9"},
-                                                      {51, "⌫"},
-                                                      {117, "⌦"},
+                                                      {51, "Backspace"},
+                                                      {117, "Delete"},
                                                       {53, "Esc"},
                                                       {42, "\\"},
                                                       {122, "F1"},
                                                       {80, "F19"},
                                                       {64, "F17"},
                                                       {126, "↑"},
+                                                      {115, "Home"},
+                                                      {121, "Page Down"},
+                                                      {114, "Insert"},
+                                                      {83, "Keypad 1"},
                                                       {4294967295u, "Key4294967295"}};
     for (const auto& [code, name] : names) EXPECT_EQ(keyName(code), name) << code;
     int functionKeys = 0;
@@ -64,11 +68,12 @@ TEST(TalkKey, KeyNamesAndFormatting) {
 
 TEST(TalkKey, Keycaps) {
     using Caps = std::vector<TalkKeyCap>;
-    const TalkKeyCap control{"control", "⌃", false}, option{"option", "⌥", false}, shift{"shift", "⇧", false},
-        command{"command", "⌘", false}, space{std::nullopt, "space", true};
-    EXPECT_EQ(caps(TalkKey::rightOption, 0, 0), (Caps{{"right option", "⌥", true}}));
-    EXPECT_EQ(caps(TalkKey::fnKey, 0, 0), (Caps{{"globe", "fn", false}}));
-    EXPECT_EQ(caps(TalkKey::rightCommand, 0, 0), (Caps{{"right command", "⌘", true}}));
+    const TalkKeyCap control{std::nullopt, "Ctrl", true}, option{std::nullopt, "Alt", true},
+        shift{std::nullopt, "Shift", true}, command{std::nullopt, "Super", true},
+        space{std::nullopt, "space", true};
+    EXPECT_EQ(caps(TalkKey::rightOption, 0, 0), (Caps{{"right", "Alt", true}}));
+    EXPECT_EQ(caps(TalkKey::fnKey, 0, 0), (Caps{{std::nullopt, "Fn", false}}));
+    EXPECT_EQ(caps(TalkKey::rightCommand, 0, 0), (Caps{{"right", "Super", true}}));
     EXPECT_EQ(caps(TalkKey::f5, 0, 0), (Caps{{std::nullopt, "F5", false}}));
     EXPECT_EQ(caps(TalkKey::ctrlShiftSpace, 0, 0), (Caps{control, shift, space}));
     EXPECT_EQ(caps(TalkKey::ctrlOptSpace, 0, 0), (Caps{control, option, space}));
@@ -79,6 +84,28 @@ TEST(TalkKey, Keycaps) {
     EXPECT_EQ(caps(TalkKey::custom, 109, 0), (Caps{{std::nullopt, "F10", true}}));
     EXPECT_EQ(caps(TalkKey::custom, 123, 0x1200), (Caps{control, shift, {std::nullopt, "←", false}}));
     EXPECT_TRUE(caps(TalkKey::none, 0, 0).empty());
+}
+
+TEST(TalkKey, LabelsAndKeycapsUseThePCKeyboardsNames) {
+    const char* foreign[] = {"⌥", "⌘", "⌃", "⇧", "⌫", "⌦", "option", "command", "control", "globe"};
+    auto check = [&](const std::string& text, const std::string& where) {
+        for (const char* f : foreign) EXPECT_EQ(text.find(f), std::string::npos) << where << ": " << text;
+    };
+    for (TalkKey key : allTalkKeys) {
+        for (uint32_t mods = 0; mods <= 0xF; ++mods) {
+            const uint32_t mask = (mods & 1 ? controlMask : 0) | (mods & 2 ? optionMask : 0) |
+                                  (mods & 4 ? shiftMask : 0) | (mods & 8 ? commandMask : 0);
+            for (uint32_t code : {0u, 49u, 51u, 117u, 122u}) {
+                const std::string where =
+                    std::string(rawValue(key)) + " " + std::to_string(code) + "/" + std::to_string(mask);
+                check(label(key, code, mask), where);
+                for (const TalkKeyCap& cap : caps(key, code, mask)) {
+                    check(cap.main, where);
+                    check(cap.small.value_or(""), where);
+                }
+            }
+        }
+    }
 }
 
 TEST(TalkKey, ModifierMasks) {

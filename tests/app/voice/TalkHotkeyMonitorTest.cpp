@@ -214,7 +214,7 @@ TEST_F(MonitorFixture, AHotKeyTalksWhileHeldOrTogglesOnItsPress) {
 TEST_F(MonitorFixture, ConflictsNameTheShortcut) {
     keys->occupy(49, control);
     auto taken = make(TalkKey::ctrlSpace);
-    EXPECT_EQ(taken->conflict(), "Shortcut ⌃Space is already used by another app.");
+    EXPECT_EQ(taken->conflict(), "Shortcut Ctrl+Space is already used by another app.");
     EXPECT_FALSE(taken->watching());
     taken.reset();
 
@@ -224,7 +224,7 @@ TEST_F(MonitorFixture, ConflictsNameTheShortcut) {
     reserved.reset();
     keys = std::make_shared<sim::SimHotKeys>();
     reserved = make(TalkKey::ctrlSpace, false, 0, 0, store);
-    EXPECT_EQ(reserved->conflict(), "Shortcut ⌃Space is reserved by the desktop.");
+    EXPECT_EQ(reserved->conflict(), "Shortcut Ctrl+Space is reserved by the desktop.");
     EXPECT_EQ(keys->registered().size(), 1u) << "registered all the same";
     reserved.reset();
 
@@ -235,11 +235,11 @@ TEST_F(MonitorFixture, ConflictsNameTheShortcut) {
     EXPECT_EQ(fn->conflict(), "Shortcut Fn is not available on this desktop.");
     EXPECT_FALSE(fn->watching());
     auto custom = make(TalkKey::custom, false, 10, 0x1000);
-    EXPECT_EQ(custom->conflict(), "Shortcut ⌃Key10 is not available on this desktop.");
+    EXPECT_EQ(custom->conflict(), "Shortcut Ctrl+Key10 is not available on this desktop.");
 
     keys->failWatch(HotKeyError{HotKeyFailure::unavailable, "no XInput 2"});
     auto unwatched = make(TalkKey::rightOption);
-    EXPECT_EQ(unwatched->conflict(), "Shortcut Right ⌥ is not available on this desktop.");
+    EXPECT_EQ(unwatched->conflict(), "Shortcut Right Alt is not available on this desktop.");
 }
 
 struct WatcherFixture : MonitorFixture {
@@ -259,7 +259,7 @@ struct WatcherFixture : MonitorFixture {
 TEST_F(WatcherFixture, EveryChangeRebuildsTheMonitorAndRewritesTheWarning) {
     keys->occupy(0, command | control);
     watcher.apply({TalkKey::custom, 0, 0x1100, "hold"});
-    EXPECT_EQ(conflicts.back(), "Shortcut ⌃⌘A is already used by another app.");
+    EXPECT_EQ(conflicts.back(), "Shortcut Ctrl+Super+A is already used by another app.");
     watcher.apply({TalkKey::rightOption, 0, 0x1100, "hold"});
     EXPECT_EQ(conflicts.back(), std::nullopt) << "switching to right-option clears it";
     EXPECT_EQ(keys->watches(), 1u);
