@@ -205,6 +205,33 @@ TEST_F(OverlayControllerTest, HoveringTheConfirmPillPausesTheCountdown) {
     EXPECT_EQ(answers[0], (std::pair<std::string, bool>{"c1", false}));
 }
 
+TEST_F(OverlayControllerTest, AConfirmationThatReplacesAnotherUnderThePointerStaysPaused) {
+    std::vector<std::pair<std::string, bool>> answers;
+    model.setOnConfirm([&](const std::string& id, bool approved) { answers.emplace_back(id, approved); });
+    controller->show();
+    placeAt(Point{200, 200});
+    model.requestConfirm("c1", "Delete 3 files", 3);
+    step();
+    ASSERT_TRUE(model.pillRect());
+    desktop->setPointer(Point{model.pillRect()->midX(), model.pillRect()->midY()});
+    step();
+    ASSERT_TRUE(model.confirm()->hoverStart);
+    // The brain asks again, for something else, the pointer still resting on the pill.
+    model.requestConfirm("c2", "Empty the bin", 3);
+    step();
+    ASSERT_TRUE(model.confirm());
+    EXPECT_EQ(model.confirm()->id, "c2");
+    EXPECT_TRUE(model.confirm()->hoverStart);
+    for (int i = 0; i < 5; ++i) step(1);
+    EXPECT_TRUE(answers.empty());
+    // And once more under the same id.
+    model.requestConfirm("c2", "Empty the bin", 3);
+    step();
+    EXPECT_TRUE(model.confirm()->hoverStart);
+    for (int i = 0; i < 5; ++i) step(1);
+    EXPECT_TRUE(answers.empty());
+}
+
 TEST_F(OverlayControllerTest, TheStopButtonCallsOnStopAndTheRestOfThePillDoesNot) {
     int stops = 0;
     model.setOnStop([&] { ++stops; });
