@@ -93,6 +93,23 @@ QRegion pixelsOf(const QPainterPath& path) {
     return QRegion(QBitmap::fromImage(mask.createAlphaMask())).translated(bounds.topLeft());
 }
 
+// A region's pixels on a grid of `step`: few distinct edges however many marks,
+// so that masking them out of a frame stays cheap, and antialiased edges are in.
+std::vector<QRectF> onGrid(const QRegion& region, int step) {
+    QRegion coarse;
+    auto down = [step](int v) { return static_cast<int>(std::floor(static_cast<double>(v) / step)) * step; };
+    for (const QRect& r : region) {
+        int x0 = down(r.left() - 1), y0 = down(r.top() - 1);
+        int x1 = down(r.right() + 1 + step), y1 = down(r.bottom() + 1 + step);
+        coarse += QRect(x0, y0, x1 - x0, y1 - y0);
+    }
+    std::vector<QRectF> rects;
+    for (const QRect& r : coarse) rects.emplace_back(r);
+    return rects;
+}
+
+constexpr int maskGrid = 4;
+
 }  // namespace
 
 OverlayRootView::OverlayRootView(const BuddyModel& model, QPointF origin, QSizeF size)
@@ -150,7 +167,12 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
     s.global.accent = qt::color(Theme::Palette::canopy(*context.appearance)).rgba();
     s.global.dark = context.appearance->appearance() == Appearance::dark;
 
-    for (const BuddyModel::Ink& ink : m_model.ink()) s.ink.push_back({ink, InkView::bounds(ink, m_origin)});
+    for (const BuddyModel::Ink& ink : m_model.ink()) {
+        // A mark does not change while it is on screen: its pixels are worked out once.
+        auto same = std::find_if(m_scene.ink.begin(), m_scene.ink.end(),
+                                 [&ink](const InkItem& item) { return item.ink == ink; });
+        s.ink.push_back(same != m_scene.ink.end() ? *same : inkItem(ink));
+    }
 
     // Trail and ripple are translucent by nature: only a compositor shows them.
     if (!pose.trail.empty() && !reduceMotion && context.composited) {
@@ -228,6 +250,16 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
     return s;
 }
 
+OverlayRootView::InkItem OverlayRootView::inkItem(const BuddyModel::Ink& ink) const {
+    InkItem item{ink, InkView::bounds(ink, m_origin), pixelsOf(InkView::covered(ink, m_origin)), {}};
+    // Only the stroke is masked, so what the brain marked stays in sight; a caption is masked whole.
+    if (InkView::kind(ink.shape) == InkView::Kind::text)
+        item.covering = {item.bounds};
+    else
+        item.covering = onGrid(item.solid, maskGrid);
+    return item;
+}
+
 QRegion OverlayRootView::all(const Scene& s) {
     QRegion r;
     for (const auto& ink : s.ink) r += regionOf(ink.bounds);
@@ -290,7 +322,7 @@ std::optional<QRectF> OverlayRootView::pillFrame() const {
 
 std::vector<QRectF> OverlayRootView::drawnAreas() const {
     std::vector<QRectF> areas;
-    for (const auto& ink : m_scene.ink) areas.push_back(ink.bounds);
+    for (const auto& ink : m_scene.ink) areas.insert(areas.end(), ink.covering.begin(), ink.covering.end());
     for (const QRect& r : m_scene.trailRegion) areas.emplace_back(r);
     if (!m_scene.rippleBounds.isEmpty()) areas.push_back(m_scene.rippleBounds);
     if (m_scene.figure) areas.push_back(m_scene.figure->bounds);
@@ -301,7 +333,7 @@ std::vector<QRectF> OverlayRootView::drawnAreas() const {
 
 QRegion OverlayRootView::solidRegion() const {
     QRegion region;
-    for (const auto& ink : m_scene.ink) region += pixelsOf(InkView::covered(ink.ink, m_origin));
+    for (const auto& ink : m_scene.ink) region += ink.solid;
     if (m_scene.figure) {
         QTransform full = BuddyFigure::breathing(m_scene.figure->input.breath) * m_scene.figure->transform;
         region += pixelsOf(full.map(BuddyFigure::solidOutline()));
@@ -334,9 +366,7 @@ void OverlayRootView::paint(QPainter& painter, const QRectF& area, const ViewCon
         if (!context.composited) {
             QColor c = qt::color(ink.ink.color);
             c.setAlpha(255);
-            painter.setRenderHint(QPainter::Antialiasing, false);
-            painter.fillPath(InkView::covered(ink.ink, m_origin), c);
-            painter.setRenderHint(QPainter::Antialiasing);
+            for (const QRect& r : ink.solid) painter.fillRect(r, c);
         }
         InkView::paint(painter, ink.ink, m_origin);
     }

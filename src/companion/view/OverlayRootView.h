@@ -97,6 +97,8 @@ class OverlayRootView {
     struct InkItem {
         BuddyModel::Ink ink;
         QRectF bounds;
+        QRegion solid;                 // the pixels the mark paints
+        std::vector<QRectF> covering;  // those pixels on a coarse grid, for masking captures
     };
     struct FigureItem {
         BuddyFigure::Input input;
@@ -145,6 +147,7 @@ class OverlayRootView {
     };
 
     [[nodiscard]] Scene compute(const ViewContext& context);
+    [[nodiscard]] InkItem inkItem(const BuddyModel::Ink& ink) const;
     [[nodiscard]] static QRegion difference(const Scene& before, const Scene& after);
     [[nodiscard]] static QRegion all(const Scene& scene);
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "companion/model/ManualMediaClock.h"
 #include "companion/model/RecordingAnnouncements.h"
 #include "companion/view/AnimationCurve.h"
@@ -242,8 +244,14 @@ TEST_F(OverlayRootViewTest, InkTrailAndRippleAreDrawnWhereverTheFigureIs) {
     for (int x = 290; x < 300; ++x) ring = std::max(ring, at(image, x, 200).alpha());
     EXPECT_GT(ring, 0);
     EXPECT_EQ(at(image, 300, 200).alpha(), 0);
-    auto areas = root.drawnAreas();
-    EXPECT_EQ(areas.size(), 2u);
+    // Masked out of captures: the ellipse's stroke and the ripple, not what the ellipse rings.
+    auto covers = [&root](QPointF p) {
+        auto areas = root.drawnAreas();
+        return std::any_of(areas.begin(), areas.end(), [p](const QRectF& r) { return r.contains(p); });
+    };
+    EXPECT_TRUE(covers(QPointF(100.5, 120.5)));
+    EXPECT_TRUE(covers(QPointF(300.5, 200.5)));
+    EXPECT_FALSE(covers(QPointF(130.5, 120.5)));
 }
 
 TEST_F(OverlayRootViewTest, TheTrailIsDrawnDuringAFlightButNeverUnderReduceMotion) {
