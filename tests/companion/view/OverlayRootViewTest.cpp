@@ -254,6 +254,25 @@ TEST_F(OverlayRootViewTest, InkTrailAndRippleAreDrawnWhereverTheFigureIs) {
     EXPECT_FALSE(covers(QPointF(130.5, 120.5)));
 }
 
+// Symptom guarded against: a caption of 20000 letters hung the overlay for minutes.
+TEST_F(OverlayRootViewTest, ALongCaptionCostsNoMoreThanTheCaptionThatCanBeShown) {
+    placeAt(Point{2000, 100});
+    auto extent = [this](int letters) {
+        model.setInk({BuddyModel::Ink{"t", "text", Rect(700, 400, 40, 20), Theme::Palette::canopy(appearance),
+                                      clock.now() + 5, std::string(static_cast<size_t>(letters), 'W')}});
+        OverlayRootView root(model, QPointF(0, 0), QSizeF(1440, 900));
+        root.update(context(false));
+        return std::make_pair(root.solidRegion().boundingRect().width(), root.solidRegion().rectCount());
+    };
+    auto [shortWidth, shortRects] = extent(20);
+    auto [longWidth, longRects] = extent(20000);
+    ASSERT_GT(shortWidth, 0);
+    // What is laid out and shaped is a bounded prefix: about ten times the short caption, not a thousand.
+    const int bound = 2 * static_cast<int>(BuddyModel::captionLength / 20);
+    EXPECT_LE(longWidth, shortWidth * bound);
+    EXPECT_LE(longRects, shortRects * bound);
+}
+
 TEST_F(OverlayRootViewTest, TheTrailIsDrawnDuringAFlightButNeverUnderReduceMotion) {
     placeAt(Point{100, 100});
     OverlayRootView root(model, QPointF(0, 0), QSizeF(1440, 900));
