@@ -193,7 +193,8 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
     m_transition.update(m_model.state(), pose.time);
     QPointF tip = qt::point(pose.tip) - m_origin;
     bool figureHere = m_model.visible() && isNear(tip, m_size);
-    PillContent::Look look = figureHere ? PillContent::choose(m_model, pose.time) : PillContent::Look{};
+    PillContent::Look look =
+        figureHere ? PillContent::choose(m_model, pose.time, m_size.width()) : PillContent::Look{};
     m_pill.update(look, m_model.state(), pose.time, options);
     if (!figureHere) return s;
 
@@ -241,8 +242,7 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
         if (look.state == BuddyState::thinking && !reduceMotion) pill.phase = LabelPill::sweep(pose.time);
     }
     for (const auto& layer : pill.layers) {
-        QSizeF size = PillContent::size(layer.look);
-        QRectF r(PillContent::topLeft(pill.centre, size), size);
+        QRectF r(PillContent::topLeft(layer.look, pill.centre), PillContent::size(layer.look));
         pill.bounds = pill.bounds.united(r.marginsAdded(SurfaceCache::shadowReach));
         if (layer.look == look && look.kind != PillContent::Kind::none) pill.rect = r;
     }
@@ -346,7 +346,7 @@ QRegion OverlayRootView::solidRegion() const {
             if (layer.opacity < 0.5) continue;
             QSizeF size = PillContent::size(layer.look);
             QPainterPath capsule;
-            capsule.addRoundedRect(QRectF(PillContent::topLeft(m_scene.pill->centre, size), size),
+            capsule.addRoundedRect(QRectF(PillContent::topLeft(layer.look, m_scene.pill->centre), size),
                                    size.height() / 2, size.height() / 2);
             region += pixelsOf(capsule);
         }

@@ -57,6 +57,34 @@ TEST_F(ConfirmPillTest, AVeryLongSummaryIsCutSoTheButtonsStayInsideThePillsArea)
     EXPECT_TRUE(ConfirmPill::accessibleName(summary, 5).contains(summary.trimmed().toLower()));
 }
 
+TEST_F(ConfirmPillTest, TheSummaryShowsWholeOnOneLineUnlessItIsWiderThanTheScreen) {
+    QFontMetricsF label(qt::font(Theme::Typography::label));
+    auto summaryOf = [&label](double width) {
+        QString s = QStringLiteral("Move the reports to the archive");
+        while (label.horizontalAdvance(s) < width) s += QStringLiteral(" and the drafts");
+        return s;
+    };
+    struct Case {
+        double summaryWidth;
+        double screenWidth;
+        bool cut;
+    };
+    for (const Case& c : {Case{900, 1440, false}, Case{1100, 1440, false}, Case{1500, 1440, true},
+                          Case{700, 800, true}, Case{3000, 2560, true}}) {
+        QString summary = summaryOf(c.summaryWidth);
+        ConfirmPill::Layout l = ConfirmPill::layout(summary, 5, c.screenWidth);
+        EXPECT_EQ(l.shownSummary != summary, c.cut) << c.summaryWidth << " on " << c.screenWidth;
+        EXPECT_LE(l.size.width(), c.screenWidth) << c.summaryWidth;
+        EXPECT_LE(l.now.right(), c.screenWidth);
+        if (c.cut) {
+            EXPECT_TRUE(l.shownSummary.endsWith(QChar(0x2026)));
+        } else {
+            EXPECT_EQ(l.summary.width(), std::ceil(label.horizontalAdvance(summary)));
+        }
+        EXPECT_TRUE(ConfirmPill::accessibleName(summary, 5).contains(summary.toLower()));
+    }
+}
+
 TEST_F(ConfirmPillTest, PressesLandOnCancelOrNowAndNowhereElse) {
     ConfirmPill::Layout l = ConfirmPill::layout(QStringLiteral("Delete 3 files"), 5);
     struct Case {

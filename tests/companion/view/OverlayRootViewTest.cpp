@@ -1,8 +1,10 @@
+#include <QFontMetricsF>
 #include <algorithm>
 
 #include "companion/model/ManualMediaClock.h"
 #include "companion/model/RecordingAnnouncements.h"
 #include "companion/view/AnimationCurve.h"
+#include "companion/view/ConfirmPill.h"
 #include "companion/view/InkView.h"
 #include "companion/view/LabelPill.h"
 #include "companion/view/OverlayRootView.h"
@@ -271,6 +273,27 @@ TEST_F(OverlayRootViewTest, ALongCaptionCostsNoMoreThanTheCaptionThatCanBeShown)
     const int bound = 2 * static_cast<int>(BuddyModel::captionLength / 20);
     EXPECT_LE(longWidth, shortWidth * bound);
     EXPECT_LE(longRects, shortRects * bound);
+}
+
+TEST_F(OverlayRootViewTest, AWideConfirmPillShowsItsWholeSummaryAndStaysOnTheScreen) {
+    QString summary = QStringLiteral("Send the quarterly report");
+    QFontMetricsF label(qt::font(Theme::Typography::label));
+    while (label.horizontalAdvance(summary) < 1000) summary += QStringLiteral(" to everyone in the team");
+    for (double tipX : {20.0, 700.0, 1420.0}) {
+        placeAt(Point{tipX, 400});
+        model.requestConfirm("c", summary.toStdString(), 10);
+        step();
+        OverlayRootView root(model, QPointF(0, 0), QSizeF(1440, 900));
+        root.update(context());
+        ASSERT_TRUE(root.pillFrame()) << tipX;
+        const PillContent::Look& look = root.pillLook();
+        ConfirmPill::Layout l = ConfirmPill::layout(look.text, 10, look.screenWidth);
+        EXPECT_EQ(l.shownSummary, summary) << tipX;
+        EXPECT_GT(root.pillFrame()->width(), 1000);
+        EXPECT_GE(root.pillFrame()->left(), 0) << tipX;
+        EXPECT_LE(root.pillFrame()->right(), 1440) << tipX;
+        model.answerConfirm(false);
+    }
 }
 
 TEST_F(OverlayRootViewTest, TheTrailIsDrawnDuringAFlightButNeverUnderReduceMotion) {
