@@ -14,6 +14,7 @@
 #include "companion/view/FloatingSurface.h"
 #include "companion/view/PillTextButton.h"
 #include "companion/view/QtTheme.h"
+#include "companion/view/TabularDigits.h"
 #include "core/text/TextCatalog.h"
 #include "core/text/Unicode.h"
 
@@ -79,10 +80,9 @@ ConfirmPill::Layout ConfirmPill::layout(const QString& summary, int64_t seconds,
     Key key{summary, seconds, widest};
     if (last && last->first == key) return last->second;
     QFontMetricsF labelMetrics(qt::font(Theme::Typography::label));
-    QFontMetricsF secondsMetrics(secondsFont());
     Layout l;
     QString secondsLabel = secondsText(seconds);
-    double secondsWidth = std::ceil(secondsMetrics.horizontalAdvance(secondsLabel));
+    double secondsWidth = std::ceil(TabularDigits::width(secondsLabel, secondsFont()));
     QSizeF cancel = PillTextButton::size(cancelLabel());
     QSizeF now = PillTextButton::size(nowLabel());
     double fixed = padding + ringSize + spacing + spacing + secondsWidth + spacing + 0.5 + spacing +
@@ -149,15 +149,14 @@ void ConfirmPill::paint(QPainter& painter, QPointF topLeft, const QString& summa
                         static_cast<int>(std::lround(progress.spanDegrees * 16)));
     }
     painter.setPen(ink);
-    painter.setFont(qt::font(Theme::Typography::monoStrong));
-    painter.drawText(l.ring, Qt::AlignCenter | Qt::TextSingleLine, QString::number(n));
+    TabularDigits::draw(painter, l.ring, Qt::AlignHCenter, QString::number(n),
+                        qt::font(Theme::Typography::monoStrong));
 
     int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
     painter.setFont(qt::font(Theme::Typography::label));
     painter.drawText(l.summary, flags, l.shownSummary);
-    painter.setFont(secondsFont());
     painter.setPen(qt::color(Theme::Palette::ink2(a)));
-    painter.drawText(l.seconds, flags, secondsText(n));
+    TabularDigits::draw(painter, l.seconds, Qt::AlignLeft, secondsText(n), secondsFont());
     painter.fillRect(l.divider, qt::color(Theme::Palette::hairlineStrong(a)));
 
     PillTextButton{ink, true}.paint(painter, l.cancel, cancelLabel(), pressed == Part::cancel, ink);
