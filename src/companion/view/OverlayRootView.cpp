@@ -214,6 +214,7 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
     QTransform full = BuddyFigure::breathing(figure.input.breath) * figure.transform;
     QRectF covered = m_figure.prepare(figure.input, figure.blend, context, pose.scale);
     figure.bounds = grown(full.mapRect(covered), 1);
+    figure.rings = BuddyFigure::solidRings(figure.input, figure.blend, context);
     s.figure = figure;
 
     QPointF centre = figureCentre(pose, m_origin);
@@ -337,6 +338,9 @@ QRegion OverlayRootView::solidRegion() const {
     if (m_scene.figure) {
         QTransform full = BuddyFigure::breathing(m_scene.figure->input.breath) * m_scene.figure->transform;
         region += pixelsOf(full.map(BuddyFigure::solidOutline()));
+        if (!m_scene.figure->rings.listening.isEmpty())
+            region += pixelsOf(full.map(m_scene.figure->rings.listening));
+        if (!m_scene.figure->rings.burst.isEmpty()) region += pixelsOf(full.map(m_scene.figure->rings.burst));
     }
     if (m_scene.bubble && m_scene.bubble->opacity > 0) {
         region += pixelsOf(BubbleShape{m_scene.bubble->placement.tailOnLeft}.outline(m_scene.bubble->rect));

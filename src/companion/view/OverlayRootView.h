@@ -105,6 +105,7 @@ class OverlayRootView {
         FigureTransition::Blend blend;
         QTransform transform;
         QRectF bounds;
+        BuddyFigure::SolidRings rings;  // without a compositor
         bool operator==(const FigureItem& o) const {
             return input == o.input && blend == o.blend && transform == o.transform;
         }

@@ -296,6 +296,56 @@ TEST_F(OverlayRootViewTest, AWideConfirmPillShowsItsWholeSummaryAndStaysOnTheScr
     }
 }
 
+// Symptom guarded against: on a plain X server voice input showed no level and
+// a finished task no burst, because both were drawn only for a compositor.
+TEST_F(OverlayRootViewTest, WithoutACompositorTheListeningRingsAndTheDoneBurstAreDrawnSolid) {
+    placeAt(Point{100, 100});
+    const QPoint centre(113, 113);
+    OverlayRootView root(model, QPointF(0, 0), QSizeF(400, 300));
+    // The solid pixels right of the body, along the line through its centre.
+    auto outside = [&] {
+        root.update(context(false));
+        QRegion shape = root.solidRegion();
+        QImage image = render(root, QSize(400, 300), false);
+        std::vector<int> xs;
+        for (int x = centre.x() + 17; x < centre.x() + 45; ++x) {
+            if (!shape.contains(QPoint(x, centre.y()))) continue;
+            EXPECT_EQ(at(image, x, centre.y()).alpha(), 255) << x;
+            xs.push_back(x);
+        }
+        return xs;
+    };
+    EXPECT_TRUE(outside().empty());  // at rest nothing is drawn there
+
+    model.set(BuddyState::listening);
+    model.setMicLevel(1);
+    for (int i = 0; i < 40; ++i) {
+        step();
+        root.update(context(false));
+    }
+    ASSERT_GT(model.micLevel(), 0.5);
+    std::vector<int> rings = outside();
+    ASSERT_FALSE(rings.empty());
+    // The inner ring at 11 points times 1 + 0.9 x the level; the outer further out.
+    double inner = 11 * (1 + 0.9 * model.micLevel());
+    EXPECT_TRUE(std::any_of(rings.begin(), rings.end(),
+                            [&](int x) { return std::abs(x - centre.x() - inner) <= 2; }));
+    EXPECT_TRUE(std::any_of(rings.begin(), rings.end(), [&](int x) { return x - centre.x() > inner + 4; }));
+    QImage image = render(root, QSize(400, 300), false);
+    QColor ring = at(image, rings.front(), centre.y());
+    EXPECT_TRUE(near(ring, qt::color(Theme::Palette::canopy(appearance)), 40)) << ring.name().toStdString();
+
+    model.set(BuddyState::done);
+    for (int i = 0; i < 27; ++i) {  // three quarters of the burst: 11 x 1.8 points out
+        step();
+        root.update(context(false));
+    }
+    std::vector<int> burst = outside();
+    EXPECT_FALSE(burst.empty());
+    step(0.3);  // over
+    EXPECT_TRUE(outside().empty());
+}
+
 TEST_F(OverlayRootViewTest, TheTrailIsDrawnDuringAFlightButNeverUnderReduceMotion) {
     placeAt(Point{100, 100});
     OverlayRootView root(model, QPointF(0, 0), QSizeF(1440, 900));

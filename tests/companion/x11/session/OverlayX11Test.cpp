@@ -37,12 +37,14 @@
 #include "companion/model/RecordingAnnouncements.h"
 #include "companion/model/SettableAccessibilityOptions.h"
 #include "companion/model/SteadyMediaClock.h"
+#include "companion/model/Theme.h"
 #include "companion/view/AccessibleAnnouncements.h"
 #include "companion/view/ConfirmPill.h"
 #include "companion/view/LabelPill.h"
 #include "companion/view/OverlayController.h"
 #include "companion/view/OverlayPanel.h"
 #include "companion/view/PaletteAppearance.h"
+#include "companion/view/QtTheme.h"
 #include "support/DecodedJpeg.h"
 #include "support/X11TestWindow.h"
 
@@ -147,6 +149,19 @@ class OverlayX11 : public ::testing::Test {
         XcbReply<xcb_shape_query_extents_reply_t> r(xcb_shape_query_extents_reply(
             c, xcb_shape_query_extents(c, static_cast<xcb_window_t>(window)), nullptr));
         return r && r->bounding_shaped != 0;
+    }
+    // What the screen shows at one pixel.
+    QColor rootPixel(int x, int y) {
+        xcb_connection_t* c = conn->get();
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        XcbReply<xcb_get_image_reply_t> r(
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(x),
+                                              static_cast<int16_t>(y), 1, 1, ~0u),
+                                nullptr));
+        if (!r || xcb_get_image_data_length(r.get()) < 4) return {};
+        const uint8_t* bgrx = xcb_get_image_data(r.get());
+        return QColor(bgrx[2], bgrx[1], bgrx[0]);
     }
     static bool covers(const std::vector<xcb_rectangle_t>& rects, int x, int y) {
         for (const auto& r : rects) {
@@ -432,6 +447,35 @@ TEST_F(OverlayX11, WithoutACompositorThePanelIsShapedToWhatItDrawsAndWithOneItIs
     EXPECT_TRUE(unshaped);
     EXPECT_TRUE(pump([&] { return !controller->composited(); }, 6s));
     EXPECT_TRUE(pump([&] { return boundingShaped(panel->windowNumber()); }));
+}
+
+// Symptom guarded against: on a plain X server voice input gave no level
+// feedback, since the listening rings were drawn only for a compositor.
+TEST_F(OverlayX11, WithoutACompositorTheListeningRingsAreOnScreen) {
+    controller->show();
+    placeAt(Point{400, 300});
+    ASSERT_FALSE(controller->composited()) << "a compositor already runs on the test display";
+    OverlayPanel* panel = controller->panels().at(0);
+    const int cx = 413, cy = 313;  // the body's centre, 13 points from the tip
+    // Right of the body, along the line through its centre: on screen and in the ring's colour.
+    auto ringPixels = [&] {
+        auto bounding = shape(panel->windowNumber(), XCB_SHAPE_SK_BOUNDING);
+        QColor canopy = qt::color(Theme::Palette::canopy(appearance));
+        int found = 0;
+        for (int x = cx + 17; x < cx + 45; ++x) {
+            if (!covers(bounding, x, cy)) continue;
+            QColor seen = rootPixel(x, cy);
+            if (std::abs(seen.red() - canopy.red()) + std::abs(seen.green() - canopy.green()) +
+                    std::abs(seen.blue() - canopy.blue()) <
+                60)
+                ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(ringPixels(), 0);
+    model->set(BuddyState::listening);
+    model->setMicLevel(1);
+    EXPECT_TRUE(pump([&] { return ringPixels() >= 2; }, 3s)) << "no ring pixels on screen";
 }
 
 std::vector<std::pair<QObject*, QString>> heard;
