@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <iostream>
 #include <mutex>
 
 #include "backends/linux/PixmanScaler.h"
@@ -46,6 +47,7 @@
 #include "companion/view/PaletteAppearance.h"
 #include "companion/view/QtTheme.h"
 #include "support/DecodedJpeg.h"
+#include "support/LineChild.h"
 #include "support/X11TestWindow.h"
 
 extern char** environ;
@@ -498,6 +500,71 @@ TEST_F(OverlayX11, AnnouncementsReachTheAccessibilityBridgeAsNameChanges) {
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].first, sink.statusObject());
     EXPECT_EQ(heard[0].second, QStringLiteral("Noravel is Working"));
+}
+
+// Prints each change of an accessible name in the process given, with the
+// source's role and whether its application lists it among its children.
+const char* nameListener = R"PY(
+import sys
+import gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi
+
+pid = int(sys.argv[1])
+
+def heard(event):
+    source = event.source
+    try:
+        if source.get_process_id() != pid:
+            return
+        app = source.get_application()
+        listed = any(app.get_child_at_index(i) == source for i in range(app.get_child_count()))
+        fields = ['EVENT', source.get_role_name(), 'listed' if listed else 'unlisted', source.get_name()]
+    except Exception as error:
+        fields = ['ERROR', str(error)]
+    print('\t'.join(fields), flush=True)
+
+listener = Atspi.EventListener.new(heard)
+listener.register('object:property-change:accessible-name')
+print('READY', flush=True)
+Atspi.event_main()
+)PY";
+
+// Symptom guarded against: announcements that no screen reader on the
+// accessibility bus ever heard, and a priority it could not tell.
+TEST_F(OverlayX11, AnAnnouncementReachesAListenerOnTheAccessibilityBusWithItsTextAndPriority) {
+    ASSERT_TRUE(pump([] { return QAccessible::isActive(); }))
+        << "Qt's accessibility bridge is not active in this session";
+    AccessibleAnnouncements sink;
+    test::LineChild listener({"/usr/bin/python3", "-c", nameListener, std::to_string(::getpid())});
+    auto line = [&](const std::string& wanted) {
+        std::optional<size_t> at;
+        pump(
+            [&] {
+                at = listener.waitFor(
+                    0, [&](const std::string& l) { return l == wanted; }, 0ms);
+                return at.has_value();
+            },
+            10s);
+        return at.has_value();
+    };
+    ASSERT_TRUE(line("READY")) << "the listener did not start";
+    // Qt sends events only for what a listener has registered: it may take a moment to learn of this one.
+    bool polite = pump(
+        [&] {
+            sink.announce("Noravel is Working", Announcements::Priority::medium);
+            return listener
+                .waitFor(
+                    0, [](const std::string& l) { return l.rfind("EVENT", 0) == 0; }, 50ms)
+                .has_value();
+        },
+        10s);
+    EXPECT_TRUE(polite);
+    EXPECT_TRUE(line("EVENT\tstatus bar\tlisted\tNoravel is Working"));
+    sink.announce("Noravel wants to delete 3 files in 5 seconds", Announcements::Priority::high);
+    EXPECT_TRUE(line("EVENT\talert\tlisted\tNoravel wants to delete 3 files in 5 seconds"));
+    if (HasFailure())
+        for (const std::string& l : listener.lines()) std::cout << "heard: " << l << "\n";
 }
 
 }  // namespace
