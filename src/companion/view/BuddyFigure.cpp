@@ -218,7 +218,9 @@ BuddyFigure::SolidRings BuddyFigure::ringsOf(double listening, double micLevel, 
     if (listening >= 0.5) {
         Ring inner = innerRing(micLevel, reduceMotion);
         rings.listening = stroke(1.6, inner.scale);
-        if (auto outer = outerRing(micLevel, reduceMotion)) rings.listening += stroke(1.2, outer->scale);
+        // Apart at every level: added, not united.
+        if (auto outer = outerRing(micLevel, reduceMotion))
+            rings.listening.addPath(stroke(1.2, outer->scale));
     }
     if (auto ring = burstRing(burst)) rings.burst = stroke(2, ring->scale);
     return rings;
