@@ -66,8 +66,12 @@ void SessionBuddy::requestConfirm(const std::string& id, const std::string& summ
 }
 
 void SessionBuddy::draw(const Ink& mark) {
-    m_tokens[mark.id] = mark.color;
     m_model.draw(modelInk(mark, m_appearance));
+    // Marks leave the model when they expire: their tokens go with them.
+    std::set<std::string> live;
+    for (const BuddyModel::Ink& m : m_model.ink()) live.insert(m.id);
+    std::erase_if(m_tokens, [&live](const auto& entry) { return live.count(entry.first) == 0; });
+    m_tokens[mark.id] = mark.color;
 }
 
 std::vector<SessionOverlay::Ink> SessionBuddy::ink() const {
@@ -101,6 +105,10 @@ void SessionBuddy::setOnStop(std::function<void()> onStop) {
 
 void SessionBuddy::setOnConfirm(std::function<void(const std::string& id, bool approved)> onConfirm) {
     m_model.setOnConfirm(std::move(onConfirm));
+}
+
+size_t SessionBuddy::tokensKept() const {
+    return m_tokens.size();
 }
 
 bool SessionBuddy::visibleToCapture() const {

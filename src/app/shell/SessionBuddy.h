@@ -36,6 +36,8 @@ class SessionBuddy final : public SessionOverlay {
     void setOnConfirm(std::function<void(const std::string& id, bool approved)> onConfirm) override;
     [[nodiscard]] bool visibleToCapture() const override;
     [[nodiscard]] double now() const override;
+    // How many marks' tokens are held.
+    [[nodiscard]] size_t tokensKept() const;
 
   private:
     BuddyModel& m_model;

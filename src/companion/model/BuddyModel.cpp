@@ -31,6 +31,23 @@ int64_t wholeSeconds(double seconds) {
     return static_cast<int64_t>(seconds);
 }
 
+// The first `count` user-perceived characters, at a cost bounded by `count`
+// however long the text: a character of more than 32 bytes is cut short.
+std::string bounded(std::string_view text, size_t count) {
+    size_t cap = count * 32;
+    if (text.size() > cap) {
+        size_t end = cap;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        text = text.substr(0, end);
+    }
+    return unicode::prefixGraphemes(text, count);
+}
+
+BuddyModel::Ink boundedInk(BuddyModel::Ink ink) {
+    if (ink.text) ink.text = bounded(*ink.text, BuddyModel::captionLength);
+    return ink;
+}
+
 }  // namespace
 
 BuddyModel::BuddyModel(Services services)
@@ -98,7 +115,7 @@ void BuddyModel::set(BuddyState state, std::optional<std::string> text) {
     m_state = state;
 
     notify(Field::labelText);
-    m_labelText = text ? std::move(*text) : word(state);
+    m_labelText = text ? bounded(*text, labelTextLength) : word(state);
 
     if (state != old) {
         m_lastStateChange = now;
@@ -155,6 +172,7 @@ void BuddyModel::transcript(std::string text) {
 
 void BuddyModel::setBubble(std::optional<Bubble> bubble) {
     checkThread();
+    if (bubble) bubble->text = bounded(bubble->text, bubbleTextLength);
     notify(Field::bubble);
     m_bubble = std::move(bubble);
 }
@@ -167,9 +185,10 @@ void BuddyModel::requestConfirm(std::string id, std::string summary, double coun
     checkThread();
     // Not a number gives the shortest countdown rather than one that cannot be drawn.
     double total = std::isnan(countdownSeconds) ? 1.0 : std::max(countdownSeconds, 1.0);
-    std::string lowered = unicode::lowercased(summary);
+    std::string kept = bounded(summary, summaryLength);
+    std::string lowered = unicode::lowercased(kept);
     notify(Field::confirm);
-    m_confirm = Confirm{std::move(id), std::move(summary), total, m_clock.now(), 0, std::nullopt};
+    m_confirm = Confirm{std::move(id), std::move(kept), total, m_clock.now(), 0, std::nullopt};
     set(BuddyState::waiting, L("Waiting for you"));
     m_announcer.announce(L("Noravel wants to %@ in %lld seconds", lowered, wholeSeconds(countdownSeconds)),
                          true);
@@ -203,11 +222,12 @@ void BuddyModel::hoverConfirm(bool hovering) {
 void BuddyModel::draw(Ink ink) {
     checkThread();
     notify(Field::ink);
-    m_ink.push_back(std::move(ink));
+    m_ink.push_back(boundedInk(std::move(ink)));
 }
 
 void BuddyModel::setInk(std::vector<Ink> ink) {
     checkThread();
+    for (Ink& mark : ink) mark = boundedInk(std::move(mark));
     notify(Field::ink);
     m_ink = std::move(ink);
 }

@@ -158,6 +158,13 @@ class BuddyModel {
     using ConfirmAnswer = std::function<void(const std::string& confirmID, bool approved)>;
     void setOnConfirm(ConfirmAnswer onConfirm) { m_onConfirm = std::move(onConfirm); }
 
+    // The brain's texts may be of any length; of each, the model keeps no more
+    // user-perceived characters than these, more than the overlay can show.
+    static constexpr size_t bubbleTextLength = 1000;
+    static constexpr size_t summaryLength = 1000;
+    static constexpr size_t labelTextLength = 200;
+    static constexpr size_t captionLength = 200;
+
     // The state, and the label pill's text (the state's word when none is given).
     void set(BuddyState state, std::optional<std::string> text = std::nullopt);
     // A status label from the brain, with the optional detail of a working label.

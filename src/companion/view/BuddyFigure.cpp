@@ -39,6 +39,11 @@ Glyph glyphOf(BuddyState state) {
     }
 }
 
+QColor opaque(QColor c) {
+    c.setAlpha(255);
+    return c;
+}
+
 void strokeRing(QPainter& p, const QColor& color, double width, double scale, double opacity) {
     if (opacity <= 0) return;
     p.save();
@@ -198,6 +203,39 @@ QPainterPath BuddyFigure::solidOutline() {
     return solid;
 }
 
+BuddyFigure::SolidRings BuddyFigure::ringsOf(double listening, double micLevel, bool reduceMotion,
+                                             std::optional<double> burst) {
+    auto stroke = [](double width, double scale) {
+        QPainterPath circle;
+        double r = ringDiameter / 2 * scale;
+        circle.addEllipse(bodyCentre, r, r);
+        QPainterPathStroker stroker;
+        stroker.setWidth(width * scale);
+        return stroker.createStroke(circle);
+    };
+    SolidRings rings;
+    // Half faded in or more, as a fading pill: solid strokes have no in-between.
+    if (listening >= 0.5) {
+        Ring inner = innerRing(micLevel, reduceMotion);
+        rings.listening = stroke(1.6, inner.scale);
+        // Apart at every level: added, not united.
+        if (auto outer = outerRing(micLevel, reduceMotion))
+            rings.listening.addPath(stroke(1.2, outer->scale));
+    }
+    if (auto ring = burstRing(burst)) rings.burst = stroke(2, ring->scale);
+    return rings;
+}
+
+BuddyFigure::SolidRings BuddyFigure::solidRings(const Input& input, const FigureTransition::Blend& blend,
+                                                const ViewContext& context) {
+    if (context.composited) return {};
+    Layers from = layers(blend.from, context), to = layers(blend.to, context);
+    double listening = from.listening + (to.listening - from.listening) * blend.progress;
+    bool involved = blend.from == BuddyState::listening || blend.to == BuddyState::listening;
+    return ringsOf(listening, involved ? input.micLevel : 0, Theme::Motion::reduce(*context.options),
+                   input.burst);
+}
+
 QImage BuddyFigure::render(const Key& key, const Input& input, const ViewContext& context) const {
     const AppearanceSource& a = *context.appearance;
     QRectF area = imageRect();
@@ -217,8 +255,13 @@ QImage BuddyFigure::render(const Key& key, const Input& input, const ViewContext
         p.scale(k, k);
         p.translate(-area.topLeft());
 
-        // Rings and the burst need a compositor to be seen through.
-        if (key.composited) {
+        // Without a compositor rings and the burst are opaque strokes; with one, seen through.
+        if (!key.composited) {
+            SolidRings rings =
+                ringsOf(mix(from.listening, to.listening), key.micLevel, key.reduceMotion, key.burst);
+            p.fillPath(rings.listening, opaque(canopy));
+            p.fillPath(rings.burst, opaque(qt::color(Theme::Palette::landed(a))));
+        } else {
             double listening = mix(from.listening, to.listening);
             if (listening > 0) {
                 Ring inner = innerRing(key.micLevel, key.reduceMotion);
@@ -336,7 +379,12 @@ QRectF BuddyFigure::prepare(const Input& input, const FigureTransition::Blend& b
                                        : QRectF(area.x() + left / k, area.y() + top / k,
                                                 (right - left + 1) / k, (bottom - top + 1) / k);
     }
-    if (!context.composited) return m_used.united(solidOutline().boundingRect());
+    if (!context.composited) {
+        SolidRings rings = solidRings(input, blend, context);
+        return m_used.united(solidOutline().boundingRect())
+            .united(rings.listening.boundingRect())
+            .united(rings.burst.boundingRect());
+    }
     return m_used;
 }
 
@@ -355,6 +403,9 @@ void BuddyFigure::paint(QPainter& painter, const Input& input, const FigureTrans
     if (!context.composited) {
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.fillPath(solidOutline(), Qt::white);
+        SolidRings rings = solidRings(input, blend, context);
+        painter.fillPath(rings.listening, opaque(qt::color(Theme::Palette::canopy(*context.appearance))));
+        painter.fillPath(rings.burst, opaque(qt::color(Theme::Palette::landed(*context.appearance))));
         painter.setRenderHint(QPainter::Antialiasing);
     }
     // The image's own margins are clear, so its edges need no antialiasing;

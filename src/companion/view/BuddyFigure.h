@@ -66,6 +66,15 @@ class BuddyFigure {
     [[nodiscard]] static QRectF imageRect();
     // The opaque outline drawn without a compositor, for the window shape.
     [[nodiscard]] static QPainterPath solidOutline();
+    // Without a compositor the listening rings and the done burst are drawn
+    // as opaque strokes, like the body: the areas they cover, on the grid
+    // before breathing.
+    struct SolidRings {
+        QPainterPath listening;
+        QPainterPath burst;
+    };
+    [[nodiscard]] static SolidRings solidRings(const Input& input, const FigureTransition::Blend& blend,
+                                               const ViewContext& context);
 
     // Draws on the painter's current grid; `blend` is the state cross-fade.
     void paint(QPainter& painter, const Input& input, const FigureTransition::Blend& blend,
@@ -90,6 +99,8 @@ class BuddyFigure {
         friend bool operator==(const Key&, const Key&) = default;
     };
 
+    [[nodiscard]] static SolidRings ringsOf(double listening, double micLevel, bool reduceMotion,
+                                            std::optional<double> burst);
     [[nodiscard]] QImage render(const Key& key, const Input& input, const ViewContext& context) const;
 
     std::optional<Key> m_key;

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "companion/model/Theme.h"
 #include "companion/view/FloatingSurface.h"
 #include "companion/view/PillTextButton.h"
 #include "companion/view/QtTheme.h"
+#include "companion/view/TabularDigits.h"
 #include "core/text/TextCatalog.h"
 #include "core/text/Unicode.h"
 
@@ -71,21 +73,22 @@ QString ConfirmPill::approveActionName() {
     return QString::fromStdString(L("Do it now"));
 }
 
-ConfirmPill::Layout ConfirmPill::layout(const QString& summary, int64_t seconds) {
+ConfirmPill::Layout ConfirmPill::layout(const QString& summary, int64_t seconds, double widest) {
     // Asked for several times a frame with the same values: measured once.
-    thread_local std::optional<std::pair<std::pair<QString, int64_t>, Layout>> last;
-    if (last && last->first.first == summary && last->first.second == seconds) return last->second;
+    using Key = std::tuple<QString, int64_t, double>;
+    thread_local std::optional<std::pair<Key, Layout>> last;
+    Key key{summary, seconds, widest};
+    if (last && last->first == key) return last->second;
     QFontMetricsF labelMetrics(qt::font(Theme::Typography::label));
-    QFontMetricsF secondsMetrics(secondsFont());
     Layout l;
     QString secondsLabel = secondsText(seconds);
-    double secondsWidth = std::ceil(secondsMetrics.horizontalAdvance(secondsLabel));
+    double secondsWidth = std::ceil(TabularDigits::width(secondsLabel, secondsFont()));
     QSizeF cancel = PillTextButton::size(cancelLabel());
     QSizeF now = PillTextButton::size(nowLabel());
     double fixed = padding + ringSize + spacing + spacing + secondsWidth + spacing + 0.5 + spacing +
                    cancel.width() + spacing + now.width() + padding;
     double natural = std::ceil(labelMetrics.horizontalAdvance(summary));
-    double room = std::max(std::floor(maxWidth - fixed), 0.0);
+    double room = std::max(std::floor(widest - fixed), 0.0);
     l.shownSummary = summary;
     double summaryWidth = natural;
     if (natural > room) {
@@ -108,7 +111,7 @@ ConfirmPill::Layout ConfirmPill::layout(const QString& summary, int64_t seconds)
     l.now = centred(x, now.width(), now.height());
     x += now.width() + padding;
     l.size = QSizeF(x, height);
-    last.emplace(std::make_pair(summary, seconds), l);
+    last.emplace(std::move(key), l);
     return l;
 }
 
@@ -120,10 +123,10 @@ ConfirmPill::Part ConfirmPill::hit(const Layout& layout, QPointF local) {
 
 void ConfirmPill::paint(QPainter& painter, QPointF topLeft, const QString& summary, double remaining,
                         double total, bool hovering, Part pressed, const ViewContext& context,
-                        SurfaceCache* shadows) {
+                        SurfaceCache* shadows, double widest) {
     const AppearanceSource& a = *context.appearance;
     int64_t n = shownSeconds(remaining);
-    Layout l = layout(summary, n);
+    Layout l = layout(summary, n, widest);
     painter.save();
     painter.translate(topLeft);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -146,15 +149,14 @@ void ConfirmPill::paint(QPainter& painter, QPointF topLeft, const QString& summa
                         static_cast<int>(std::lround(progress.spanDegrees * 16)));
     }
     painter.setPen(ink);
-    painter.setFont(qt::font(Theme::Typography::monoStrong));
-    painter.drawText(l.ring, Qt::AlignCenter | Qt::TextSingleLine, QString::number(n));
+    TabularDigits::draw(painter, l.ring, Qt::AlignHCenter, QString::number(n),
+                        qt::font(Theme::Typography::monoStrong));
 
     int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
     painter.setFont(qt::font(Theme::Typography::label));
     painter.drawText(l.summary, flags, l.shownSummary);
-    painter.setFont(secondsFont());
     painter.setPen(qt::color(Theme::Palette::ink2(a)));
-    painter.drawText(l.seconds, flags, secondsText(n));
+    TabularDigits::draw(painter, l.seconds, Qt::AlignLeft, secondsText(n), secondsFont());
     painter.fillRect(l.divider, qt::color(Theme::Palette::hairlineStrong(a)));
 
     PillTextButton{ink, true}.paint(painter, l.cancel, cancelLabel(), pressed == Part::cancel, ink);

@@ -21,9 +21,9 @@ class SurfaceCache;
 class ConfirmPill {
   public:
     static constexpr double height = 34;
-    // The pill grows with its summary up to the width of the area it is
-    // centred in; a longer summary is cut with an ellipsis, so the buttons
-    // always stay on screen.
+    // The pill grows with its summary, on one line, up to the width of the
+    // screen it is on; only a longer summary is cut with an ellipsis, so the
+    // buttons always stay on screen. The width assumed where no screen is given:
     static constexpr double maxWidth = 600;
 
     struct Layout {
@@ -36,7 +36,8 @@ class ConfirmPill {
         QRectF cancel;
         QRectF now;
     };
-    [[nodiscard]] static Layout layout(const QString& summary, int64_t shownSeconds);
+    [[nodiscard]] static Layout layout(const QString& summary, int64_t shownSeconds,
+                                       double widest = maxWidth);
 
     enum class Part { none, cancel, now };
     [[nodiscard]] static Part hit(const Layout& layout, QPointF local);
@@ -63,7 +64,7 @@ class ConfirmPill {
 
     static void paint(QPainter& painter, QPointF topLeft, const QString& summary, double remaining,
                       double total, bool hovering, Part pressed, const ViewContext& context,
-                      SurfaceCache* shadows);
+                      SurfaceCache* shadows, double widest = maxWidth);
 };
 
 }  // namespace taluvar

@@ -219,7 +219,13 @@ void OverlayController::step() {
             panel->setHitArea(hit);
     }
 
-    if (m_model.confirm()) {
+    if (const auto& confirm = m_model.confirm()) {
+        // A confirmation that replaces another starts unhovered, wherever the pointer is.
+        std::pair<std::string, double> asked{confirm->id, confirm->start};
+        if (asked != m_hovered) {
+            m_hovered = asked;
+            m_hovering = false;
+        }
         bool hovering = pill && pill->contains(pointer);
         if (hovering != m_hovering) {
             m_hovering = hovering;
@@ -227,6 +233,7 @@ void OverlayController::step() {
         }
     } else {
         m_hovering = false;
+        m_hovered.reset();
         for (const auto& panel : m_panels) panel->returnKeyboard();
     }
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "companion/model/BuddyModel.h"
@@ -95,6 +97,7 @@ class OverlayController {
     std::optional<double> m_raised;
     std::optional<Rect> m_hitArea;
     bool m_hovering = false;
+    std::optional<std::pair<std::string, double>> m_hovered;  // the confirmation hovered: id, start
     std::vector<Rect> m_drawn;
 };
 

@@ -251,7 +251,8 @@ OverlayPanel::Pressed OverlayPanel::partAt(QPointF local) const {
                                                                                              : Pressed::none;
     }
     if (look.kind == PillContent::Kind::confirm) {
-        auto layout = ConfirmPill::layout(look.text, ConfirmPill::shownSeconds(look.remaining));
+        auto layout =
+            ConfirmPill::layout(look.text, ConfirmPill::shownSeconds(look.remaining), look.screenWidth);
         switch (ConfirmPill::hit(layout, inPill)) {
             case ConfirmPill::Part::cancel:
                 return Pressed::cancel;

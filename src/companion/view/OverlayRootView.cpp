@@ -93,6 +93,23 @@ QRegion pixelsOf(const QPainterPath& path) {
     return QRegion(QBitmap::fromImage(mask.createAlphaMask())).translated(bounds.topLeft());
 }
 
+// A region's pixels on a grid of `step`: few distinct edges however many marks,
+// so that masking them out of a frame stays cheap, and antialiased edges are in.
+std::vector<QRectF> onGrid(const QRegion& region, int step) {
+    QRegion coarse;
+    auto down = [step](int v) { return static_cast<int>(std::floor(static_cast<double>(v) / step)) * step; };
+    for (const QRect& r : region) {
+        int x0 = down(r.left() - 1), y0 = down(r.top() - 1);
+        int x1 = down(r.right() + 1 + step), y1 = down(r.bottom() + 1 + step);
+        coarse += QRect(x0, y0, x1 - x0, y1 - y0);
+    }
+    std::vector<QRectF> rects;
+    for (const QRect& r : coarse) rects.emplace_back(r);
+    return rects;
+}
+
+constexpr int maskGrid = 4;
+
 }  // namespace
 
 OverlayRootView::OverlayRootView(const BuddyModel& model, QPointF origin, QSizeF size)
@@ -150,7 +167,12 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
     s.global.accent = qt::color(Theme::Palette::canopy(*context.appearance)).rgba();
     s.global.dark = context.appearance->appearance() == Appearance::dark;
 
-    for (const BuddyModel::Ink& ink : m_model.ink()) s.ink.push_back({ink, InkView::bounds(ink, m_origin)});
+    for (const BuddyModel::Ink& ink : m_model.ink()) {
+        // A mark does not change while it is on screen: its pixels are worked out once.
+        auto same = std::find_if(m_scene.ink.begin(), m_scene.ink.end(),
+                                 [&ink](const InkItem& item) { return item.ink == ink; });
+        s.ink.push_back(same != m_scene.ink.end() ? *same : inkItem(ink));
+    }
 
     // Trail and ripple are translucent by nature: only a compositor shows them.
     if (!pose.trail.empty() && !reduceMotion && context.composited) {
@@ -171,7 +193,8 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
     m_transition.update(m_model.state(), pose.time);
     QPointF tip = qt::point(pose.tip) - m_origin;
     bool figureHere = m_model.visible() && isNear(tip, m_size);
-    PillContent::Look look = figureHere ? PillContent::choose(m_model, pose.time) : PillContent::Look{};
+    PillContent::Look look =
+        figureHere ? PillContent::choose(m_model, pose.time, m_size.width()) : PillContent::Look{};
     m_pill.update(look, m_model.state(), pose.time, options);
     if (!figureHere) return s;
 
@@ -191,6 +214,7 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
     QTransform full = BuddyFigure::breathing(figure.input.breath) * figure.transform;
     QRectF covered = m_figure.prepare(figure.input, figure.blend, context, pose.scale);
     figure.bounds = grown(full.mapRect(covered), 1);
+    figure.rings = BuddyFigure::solidRings(figure.input, figure.blend, context);
     s.figure = figure;
 
     QPointF centre = figureCentre(pose, m_origin);
@@ -219,13 +243,22 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
         if (look.state == BuddyState::thinking && !reduceMotion) pill.phase = LabelPill::sweep(pose.time);
     }
     for (const auto& layer : pill.layers) {
-        QSizeF size = PillContent::size(layer.look);
-        QRectF r(PillContent::topLeft(pill.centre, size), size);
+        QRectF r(PillContent::topLeft(layer.look, pill.centre), PillContent::size(layer.look));
         pill.bounds = pill.bounds.united(r.marginsAdded(SurfaceCache::shadowReach));
         if (layer.look == look && look.kind != PillContent::Kind::none) pill.rect = r;
     }
     if (!pill.layers.empty()) s.pill = pill;
     return s;
+}
+
+OverlayRootView::InkItem OverlayRootView::inkItem(const BuddyModel::Ink& ink) const {
+    InkItem item{ink, InkView::bounds(ink, m_origin), pixelsOf(InkView::covered(ink, m_origin)), {}};
+    // Only the stroke is masked, so what the brain marked stays in sight; a caption is masked whole.
+    if (InkView::kind(ink.shape) == InkView::Kind::text)
+        item.covering = {item.bounds};
+    else
+        item.covering = onGrid(item.solid, maskGrid);
+    return item;
 }
 
 QRegion OverlayRootView::all(const Scene& s) {
@@ -290,7 +323,7 @@ std::optional<QRectF> OverlayRootView::pillFrame() const {
 
 std::vector<QRectF> OverlayRootView::drawnAreas() const {
     std::vector<QRectF> areas;
-    for (const auto& ink : m_scene.ink) areas.push_back(ink.bounds);
+    for (const auto& ink : m_scene.ink) areas.insert(areas.end(), ink.covering.begin(), ink.covering.end());
     for (const QRect& r : m_scene.trailRegion) areas.emplace_back(r);
     if (!m_scene.rippleBounds.isEmpty()) areas.push_back(m_scene.rippleBounds);
     if (m_scene.figure) areas.push_back(m_scene.figure->bounds);
@@ -301,10 +334,13 @@ std::vector<QRectF> OverlayRootView::drawnAreas() const {
 
 QRegion OverlayRootView::solidRegion() const {
     QRegion region;
-    for (const auto& ink : m_scene.ink) region += pixelsOf(InkView::covered(ink.ink, m_origin));
+    for (const auto& ink : m_scene.ink) region += ink.solid;
     if (m_scene.figure) {
         QTransform full = BuddyFigure::breathing(m_scene.figure->input.breath) * m_scene.figure->transform;
         region += pixelsOf(full.map(BuddyFigure::solidOutline()));
+        if (!m_scene.figure->rings.listening.isEmpty())
+            region += pixelsOf(full.map(m_scene.figure->rings.listening));
+        if (!m_scene.figure->rings.burst.isEmpty()) region += pixelsOf(full.map(m_scene.figure->rings.burst));
     }
     if (m_scene.bubble && m_scene.bubble->opacity > 0) {
         region += pixelsOf(BubbleShape{m_scene.bubble->placement.tailOnLeft}.outline(m_scene.bubble->rect));
@@ -314,7 +350,7 @@ QRegion OverlayRootView::solidRegion() const {
             if (layer.opacity < 0.5) continue;
             QSizeF size = PillContent::size(layer.look);
             QPainterPath capsule;
-            capsule.addRoundedRect(QRectF(PillContent::topLeft(m_scene.pill->centre, size), size),
+            capsule.addRoundedRect(QRectF(PillContent::topLeft(layer.look, m_scene.pill->centre), size),
                                    size.height() / 2, size.height() / 2);
             region += pixelsOf(capsule);
         }
@@ -334,9 +370,7 @@ void OverlayRootView::paint(QPainter& painter, const QRectF& area, const ViewCon
         if (!context.composited) {
             QColor c = qt::color(ink.ink.color);
             c.setAlpha(255);
-            painter.setRenderHint(QPainter::Antialiasing, false);
-            painter.fillPath(InkView::covered(ink.ink, m_origin), c);
-            painter.setRenderHint(QPainter::Antialiasing);
+            for (const QRect& r : ink.solid) painter.fillRect(r, c);
         }
         InkView::paint(painter, ink.ink, m_origin);
     }

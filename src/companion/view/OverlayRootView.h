@@ -97,12 +97,15 @@ class OverlayRootView {
     struct InkItem {
         BuddyModel::Ink ink;
         QRectF bounds;
+        QRegion solid;                 // the pixels the mark paints
+        std::vector<QRectF> covering;  // those pixels on a coarse grid, for masking captures
     };
     struct FigureItem {
         BuddyFigure::Input input;
         FigureTransition::Blend blend;
         QTransform transform;
         QRectF bounds;
+        BuddyFigure::SolidRings rings;  // without a compositor
         bool operator==(const FigureItem& o) const {
             return input == o.input && blend == o.blend && transform == o.transform;
         }
@@ -145,6 +148,7 @@ class OverlayRootView {
     };
 
     [[nodiscard]] Scene compute(const ViewContext& context);
+    [[nodiscard]] InkItem inkItem(const BuddyModel::Ink& ink) const;
     [[nodiscard]] static QRegion difference(const Scene& before, const Scene& after);
     [[nodiscard]] static QRegion all(const Scene& scene);
 

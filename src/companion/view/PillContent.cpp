@@ -11,10 +11,11 @@
 
 namespace taluvar {
 
-PillContent::Look PillContent::choose(const BuddyModel& model, double time) {
+PillContent::Look PillContent::choose(const BuddyModel& model, double time, double screenWidth) {
     Look look;
     if (const auto& confirm = model.confirm()) {
         look.kind = Kind::confirm;
+        look.screenWidth = screenWidth;
         look.state = model.state();
         look.text = QString::fromStdString(confirm->summary);
         look.remaining = confirm->remaining(time);
@@ -33,15 +34,19 @@ QSizeF PillContent::size(const Look& look) {
         case Kind::label:
             return LabelPill::layout(look.text).size;
         case Kind::confirm:
-            return ConfirmPill::layout(look.text, ConfirmPill::shownSeconds(look.remaining)).size;
+            return ConfirmPill::layout(look.text, ConfirmPill::shownSeconds(look.remaining), look.screenWidth)
+                .size;
         case Kind::none:
             break;
     }
     return {};
 }
 
-QPointF PillContent::topLeft(QPointF centre, QSizeF size) {
-    return {std::round(centre.x() - size.width() / 2), std::round(centre.y() - size.height() / 2)};
+QPointF PillContent::topLeft(const Look& look, QPointF centre) {
+    QSizeF s = size(look);
+    double x = std::round(centre.x() - s.width() / 2);
+    if (look.kind == Kind::confirm) x = std::clamp(x, 0.0, std::max(look.screenWidth - s.width(), 0.0));
+    return {x, std::round(centre.y() - s.height() / 2)};
 }
 
 void PillContent::update(const Look& look, BuddyState state, double time,
@@ -79,7 +84,7 @@ void PillContent::paint(QPainter& painter, QPointF centre, double time, ConfirmP
             opacity = 1;
         }
         if (opacity <= 0) continue;
-        QPointF at = topLeft(centre, size(layer.look));
+        QPointF at = topLeft(layer.look, centre);
         painter.save();
         painter.setOpacity(painter.opacity() * opacity);
         bool current = layer.look == m_current;
@@ -122,7 +127,7 @@ void PillContent::paintLayer(QPainter& painter, const Look& look, QPointF at, do
                 LabelPill::paint(p, inside, look.state, look.text, time, context, &surface);
             } else if (look.kind == Kind::confirm) {
                 ConfirmPill::paint(p, inside, look.text, look.remaining, look.total, look.hovering, pressed,
-                                   context, &surface);
+                                   context, &surface, look.screenWidth);
             }
         }
         image.setDevicePixelRatio(wanted.scale);

@@ -35,13 +35,16 @@ class PillContent {
         double remaining = 0;
         double total = 0;
         bool hovering = false;
+        double screenWidth = ConfirmPill::maxWidth;  // how wide the confirm pill may grow
         friend bool operator==(const Look&, const Look&) = default;
     };
-    [[nodiscard]] static Look choose(const BuddyModel& model, double time);
+    [[nodiscard]] static Look choose(const BuddyModel& model, double time,
+                                     double screenWidth = ConfirmPill::maxWidth);
     [[nodiscard]] static QSizeF size(const Look& look);
-    // Where a pill of `size` centred on `centre` begins: on whole points, so
-    // that its cached surface is copied without resampling.
-    [[nodiscard]] static QPointF topLeft(QPointF centre, QSizeF size);
+    // Where the pill centred on `centre` begins: on whole points, so that its
+    // cached surface is copied without resampling; a confirm pill is kept
+    // within its screen, so its buttons can always be reached.
+    [[nodiscard]] static QPointF topLeft(const Look& look, QPointF centre);
 
     // One pill to draw, with its opacity in the fade.
     struct Layer {

@@ -61,9 +61,11 @@ const Breaks& breaksOf(const QString& text, const QFont& font, double width, int
     layout.setTextOption(option);
     layout.beginLayout();
     std::vector<QTextLine> lines;
+    // One line past the kept ones tells whether the text runs over; the rest is never laid out.
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         lines.push_back(line);
+        if (static_cast<int>(lines.size()) > maxLines) break;
     }
     layout.endLayout();
     for (size_t i = 0; i < lines.size() && static_cast<int>(i) < maxLines; ++i) {

@@ -44,6 +44,25 @@ TEST_F(SessionBuddyTest, InkIsDrawnInThePaletteAndReadBackWithItsToken) {
     EXPECT_EQ(model->ink()[1].color, Theme::Palette::sky(appearance));
 }
 
+TEST_F(SessionBuddyTest, ExpiredMarksDoNotKeepTheirTokens) {
+    // A long session marks thousands of things, each for a moment.
+    for (int i = 0; i < 1000; ++i) {
+        SessionOverlay::Ink m = mark("m" + std::to_string(i), i % 2 == 0 ? "hold" : "sky");
+        m.until = t0 + i + 0.5;
+        buddy.draw(m);
+        stepAt(i + 1);
+    }
+    EXPECT_TRUE(model->ink().empty());
+    EXPECT_LE(buddy.tokensKept(), 1u);
+    // The marks still on screen keep theirs.
+    buddy.draw(mark("live", "landed"));
+    buddy.draw(mark("also", "hold"));
+    EXPECT_EQ(buddy.tokensKept(), 2u);
+    ASSERT_EQ(buddy.ink().size(), 2u);
+    EXPECT_EQ(buddy.ink()[0].color, "landed");
+    EXPECT_EQ(buddy.ink()[1].color, "hold");
+}
+
 TEST_F(SessionBuddyTest, ConfirmationsAndCaptureVisibilityGoThrough) {
     std::vector<std::pair<std::string, bool>> answers;
     buddy.setOnConfirm([&](const std::string& id, bool approved) { answers.emplace_back(id, approved); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,6 +249,49 @@ TEST_F(BuddyModelTest, ShowErrorKeepsTheFirstFortyCharacters) {
     EXPECT_EQ(model->labelText(), accented(40));
     model->showError("Short");
     EXPECT_EQ(model->labelText(), "Short");
+}
+
+TEST_F(BuddyModelTest, OfEveryTextFromTheBrainOnlyABoundedPrefixIsKept) {
+    // Four megabytes of accented letters, and a short text that must stay whole.
+    const std::string huge = accented(4'000'000 / 3);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> give;
+        std::function<std::string()> kept;
+        size_t bound;
+    };
+    const std::vector<Case> cases{
+        {"say", [&](const std::string& t) { model->say(t); }, [&] { return model->bubble()->text; },
+         BuddyModel::bubbleTextLength},
+        {"transcript", [&](const std::string& t) { model->transcript(t); },
+         [&] { return model->bubble()->text; }, BuddyModel::bubbleTextLength},
+        {"label", [&](const std::string& t) { model->set(BuddyState::working, t); },
+         [&] { return model->labelText(); }, BuddyModel::labelTextLength},
+        {"summary", [&](const std::string& t) { model->requestConfirm("k", t, 5); },
+         [&] { return model->confirm()->summary; }, BuddyModel::summaryLength},
+        {"caption",
+         [&](const std::string& t) {
+             model->draw(BuddyModel::Ink{"i", "text", Rect(0, 0, 10, 10), Color{}, t0 + 9, t});
+         },
+         [&] { return model->ink().back().text.value_or(""); }, BuddyModel::captionLength},
+        {"caption set",
+         [&](const std::string& t) {
+             model->setInk({BuddyModel::Ink{"j", "text", Rect(0, 0, 10, 10), Color{}, t0 + 9, t}});
+         },
+         [&] { return model->ink().back().text.value_or(""); }, BuddyModel::captionLength},
+    };
+    for (const Case& c : cases) {
+        c.give(huge);
+        std::string kept = c.kept();
+        EXPECT_EQ(unicode::graphemeCount(kept), c.bound) << c.what;
+        EXPECT_TRUE(kept == accented(c.bound)) << c.what;  // the text's start, not printed
+        c.give("Short");
+        EXPECT_EQ(c.kept(), "Short") << c.what;
+    }
+    // The announcement of a confirmation speaks the kept summary.
+    model->requestConfirm("k", huge, 5);
+    ASSERT_FALSE(announced().empty());
+    EXPECT_LT(announced().back().size(), 3 * BuddyModel::summaryLength + 200);
 }
 
 TEST_F(BuddyModelTest, SayBubbleTypesHoldsAndFades) {

@@ -1,4 +1,5 @@
 #include <QFontMetricsF>
+#include <QGuiApplication>
 
 #include "companion/view/ConfirmPill.h"
 #include "companion/view/PillTextButton.h"
@@ -57,6 +58,34 @@ TEST_F(ConfirmPillTest, AVeryLongSummaryIsCutSoTheButtonsStayInsideThePillsArea)
     EXPECT_TRUE(ConfirmPill::accessibleName(summary, 5).contains(summary.trimmed().toLower()));
 }
 
+TEST_F(ConfirmPillTest, TheSummaryShowsWholeOnOneLineUnlessItIsWiderThanTheScreen) {
+    QFontMetricsF label(qt::font(Theme::Typography::label));
+    auto summaryOf = [&label](double width) {
+        QString s = QStringLiteral("Move the reports to the archive");
+        while (label.horizontalAdvance(s) < width) s += QStringLiteral(" and the drafts");
+        return s;
+    };
+    struct Case {
+        double summaryWidth;
+        double screenWidth;
+        bool cut;
+    };
+    for (const Case& c : {Case{900, 1440, false}, Case{1100, 1440, false}, Case{1500, 1440, true},
+                          Case{700, 800, true}, Case{3000, 2560, true}}) {
+        QString summary = summaryOf(c.summaryWidth);
+        ConfirmPill::Layout l = ConfirmPill::layout(summary, 5, c.screenWidth);
+        EXPECT_EQ(l.shownSummary != summary, c.cut) << c.summaryWidth << " on " << c.screenWidth;
+        EXPECT_LE(l.size.width(), c.screenWidth) << c.summaryWidth;
+        EXPECT_LE(l.now.right(), c.screenWidth);
+        if (c.cut) {
+            EXPECT_TRUE(l.shownSummary.endsWith(QChar(0x2026)));
+        } else {
+            EXPECT_EQ(l.summary.width(), std::ceil(label.horizontalAdvance(summary)));
+        }
+        EXPECT_TRUE(ConfirmPill::accessibleName(summary, 5).contains(summary.toLower()));
+    }
+}
+
 TEST_F(ConfirmPillTest, PressesLandOnCancelOrNowAndNowhereElse) {
     ConfirmPill::Layout l = ConfirmPill::layout(QStringLiteral("Delete 3 files"), 5);
     struct Case {
@@ -72,6 +101,43 @@ TEST_F(ConfirmPillTest, PressesLandOnCancelOrNowAndNowhereElse) {
           Case{QPointF(l.cancel.right() + 4, 17), ConfirmPill::Part::none}}) {
         EXPECT_EQ(ConfirmPill::hit(l, c.at), c.part) << c.at.x() << "," << c.at.y();
     }
+}
+
+// Symptom guarded against: "in N s" and the pill around it changed width as the seconds counted down.
+TEST_F(ConfirmPillTest, TheSecondsKeepTheirWidthAsTheyCountInAFaceWithProportionalDigits) {
+    // The installed face whose digits differ most in width; many desktop faces' digits differ too.
+    struct AppFont {
+        QFont before = QGuiApplication::font();
+        explicit AppFont(const QFont& font) { QGuiApplication::setFont(font); }
+        ~AppFont() { QGuiApplication::setFont(before); }
+    } face(QFont(QStringLiteral("D050000L")));
+    QFontMetricsF metrics(qt::font(Theme::Typography::callout));
+    ASSERT_NE(metrics.horizontalAdvance(QStringLiteral("in 1 s")),
+              metrics.horizontalAdvance(QStringLiteral("in 7 s")));
+
+    QString summary = QStringLiteral("Delete 3 files");
+    auto sizeAt = [&](int64_t n) { return ConfirmPill::layout(summary, n).size; };
+    for (int64_t n = 1; n <= 9; ++n) EXPECT_EQ(sizeAt(n), sizeAt(8)) << n;
+    for (int64_t n : {10, 11, 17, 20, 41, 77, 99}) EXPECT_EQ(sizeAt(n), sizeAt(10)) << n;
+
+    // Drawn, the text after the number stays where it was.
+    auto lastInkedColumn = [&](double remaining) {
+        QImage image = canvas(400, 40);
+        QPainter p(&image);
+        ConfirmPill::paint(p, QPointF(0, 0), summary, remaining, 20, false, ConfirmPill::Part::none,
+                           context(), nullptr);
+        p.end();
+        QRectF seconds = ConfirmPill::layout(summary, ConfirmPill::shownSeconds(remaining)).seconds;
+        int last = -1;
+        for (int x = static_cast<int>(seconds.left()); x < static_cast<int>(seconds.right()) + 2; ++x)
+            for (int y = 8; y < 26; ++y)
+                if (at(image, x, y).alpha() > 100) last = x;
+        return last;
+    };
+    int ten = lastInkedColumn(9.5);
+    EXPECT_GT(ten, 0);
+    EXPECT_EQ(lastInkedColumn(10.5), ten);
+    EXPECT_EQ(lastInkedColumn(14.5), ten);
 }
 
 TEST(ConfirmPillText, TheLabelsAndTheAccessibilityTextsInEnglish) {

@@ -2,9 +2,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <cstring>
 
 #include "backends/sim/SimDesktop.h"
 #include "client/act/OwnWindows.h"
+#include "client/apps/Apps.h"
+#include "client/capture/ScreenCapturer.h"
 #include "companion/model/ManualMediaClock.h"
 #include "companion/model/RecordingAnnouncements.h"
 #include "companion/view/DesktopAccessibility.h"
@@ -161,6 +164,78 @@ TEST_F(OverlayControllerTest, WhatTheOverlayDrawsIsMaskedOutOfCapturesUnlessItMa
     EXPECT_FALSE(controller->ownWindows().snapshot().drawn.empty());
 }
 
+// Keeps the last image it was asked to encode.
+class LastImage final : public JpegEncoder {
+  public:
+    PlatformResult<std::vector<uint8_t>> encode(const uint8_t* bgra, int64_t width, int64_t,
+                                                int64_t bytesPerRow, double) override {
+        pixels.assign(bgra, bgra + bytesPerRow * height);
+        stride = bytesPerRow;
+        this->width = width;
+        return std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xD9};
+    }
+    [[nodiscard]] uint32_t at(int64_t x, int64_t y) const {
+        uint32_t v;
+        std::memcpy(&v, pixels.data() + y * stride + x * 4, 4);
+        return v;
+    }
+    std::vector<uint8_t> pixels;
+    int64_t stride = 0, width = 0, height = 0;
+};
+
+// Symptom guarded against: the brain saw a black box over exactly what it had marked.
+TEST_F(OverlayControllerTest, ACapturedFrameLosesOnlyTheInksStrokeNotWhatItMarks) {
+    constexpr uint32_t white = 0xFFFFFFFF;
+    const auto w = static_cast<int64_t>(screen.width()), h = static_cast<int64_t>(screen.height());
+    desktop->setDisplays({sim::SimDisplay{7, screen, DisplayMode{screen.width(), screen.width()}}}, 7);
+    desktop->setFramebuffer(w, h, white);
+    controller->show();
+    placeAt(Point{40, 40});
+    model.draw(BuddyModel::Ink{"c", "circle", Rect(300, 150, 200, 120), Theme::Palette::canopy(appearance),
+                               clock.now() + 5, std::nullopt});
+    model.draw(BuddyModel::Ink{"b", "box", Rect(120, 300, 160, 100), Theme::Palette::canopy(appearance),
+                               clock.now() + 5, std::nullopt});
+    step();
+
+    auto encoder = std::make_shared<LastImage>();
+    encoder->height = h;
+    auto apps = std::make_shared<Apps>(*platform.workspace, *platform.windows, 1);
+    auto clock0 = std::make_shared<SessionClock>(1'000'000'000, [] { return uint64_t{1'000'000'000}; });
+    ScreenCapturer::Services services{
+        platform.screen,
+        platform.scaler,
+        encoder,
+        platform.windows,
+        platform.displays,
+        platform.processes,
+        platform.workspace,
+        apps,
+        [](std::chrono::milliseconds) {},
+        nullptr,
+        std::shared_ptr<const OwnWindows>(std::shared_ptr<void>(), &controller->ownWindows())};
+    CaptureOptions o;
+    o.maxEdge = static_cast<double>(std::max(w, h));
+    int frames = 0;
+    auto capturer =
+        ScreenCapturer::make(std::move(services), o, clock0, [&](const CapturedFrame&) { ++frames; });
+    ASSERT_FALSE(capturer->start());
+    desktop->deliverFrame();
+    capturer->queue().sync([] {});
+    capturer->stop();
+    ASSERT_EQ(frames, 1);
+    ASSERT_EQ(encoder->width, w);
+
+    EXPECT_EQ(encoder->at(300, 210), 0u);  // the ellipse's left and top edges
+    EXPECT_EQ(encoder->at(400, 150), 0u);
+    EXPECT_EQ(encoder->at(400, 210), white);  // what it circles
+    EXPECT_EQ(encoder->at(320, 165), white);  // inside its rectangle, outside the ellipse
+    int onDashes = 0;                         // along the box's left edge
+    for (int64_t y = 320; y < 380; ++y) onDashes += encoder->at(120, y) == 0 ? 1 : 0;
+    EXPECT_GT(onDashes, 20);
+    EXPECT_EQ(encoder->at(200, 350), white);
+    EXPECT_EQ(encoder->at(40 + 10, 40 + 10), 0u);  // the figure
+}
+
 TEST_F(OverlayControllerTest, WithoutACompositorThePanelIsShapedToWhatItDraws) {
     desktop->setCompositor(false);
     controller->show();
@@ -203,6 +278,33 @@ TEST_F(OverlayControllerTest, HoveringTheConfirmPillPausesTheCountdown) {
     for (int i = 0; i < 4; ++i) step(1);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], (std::pair<std::string, bool>{"c1", false}));
+}
+
+TEST_F(OverlayControllerTest, AConfirmationThatReplacesAnotherUnderThePointerStaysPaused) {
+    std::vector<std::pair<std::string, bool>> answers;
+    model.setOnConfirm([&](const std::string& id, bool approved) { answers.emplace_back(id, approved); });
+    controller->show();
+    placeAt(Point{200, 200});
+    model.requestConfirm("c1", "Delete 3 files", 3);
+    step();
+    ASSERT_TRUE(model.pillRect());
+    desktop->setPointer(Point{model.pillRect()->midX(), model.pillRect()->midY()});
+    step();
+    ASSERT_TRUE(model.confirm()->hoverStart);
+    // The brain asks again, for something else, the pointer still resting on the pill.
+    model.requestConfirm("c2", "Empty the bin", 3);
+    step();
+    ASSERT_TRUE(model.confirm());
+    EXPECT_EQ(model.confirm()->id, "c2");
+    EXPECT_TRUE(model.confirm()->hoverStart);
+    for (int i = 0; i < 5; ++i) step(1);
+    EXPECT_TRUE(answers.empty());
+    // And once more under the same id.
+    model.requestConfirm("c2", "Empty the bin", 3);
+    step();
+    EXPECT_TRUE(model.confirm()->hoverStart);
+    for (int i = 0; i < 5; ++i) step(1);
+    EXPECT_TRUE(answers.empty());
 }
 
 TEST_F(OverlayControllerTest, TheStopButtonCallsOnStopAndTheRestOfThePillDoesNot) {

@@ -1,6 +1,10 @@
+#include <QFontMetricsF>
+#include <algorithm>
+
 #include "companion/model/ManualMediaClock.h"
 #include "companion/model/RecordingAnnouncements.h"
 #include "companion/view/AnimationCurve.h"
+#include "companion/view/ConfirmPill.h"
 #include "companion/view/InkView.h"
 #include "companion/view/LabelPill.h"
 #include "companion/view/OverlayRootView.h"
@@ -242,8 +246,104 @@ TEST_F(OverlayRootViewTest, InkTrailAndRippleAreDrawnWhereverTheFigureIs) {
     for (int x = 290; x < 300; ++x) ring = std::max(ring, at(image, x, 200).alpha());
     EXPECT_GT(ring, 0);
     EXPECT_EQ(at(image, 300, 200).alpha(), 0);
-    auto areas = root.drawnAreas();
-    EXPECT_EQ(areas.size(), 2u);
+    // Masked out of captures: the ellipse's stroke and the ripple, not what the ellipse rings.
+    auto covers = [&root](QPointF p) {
+        auto areas = root.drawnAreas();
+        return std::any_of(areas.begin(), areas.end(), [p](const QRectF& r) { return r.contains(p); });
+    };
+    EXPECT_TRUE(covers(QPointF(100.5, 120.5)));
+    EXPECT_TRUE(covers(QPointF(300.5, 200.5)));
+    EXPECT_FALSE(covers(QPointF(130.5, 120.5)));
+}
+
+// Symptom guarded against: a caption of 20000 letters hung the overlay for minutes.
+TEST_F(OverlayRootViewTest, ALongCaptionCostsNoMoreThanTheCaptionThatCanBeShown) {
+    placeAt(Point{2000, 100});
+    auto extent = [this](int letters) {
+        model.setInk({BuddyModel::Ink{"t", "text", Rect(700, 400, 40, 20), Theme::Palette::canopy(appearance),
+                                      clock.now() + 5, std::string(static_cast<size_t>(letters), 'W')}});
+        OverlayRootView root(model, QPointF(0, 0), QSizeF(1440, 900));
+        root.update(context(false));
+        return std::make_pair(root.solidRegion().boundingRect().width(), root.solidRegion().rectCount());
+    };
+    auto [shortWidth, shortRects] = extent(20);
+    auto [longWidth, longRects] = extent(20000);
+    ASSERT_GT(shortWidth, 0);
+    // What is laid out and shaped is a bounded prefix: about ten times the short caption, not a thousand.
+    const int bound = 2 * static_cast<int>(BuddyModel::captionLength / 20);
+    EXPECT_LE(longWidth, shortWidth * bound);
+    EXPECT_LE(longRects, shortRects * bound);
+}
+
+TEST_F(OverlayRootViewTest, AWideConfirmPillShowsItsWholeSummaryAndStaysOnTheScreen) {
+    QString summary = QStringLiteral("Send the quarterly report");
+    QFontMetricsF label(qt::font(Theme::Typography::label));
+    while (label.horizontalAdvance(summary) < 1000) summary += QStringLiteral(" to everyone in the team");
+    for (double tipX : {20.0, 700.0, 1420.0}) {
+        placeAt(Point{tipX, 400});
+        model.requestConfirm("c", summary.toStdString(), 10);
+        step();
+        OverlayRootView root(model, QPointF(0, 0), QSizeF(1440, 900));
+        root.update(context());
+        ASSERT_TRUE(root.pillFrame()) << tipX;
+        const PillContent::Look& look = root.pillLook();
+        ConfirmPill::Layout l = ConfirmPill::layout(look.text, 10, look.screenWidth);
+        EXPECT_EQ(l.shownSummary, summary) << tipX;
+        EXPECT_GT(root.pillFrame()->width(), 1000);
+        EXPECT_GE(root.pillFrame()->left(), 0) << tipX;
+        EXPECT_LE(root.pillFrame()->right(), 1440) << tipX;
+        model.answerConfirm(false);
+    }
+}
+
+// Symptom guarded against: on a plain X server voice input showed no level and
+// a finished task no burst, because both were drawn only for a compositor.
+TEST_F(OverlayRootViewTest, WithoutACompositorTheListeningRingsAndTheDoneBurstAreDrawnSolid) {
+    placeAt(Point{100, 100});
+    const QPoint centre(113, 113);
+    OverlayRootView root(model, QPointF(0, 0), QSizeF(400, 300));
+    // The solid pixels right of the body, along the line through its centre.
+    auto outside = [&] {
+        root.update(context(false));
+        QRegion shape = root.solidRegion();
+        QImage image = render(root, QSize(400, 300), false);
+        std::vector<int> xs;
+        for (int x = centre.x() + 17; x < centre.x() + 45; ++x) {
+            if (!shape.contains(QPoint(x, centre.y()))) continue;
+            EXPECT_EQ(at(image, x, centre.y()).alpha(), 255) << x;
+            xs.push_back(x);
+        }
+        return xs;
+    };
+    EXPECT_TRUE(outside().empty());  // at rest nothing is drawn there
+
+    model.set(BuddyState::listening);
+    model.setMicLevel(1);
+    for (int i = 0; i < 40; ++i) {
+        step();
+        root.update(context(false));
+    }
+    ASSERT_GT(model.micLevel(), 0.5);
+    std::vector<int> rings = outside();
+    ASSERT_FALSE(rings.empty());
+    // The inner ring at 11 points times 1 + 0.9 x the level; the outer further out.
+    double inner = 11 * (1 + 0.9 * model.micLevel());
+    EXPECT_TRUE(std::any_of(rings.begin(), rings.end(),
+                            [&](int x) { return std::abs(x - centre.x() - inner) <= 2; }));
+    EXPECT_TRUE(std::any_of(rings.begin(), rings.end(), [&](int x) { return x - centre.x() > inner + 4; }));
+    QImage image = render(root, QSize(400, 300), false);
+    QColor ring = at(image, rings.front(), centre.y());
+    EXPECT_TRUE(near(ring, qt::color(Theme::Palette::canopy(appearance)), 40)) << ring.name().toStdString();
+
+    model.set(BuddyState::done);
+    for (int i = 0; i < 27; ++i) {  // three quarters of the burst: 11 x 1.8 points out
+        step();
+        root.update(context(false));
+    }
+    std::vector<int> burst = outside();
+    EXPECT_FALSE(burst.empty());
+    step(0.3);  // over
+    EXPECT_TRUE(outside().empty());
 }
 
 TEST_F(OverlayRootViewTest, TheTrailIsDrawnDuringAFlightButNeverUnderReduceMotion) {

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <iostream>
 #include <mutex>
 
 #include "backends/linux/PixmanScaler.h"
@@ -37,13 +38,16 @@
 #include "companion/model/RecordingAnnouncements.h"
 #include "companion/model/SettableAccessibilityOptions.h"
 #include "companion/model/SteadyMediaClock.h"
+#include "companion/model/Theme.h"
 #include "companion/view/AccessibleAnnouncements.h"
 #include "companion/view/ConfirmPill.h"
 #include "companion/view/LabelPill.h"
 #include "companion/view/OverlayController.h"
 #include "companion/view/OverlayPanel.h"
 #include "companion/view/PaletteAppearance.h"
+#include "companion/view/QtTheme.h"
 #include "support/DecodedJpeg.h"
+#include "support/LineChild.h"
 #include "support/X11TestWindow.h"
 
 extern char** environ;
@@ -147,6 +151,19 @@ class OverlayX11 : public ::testing::Test {
         XcbReply<xcb_shape_query_extents_reply_t> r(xcb_shape_query_extents_reply(
             c, xcb_shape_query_extents(c, static_cast<xcb_window_t>(window)), nullptr));
         return r && r->bounding_shaped != 0;
+    }
+    // What the screen shows at one pixel.
+    QColor rootPixel(int x, int y) {
+        xcb_connection_t* c = conn->get();
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        XcbReply<xcb_get_image_reply_t> r(
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(x),
+                                              static_cast<int16_t>(y), 1, 1, ~0u),
+                                nullptr));
+        if (!r || xcb_get_image_data_length(r.get()) < 4) return {};
+        const uint8_t* bgrx = xcb_get_image_data(r.get());
+        return QColor(bgrx[2], bgrx[1], bgrx[0]);
     }
     static bool covers(const std::vector<xcb_rectangle_t>& rects, int x, int y) {
         for (const auto& r : rects) {
@@ -434,6 +451,35 @@ TEST_F(OverlayX11, WithoutACompositorThePanelIsShapedToWhatItDrawsAndWithOneItIs
     EXPECT_TRUE(pump([&] { return boundingShaped(panel->windowNumber()); }));
 }
 
+// Symptom guarded against: on a plain X server voice input gave no level
+// feedback, since the listening rings were drawn only for a compositor.
+TEST_F(OverlayX11, WithoutACompositorTheListeningRingsAreOnScreen) {
+    controller->show();
+    placeAt(Point{400, 300});
+    ASSERT_FALSE(controller->composited()) << "a compositor already runs on the test display";
+    OverlayPanel* panel = controller->panels().at(0);
+    const int cx = 413, cy = 313;  // the body's centre, 13 points from the tip
+    // Right of the body, along the line through its centre: on screen and in the ring's colour.
+    auto ringPixels = [&] {
+        auto bounding = shape(panel->windowNumber(), XCB_SHAPE_SK_BOUNDING);
+        QColor canopy = qt::color(Theme::Palette::canopy(appearance));
+        int found = 0;
+        for (int x = cx + 17; x < cx + 45; ++x) {
+            if (!covers(bounding, x, cy)) continue;
+            QColor seen = rootPixel(x, cy);
+            if (std::abs(seen.red() - canopy.red()) + std::abs(seen.green() - canopy.green()) +
+                    std::abs(seen.blue() - canopy.blue()) <
+                60)
+                ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(ringPixels(), 0);
+    model->set(BuddyState::listening);
+    model->setMicLevel(1);
+    EXPECT_TRUE(pump([&] { return ringPixels() >= 2; }, 3s)) << "no ring pixels on screen";
+}
+
 std::vector<std::pair<QObject*, QString>> heard;
 void hear(QAccessibleEvent* event) {
     if (event->type() == QAccessible::NameChanged && event->accessibleInterface() != nullptr)
@@ -454,6 +500,71 @@ TEST_F(OverlayX11, AnnouncementsReachTheAccessibilityBridgeAsNameChanges) {
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].first, sink.statusObject());
     EXPECT_EQ(heard[0].second, QStringLiteral("Noravel is Working"));
+}
+
+// Prints each change of an accessible name in the process given, with the
+// source's role and whether its application lists it among its children.
+const char* nameListener = R"PY(
+import sys
+import gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi
+
+pid = int(sys.argv[1])
+
+def heard(event):
+    source = event.source
+    try:
+        if source.get_process_id() != pid:
+            return
+        app = source.get_application()
+        listed = any(app.get_child_at_index(i) == source for i in range(app.get_child_count()))
+        fields = ['EVENT', source.get_role_name(), 'listed' if listed else 'unlisted', source.get_name()]
+    except Exception as error:
+        fields = ['ERROR', str(error)]
+    print('\t'.join(fields), flush=True)
+
+listener = Atspi.EventListener.new(heard)
+listener.register('object:property-change:accessible-name')
+print('READY', flush=True)
+Atspi.event_main()
+)PY";
+
+// Symptom guarded against: announcements that no screen reader on the
+// accessibility bus ever heard, and a priority it could not tell.
+TEST_F(OverlayX11, AnAnnouncementReachesAListenerOnTheAccessibilityBusWithItsTextAndPriority) {
+    ASSERT_TRUE(pump([] { return QAccessible::isActive(); }))
+        << "Qt's accessibility bridge is not active in this session";
+    AccessibleAnnouncements sink;
+    test::LineChild listener({"/usr/bin/python3", "-c", nameListener, std::to_string(::getpid())});
+    auto line = [&](const std::string& wanted) {
+        std::optional<size_t> at;
+        pump(
+            [&] {
+                at = listener.waitFor(
+                    0, [&](const std::string& l) { return l == wanted; }, 0ms);
+                return at.has_value();
+            },
+            10s);
+        return at.has_value();
+    };
+    ASSERT_TRUE(line("READY")) << "the listener did not start";
+    // Qt sends events only for what a listener has registered: it may take a moment to learn of this one.
+    bool polite = pump(
+        [&] {
+            sink.announce("Noravel is Working", Announcements::Priority::medium);
+            return listener
+                .waitFor(
+                    0, [](const std::string& l) { return l.rfind("EVENT", 0) == 0; }, 50ms)
+                .has_value();
+        },
+        10s);
+    EXPECT_TRUE(polite);
+    EXPECT_TRUE(line("EVENT\tstatus bar\tlisted\tNoravel is Working"));
+    sink.announce("Noravel wants to delete 3 files in 5 seconds", Announcements::Priority::high);
+    EXPECT_TRUE(line("EVENT\talert\tlisted\tNoravel wants to delete 3 files in 5 seconds"));
+    if (HasFailure())
+        for (const std::string& l : listener.lines()) std::cout << "heard: " << l << "\n";
 }
 
 }  // namespace
