@@ -195,7 +195,87 @@ class AppE2E : public ::testing::Test {
             << "the popover's request field never showed:\n"
             << log();
     }
+
+    // Starts the application and waits for its session with the brain.
+    void launch() {
+        fs::remove(box / "noravel.log");
+        SpawnOptions options{SpawnOptions::Detach::ownProcessGroup, env, (box / "noravel.log").string()};
+        auto started = spawnProgram({TALUVAR_NORAVEL}, options);
+        ASSERT_TRUE(started.ok()) << started.error().message;
+        app = started.value();
+        ASSERT_TRUE(eventually([&] { return log().find("connected to brain") != std::string::npos; }))
+            << "no session with the brain:\n"
+            << log();
+    }
+
+    // Types the request into the popover's field and sends it.
+    void ask(const std::string& request) {
+        openPopover();
+        std::optional<AXNode> field = find([](const AXNode& n) { return n.isText(); });
+        ASSERT_TRUE(field && field->frame());
+        clickAt(Point{field->frame()->midX(), field->frame()->midY()});
+        xdotool({"type", "--delay", "20", request});
+        xdotool({"key", "Return"});
+    }
+
+    // Quits from the popover's footer and waits for the application to end.
+    void quit() {
+        openPopover();
+        std::optional<AXNode> button =
+            find([](const AXNode& n) { return n.isPressable() && n.title() == "Quit"; });
+        ASSERT_TRUE(button && button->frame()) << "no Quit button in the popover";
+        clickAt(Point{button->frame()->midX(), button->frame()->midY()});
+        EXPECT_EQ(app->waitForExit(15s), 0) << log();
+        EXPECT_TRUE(eventually([&] { return !BrainProcess::listening("127.0.0.1", port); }, 5s))
+            << "the brain outlived the application";
+    }
+
+    [[nodiscard]] fs::path historyFile() const { return box / "data/Noravel/history.json"; }
+
+    // The records of history.json, or none while it is missing or caught mid-write.
+    [[nodiscard]] std::vector<JSONValue> historyTasks() const {
+        try {
+            JSONValue tasks = JSONValue::parse(TemporaryFolder::read(historyFile()));
+            if (tasks.asArray()) return *tasks.asArray();
+        } catch (const std::exception&) {
+        }
+        return {};
+    }
 };
+
+[[nodiscard]] std::string textOf(const JSONValue& object, const char* key) {
+    const JSONValue* value = object[key];
+    return value && value->asString() ? *value->asString() : std::string();
+}
+
+// Symptom guarded against: each launch's brain numbering its tasks afresh, so a
+// new task took the id of an earlier run's and replaced its record in the history.
+TEST_F(AppE2E, ATaskOfAnEarlierRunIsStillInTheHistoryFileAfterTheNextRunsTask) {
+    const std::vector<std::string> requests = {"Find the biggest button", "Open the settings window"};
+    for (const std::string& request : requests) {
+        ASSERT_NO_FATAL_FAILURE(launch());
+        ASSERT_NO_FATAL_FAILURE(ask(request));
+        ASSERT_TRUE(eventually([&] {
+            std::vector<JSONValue> tasks = historyTasks();
+            return !tasks.empty() && textOf(tasks.front(), "title") == request &&
+                   textOf(tasks.front(), "state") == "done";
+        })) << "history.json: "
+            << TemporaryFolder::read(historyFile()) << "\n"
+            << log();
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
+
+    const std::vector<JSONValue> tasks = historyTasks();
+    ASSERT_EQ(tasks.size(), 2u) << TemporaryFolder::read(historyFile());
+    EXPECT_EQ(textOf(tasks[0], "title"), requests[1]);
+    EXPECT_EQ(textOf(tasks[1], "title"), requests[0]);
+    EXPECT_NE(textOf(tasks[0], "id"), textOf(tasks[1], "id"));
+    for (const JSONValue& task : tasks) {
+        EXPECT_EQ(textOf(task, "state"), "done");
+        ASSERT_TRUE(task["steps"] && task["steps"]->asArray());
+        EXPECT_FALSE(task["steps"]->asArray()->empty()) << textOf(task, "title") << " lost its steps";
+    }
+}
 
 // Symptoms guarded against: a request that never reaches the brain from the
 // popover, a finished task missing from the popover or the history file, and
