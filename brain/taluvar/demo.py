@@ -69,7 +69,8 @@ class DemoSession:
             return []
         # The client keeps tasks by id across sessions and brain restarts.
         task_id = "task_" + uuid.uuid4().hex[:16]
-        title = text.strip()[:80] or "Demo task"
+        # Whole: the client shortens a title to the room it has, once.
+        title = text.strip() or "Demo task"
         width, height = self.frame_size
         cx, cy = width // 2, height // 2
         bx, by = width // 3, height // 3

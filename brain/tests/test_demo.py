@@ -51,6 +51,11 @@ class DemoSessionTest(unittest.TestCase):
         self.assertEqual(out[3].data["label"], "Working")
         self.assertIsInstance(out[4].data["params"], dict)
 
+    def test_a_long_request_is_the_whole_title(self):
+        text = "Find the most obvious button on screen and say what it does. Dry run: do not change anything."
+        self.assertGreater(len(text), 80)
+        self.assertEqual(self.start_task("  %s\n" % text)[0].data["title"], text)
+
     def test_commands_are_dry_run_lines_inside_the_latest_frame(self):
         self.demo.handle(msg("media.frame.meta", {"seq": 3, "width": 1024, "height": 640, "display": 1,
                                                   "scale": 1}, self.session))
