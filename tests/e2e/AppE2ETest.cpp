@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -208,9 +209,13 @@ class AppE2E : public ::testing::Test {
             << log();
     }
 
-    // Types the request into the popover's field and sends it.
+    // Opens the popover, types the request into its field and sends it.
     void ask(const std::string& request) {
-        openPopover();
+        ASSERT_NO_FATAL_FAILURE(openPopover());
+        typeRequest(request);
+    }
+    // The same in the popover already open.
+    void typeRequest(const std::string& request) {
         std::optional<AXNode> field = find([](const AXNode& n) { return n.isText(); });
         ASSERT_TRUE(field && field->frame());
         clickAt(Point{field->frame()->midX(), field->frame()->midY()});
@@ -248,13 +253,18 @@ class AppE2E : public ::testing::Test {
     return value && value->asString() ? *value->asString() : std::string();
 }
 
-// Symptom guarded against: each launch's brain numbering its tasks afresh, so a
-// new task took the id of an earlier run's and replaced its record in the history.
-TEST_F(AppE2E, ATaskOfAnEarlierRunIsStillInTheHistoryFileAfterTheNextRunsTask) {
-    const std::vector<std::string> requests = {"Find the biggest button", "Open the settings window"};
-    for (const std::string& request : requests) {
-        ASSERT_NO_FATAL_FAILURE(launch());
-        ASSERT_NO_FATAL_FAILURE(ask(request));
+// Symptom guarded against: the brain numbering its tasks afresh in each session
+// and each launch, so a new task took the id of an earlier one and replaced its
+// record in the history.
+TEST_F(AppE2E, TasksOfEarlierSessionsAndRunsAreStillInTheHistoryFile) {
+    const std::vector<std::string> requests = {"Find the biggest button", "Open the settings window",
+                                               "Close the window"};
+    auto askAndFinish = [&](const std::string& request, bool popoverOpen) {
+        if (popoverOpen) {
+            ASSERT_NO_FATAL_FAILURE(typeRequest(request));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ask(request));
+        }
         ASSERT_TRUE(eventually([&] {
             std::vector<JSONValue> tasks = historyTasks();
             return !tasks.empty() && textOf(tasks.front(), "title") == request &&
@@ -262,14 +272,41 @@ TEST_F(AppE2E, ATaskOfAnEarlierRunIsStillInTheHistoryFileAfterTheNextRunsTask) {
         })) << "history.json: "
             << TemporaryFolder::read(historyFile()) << "\n"
             << log();
-        ASSERT_NO_FATAL_FAILURE(quit());
-    }
+    };
+    auto sessions = [&] {
+        const std::string text = log();
+        size_t count = 0;
+        for (size_t at = text.find("connected to brain"); at != std::string::npos;
+             at = text.find("connected to brain", at + 1))
+            ++count;
+        return count;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(askAndFinish(requests[0], false));
+    // Another input mode: the session is made again (the Demo model still runs dry).
+    ASSERT_NO_FATAL_FAILURE(openPopover());
+    std::optional<AXNode> background =
+        find([](const AXNode& n) { return n.isPressable() && shows(n, "Background"); });
+    ASSERT_TRUE(background && background->frame()) << "no Background segment in the popover";
+    clickAt(Point{background->frame()->midX(), background->frame()->midY()});
+    ASSERT_TRUE(eventually([&] { return sessions() == 2; })) << log();
+    // The popover is still open.
+    ASSERT_NO_FATAL_FAILURE(askAndFinish(requests[1], true));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    // The next launch starts a brain of its own.
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(askAndFinish(requests[2], false));
+    ASSERT_NO_FATAL_FAILURE(quit());
 
     const std::vector<JSONValue> tasks = historyTasks();
-    ASSERT_EQ(tasks.size(), 2u) << TemporaryFolder::read(historyFile());
-    EXPECT_EQ(textOf(tasks[0], "title"), requests[1]);
-    EXPECT_EQ(textOf(tasks[1], "title"), requests[0]);
-    EXPECT_NE(textOf(tasks[0], "id"), textOf(tasks[1], "id"));
+    ASSERT_EQ(tasks.size(), 3u) << TemporaryFolder::read(historyFile());
+    EXPECT_EQ(textOf(tasks[0], "title"), requests[2]);
+    EXPECT_EQ(textOf(tasks[1], "title"), requests[1]);
+    EXPECT_EQ(textOf(tasks[2], "title"), requests[0]);
+    std::set<std::string> ids;
+    for (const JSONValue& task : tasks) ids.insert(textOf(task, "id"));
+    EXPECT_EQ(ids.size(), 3u);
     for (const JSONValue& task : tasks) {
         EXPECT_EQ(textOf(task, "state"), "done");
         ASSERT_TRUE(task["steps"] && task["steps"]->asArray());
