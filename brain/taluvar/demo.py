@@ -22,7 +22,6 @@ class DemoSession:
         self.session: Optional[str] = None
         self.frame_seq: Optional[int] = None
         self.frame_size = DEFAULT_FRAME
-        self._task_count = 0
         self._task: Optional[Dict] = None
 
     # What the client sent -------------------------------------------------
@@ -68,9 +67,10 @@ class DemoSession:
         text = data.get("text")
         if not isinstance(text, str) or self._task is not None:
             return []
-        self._task_count += 1
-        task_id = "task_%d" % self._task_count
-        title = text.strip()[:80] or "Demo task"
+        # The client keeps tasks by id across sessions and brain restarts.
+        task_id = "task_" + uuid.uuid4().hex[:16]
+        # Whole: the client shortens a title to the room it has, once.
+        title = text.strip() or "Demo task"
         width, height = self.frame_size
         cx, cy = width // 2, height // 2
         bx, by = width // 3, height // 3
@@ -93,7 +93,8 @@ class DemoSession:
             "task_id": task_id,
             "title": title,
             "pending": [c["cmd_id"] for c in cmds],
-            "sent_at": self._clock(),
+            # Each result's time runs from the one before it; the first from when the batch went out.
+            "last_result_ms": self._clock_ms(),
         }
         return [
             self._task_update("active", ["Scripted demo: nothing is really clicked or typed"]),
@@ -113,14 +114,15 @@ class DemoSession:
         if self._task is None or not isinstance(results, list):
             return []
         out = []
-        now = self._clock()
+        now_ms = self._clock_ms()
         for result in results:
             cmd_id = result.get("cmd_id") if isinstance(result, dict) else None
             if cmd_id not in self._task["pending"]:
                 continue
             self._task["pending"].remove(cmd_id)
-            elapsed_ms = round((now - self._task["sent_at"]) * 1000.0, 1)
-            out.append(self._envelope("clock.report", {"cmd_id": cmd_id, "inf": 0, "net": elapsed_ms}))
+            own_ms = round(now_ms - self._task["last_result_ms"], 1)
+            self._task["last_result_ms"] = now_ms
+            out.append(self._envelope("clock.report", {"cmd_id": cmd_id, "inf": 0, "net": own_ms}))
         if not self._task["pending"]:
             out.append(self._task_update("done", ["Finished the scripted steps"]))
             out.append(self._envelope("computer.label.updated", {"label": "Idle"}))
@@ -138,6 +140,10 @@ class DemoSession:
         return out
 
     # Building -------------------------------------------------------------
+
+    def _clock_ms(self) -> float:
+        # Rounded once, so the steps' figures add up to the whole batch's time.
+        return round(self._clock() * 1000.0, 1)
 
     def _task_update(self, state: str, notes: List[str]) -> Envelope:
         return self._envelope("task.updated", {

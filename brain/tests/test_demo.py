@@ -51,6 +51,11 @@ class DemoSessionTest(unittest.TestCase):
         self.assertEqual(out[3].data["label"], "Working")
         self.assertIsInstance(out[4].data["params"], dict)
 
+    def test_a_long_request_is_the_whole_title(self):
+        text = "Find the most obvious button on screen and say what it does. Dry run: do not change anything."
+        self.assertGreater(len(text), 80)
+        self.assertEqual(self.start_task("  %s\n" % text)[0].data["title"], text)
+
     def test_commands_are_dry_run_lines_inside_the_latest_frame(self):
         self.demo.handle(msg("media.frame.meta", {"seq": 3, "width": 1024, "height": 640, "display": 1,
                                                   "scale": 1}, self.session))
@@ -92,6 +97,35 @@ class DemoSessionTest(unittest.TestCase):
         self.assertFalse(self.demo.task_running)
         again = self.start_task("second")
         self.assertNotEqual(again[0].data["task_id"], rest[-2].data["task_id"])
+
+    def test_each_clock_report_times_its_own_result_and_together_they_cover_the_batch(self):
+        ids = [c["cmd_id"] for c in self.start_task()[-1].data["cmds"]]
+        self.assertEqual(len(ids), 4)
+        nets = []
+        # Results one by one at 0.4 s, 0.25 s and 0.1 s apart, then the last two in one message.
+        for gap, batch in ((0.4, ids[:1]), (0.25, ids[1:2]), (0.1, ids[2:])):
+            self.clock.now += gap
+            out = self.demo.handle(msg("computer.command.results", {"results": [
+                {"cmd_id": i, "ok": True, "at": 1} for i in batch]}, self.session))
+            nets += [e.data["net"] for e in out if e.type == "clock.report"]
+        self.assertEqual(nets, [400.0, 250.0, 100.0, 0.0])
+        self.assertAlmostEqual(sum(nets), 750.0, places=6)
+
+    def test_task_ids_differ_between_sessions_and_brain_runs(self):
+        seen = set()
+        for _ in range(3):
+            demo = DemoSession("fake:demo", clock=FakeClock())
+            session = demo.handle(msg("session.create", {}))[0].data["session"]
+            for text in ("first", "second"):
+                out = demo.handle(msg("input.text.append", {"text": text}, session))
+                task_id = out[0].data["task_id"]
+                cmd_ids = [c["cmd_id"] for c in out[-1].data["cmds"]]
+                self.assertNotIn(task_id, seen)
+                self.assertTrue(seen.isdisjoint(cmd_ids))
+                seen.update([task_id] + cmd_ids)
+                demo.handle(msg("computer.command.results", {"results": [
+                    {"cmd_id": i, "ok": True, "at": 1} for i in cmd_ids]}, session))
+                self.assertFalse(demo.task_running)
 
     def test_nack_stops_the_task(self):
         task_id = self.start_task()[0].data["task_id"]

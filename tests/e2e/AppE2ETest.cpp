@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -259,7 +260,123 @@ class AppE2E : public ::testing::Test {
             << "the popover's request field never showed:\n"
             << log();
     }
+
+    // Starts the application and waits for its session with the brain.
+    void launch() {
+        fs::remove(box / "noravel.log");
+        SpawnOptions options{SpawnOptions::Detach::ownProcessGroup, env, (box / "noravel.log").string()};
+        auto started = spawnProgram({TALUVAR_NORAVEL}, options);
+        ASSERT_TRUE(started.ok()) << started.error().message;
+        app = started.value();
+        ASSERT_TRUE(eventually([&] { return log().find("connected to brain") != std::string::npos; }))
+            << "no session with the brain:\n"
+            << log();
+    }
+
+    // Opens the popover, types the request into its field and sends it.
+    void ask(const std::string& request) {
+        ASSERT_NO_FATAL_FAILURE(openPopover());
+        typeRequest(request);
+    }
+    // The same in the popover already open.
+    void typeRequest(const std::string& request) {
+        std::optional<AXNode> field = find([](const AXNode& n) { return n.isText(); });
+        ASSERT_TRUE(field && field->frame());
+        clickAt(Point{field->frame()->midX(), field->frame()->midY()});
+        xdotool({"type", "--delay", "20", request});
+        xdotool({"key", "Return"});
+    }
+
+    // Quits from the popover's footer and waits for the application to end.
+    void quit() {
+        openPopover();
+        std::optional<AXNode> button =
+            find([](const AXNode& n) { return n.isPressable() && n.title() == "Quit"; });
+        ASSERT_TRUE(button && button->frame()) << "no Quit button in the popover";
+        clickAt(Point{button->frame()->midX(), button->frame()->midY()});
+        EXPECT_EQ(app->waitForExit(15s), 0) << log();
+        EXPECT_TRUE(eventually([&] { return !BrainProcess::listening("127.0.0.1", port); }, 5s))
+            << "the brain outlived the application";
+    }
+
+    [[nodiscard]] fs::path historyFile() const { return box / "data/Noravel/history.json"; }
+
+    // The records of history.json, or none while it is missing or caught mid-write.
+    [[nodiscard]] std::vector<JSONValue> historyTasks() const {
+        try {
+            JSONValue tasks = JSONValue::parse(TemporaryFolder::read(historyFile()));
+            if (tasks.asArray()) return *tasks.asArray();
+        } catch (const std::exception&) {
+        }
+        return {};
+    }
 };
+
+[[nodiscard]] std::string textOf(const JSONValue& object, const char* key) {
+    const JSONValue* value = object[key];
+    return value && value->asString() ? *value->asString() : std::string();
+}
+
+// Symptom guarded against: the brain numbering its tasks afresh in each session
+// and each launch, so a new task took the id of an earlier one and replaced its
+// record in the history.
+TEST_F(AppE2E, TasksOfEarlierSessionsAndRunsAreStillInTheHistoryFile) {
+    const std::vector<std::string> requests = {"Find the biggest button", "Open the settings window",
+                                               "Close the window"};
+    auto askAndFinish = [&](const std::string& request, bool popoverOpen) {
+        if (popoverOpen) {
+            ASSERT_NO_FATAL_FAILURE(typeRequest(request));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ask(request));
+        }
+        ASSERT_TRUE(eventually([&] {
+            std::vector<JSONValue> tasks = historyTasks();
+            return !tasks.empty() && textOf(tasks.front(), "title") == request &&
+                   textOf(tasks.front(), "state") == "done";
+        })) << "history.json: "
+            << TemporaryFolder::read(historyFile()) << "\n"
+            << log();
+    };
+    auto sessions = [&] {
+        const std::string text = log();
+        size_t count = 0;
+        for (size_t at = text.find("connected to brain"); at != std::string::npos;
+             at = text.find("connected to brain", at + 1))
+            ++count;
+        return count;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(askAndFinish(requests[0], false));
+    // Another input mode: the session is made again (the Demo model still runs dry).
+    ASSERT_NO_FATAL_FAILURE(openPopover());
+    std::optional<AXNode> background =
+        find([](const AXNode& n) { return n.isPressable() && shows(n, "Background"); });
+    ASSERT_TRUE(background && background->frame()) << "no Background segment in the popover";
+    clickAt(Point{background->frame()->midX(), background->frame()->midY()});
+    ASSERT_TRUE(eventually([&] { return sessions() == 2; })) << log();
+    // The popover is still open.
+    ASSERT_NO_FATAL_FAILURE(askAndFinish(requests[1], true));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    // The next launch starts a brain of its own.
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(askAndFinish(requests[2], false));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    const std::vector<JSONValue> tasks = historyTasks();
+    ASSERT_EQ(tasks.size(), 3u) << TemporaryFolder::read(historyFile());
+    EXPECT_EQ(textOf(tasks[0], "title"), requests[2]);
+    EXPECT_EQ(textOf(tasks[1], "title"), requests[1]);
+    EXPECT_EQ(textOf(tasks[2], "title"), requests[0]);
+    std::set<std::string> ids;
+    for (const JSONValue& task : tasks) ids.insert(textOf(task, "id"));
+    EXPECT_EQ(ids.size(), 3u);
+    for (const JSONValue& task : tasks) {
+        EXPECT_EQ(textOf(task, "state"), "done");
+        ASSERT_TRUE(task["steps"] && task["steps"]->asArray());
+        EXPECT_FALSE(task["steps"]->asArray()->empty()) << textOf(task, "title") << " lost its steps";
+    }
+}
 
 // Symptoms guarded against: a request that never reaches the brain from the
 // popover, a finished task missing from the popover or the history file, and

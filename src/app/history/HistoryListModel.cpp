@@ -18,6 +18,13 @@ void HistoryListModel::setGroups(const std::vector<HistoryList::Group>& groups,
     endResetModel();
 }
 
+void HistoryListModel::updateRow(const HistoryList::Row& row) {
+    QModelIndex index = indexOf(row.id);
+    if (!index.isValid()) return;
+    m_items[static_cast<size_t>(index.row())].row = row;
+    Q_EMIT dataChanged(index, index);
+}
+
 int HistoryListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_items.size());
 }

@@ -22,6 +22,8 @@ class HistoryListModel : public QAbstractListModel {
     explicit HistoryListModel(QObject* parent = nullptr);
 
     void setGroups(const std::vector<HistoryList::Group>& groups, const TaskCalendar& calendar);
+    // Draws one listed task's row again from a fresh copy; an id not listed changes nothing.
+    void updateRow(const HistoryList::Row& row);
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/history/HistoryListModel.h"
@@ -72,8 +73,14 @@ class SidebarButton final : public QAbstractButton {
 
 }  // namespace
 
-HistoryView::HistoryView(HistoryTasks& state, TaskCalendar calendar, KitContext context, QWidget* parent)
-    : QWidget(parent), m_state(state), m_calendar(std::move(calendar)), m_context(context), m_list(state) {
+HistoryView::HistoryView(HistoryTasks& state, TaskCalendar calendar, KitContext context, MainTimers timers,
+                         QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_calendar(std::move(calendar)),
+      m_context(context),
+      m_list(state),
+      m_timers(std::move(timers)) {
     setWindowTitle(kit::text("History"));
     setMinimumSize(minimumWidth, minimumHeight);
 
@@ -140,7 +147,9 @@ HistoryView::HistoryView(HistoryTasks& state, TaskCalendar calendar, KitContext 
     refresh();
 }
 
-HistoryView::~HistoryView() = default;
+HistoryView::~HistoryView() {
+    m_tick.cancel();
+}
 
 void HistoryView::refresh() {
     m_refreshing = true;
@@ -151,6 +160,26 @@ void HistoryView::refresh() {
     m_clear->setVisible(m_list.showsClearButton());
     m_detail->showTask(m_list.shownTask());
     m_refreshing = false;
+    keepTicking();
+}
+
+void HistoryView::keepTicking() {
+    if (m_tickDue || !isVisible()) return;
+    const auto& tasks = m_state.tasks();
+    if (std::none_of(tasks.begin(), tasks.end(), [](const TaskRecord& t) { return t.isActive(); })) return;
+    m_tickDue = true;
+    m_tick = m_timers.after(runningTick, [this] {
+        m_tickDue = false;
+        showRunningTimes();
+        keepTicking();
+    });
+}
+
+void HistoryView::showRunningTimes() {
+    for (const TaskRecord& task : m_state.tasks()) {
+        if (task.isActive()) m_model->updateRow(HistoryList::row(task, m_calendar));
+    }
+    m_detail->showRunningTime();
 }
 
 void HistoryView::showSelectionInList() {
@@ -225,6 +254,12 @@ void HistoryView::showEvent(QShowEvent* event) {
     refresh();
     // The list takes the keys (arrows, Delete) until the user goes to the search.
     if (!m_search->hasFocus()) m_listView->setFocus(Qt::OtherFocusReason);
+}
+
+void HistoryView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_tick.cancel();
+    m_tickDue = false;
 }
 
 bool HistoryView::eventFilter(QObject* watched, QEvent* event) {

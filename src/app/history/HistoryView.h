@@ -10,6 +10,7 @@
 #include "app/history/HistoryTasks.h"
 #include "app/history/TaskCalendar.h"
 #include "app/kit/KitContext.h"
+#include "app/state/MainTimers.h"
 
 class QAbstractButton;
 class QLineEdit;
@@ -24,7 +25,8 @@ class TaskDetailView;
 // The history window's content: a sidebar of stored tasks, searchable by
 // title and grouped by the day they started, and the shown task's detail.
 // Every change to the history goes through the application state; the owner
-// calls refresh() whenever the state's tasks change.
+// calls refresh() whenever the state's tasks change. While it is shown, a
+// running task's time goes on counting from the timers.
 class HistoryView : public QWidget {
     Q_OBJECT
 
@@ -33,7 +35,11 @@ class HistoryView : public QWidget {
     static constexpr int minimumWidth = 780;
     static constexpr int minimumHeight = 520;
 
-    HistoryView(HistoryTasks& state, TaskCalendar calendar, KitContext context, QWidget* parent = nullptr);
+    // How often a running task's time is drawn again.
+    static constexpr auto runningTick = std::chrono::milliseconds(250);
+
+    HistoryView(HistoryTasks& state, TaskCalendar calendar, KitContext context, MainTimers timers,
+                QWidget* parent = nullptr);
     ~HistoryView() override;
 
     // Draws the list and the detail again from the state.
@@ -61,11 +67,15 @@ class HistoryView : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void picked();
     void showSelectionInList();
+    // Runs the next tick while the window is shown and a task runs.
+    void keepTicking();
+    void showRunningTimes();
 
     HistoryTasks& m_state;
     TaskCalendar m_calendar;
@@ -77,6 +87,9 @@ class HistoryView : public QWidget {
     QAbstractButton* m_clear;
     TaskDetailView* m_detail;
     QPointer<QMessageBox> m_alert;
+    MainTimers m_timers;
+    TimerHandle m_tick;
+    bool m_tickDue = false;
     bool m_refreshing = false;
 };
 

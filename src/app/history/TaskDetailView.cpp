@@ -58,6 +58,11 @@ TaskDetailView::TaskDetailView(HistoryTasks& state, std::function<void(const std
     showTask(std::nullopt);
 }
 
+void TaskDetailView::showRunningTime() {
+    if (!m_task || !m_meta || m_task->ended) return;
+    m_meta->setText(kit::qstring(TaskDetail::meta(*m_task, TaskDetail::waited(*m_task), m_calendar)));
+}
+
 void TaskDetailView::clearParts() {
     m_title = m_meta = m_notes = m_empty = nullptr;
     m_legend = nullptr;

@@ -31,6 +31,8 @@ class TaskDetailView : public QScrollArea {
 
     // Draws the pane again for the task, or the empty text for none.
     void showTask(const std::optional<TaskRecord>& task);
+    // The summary line again, for the time of a running task.
+    void showRunningTime();
     [[nodiscard]] const std::optional<TaskRecord>& task() const { return m_task; }
 
     // Sets the dry-run mode for good and sends the title again as a request.

@@ -125,6 +125,7 @@ void SettingsView::showEvent(QShowEvent* event) {
     // A window coming back from being minimised was never gone.
     if (event->spontaneous()) return;
     m_model->appeared();
+    if (m_sample) putSampleResults();
     refresh();
 }
 
@@ -136,14 +137,17 @@ void SettingsView::hideEvent(QHideEvent* event) {
 
 void SettingsView::showSample(SettingsPane pane) {
     m_model->state().setSettingsPane(pane);
-    if (pane == SettingsPane::models) {
-        ProviderDiagnostics::TestResult sample;
-        sample.ok = true;
-        sample.message = L("Connected · %@ is ready (%lld ms)", m_model->state().model(), int64_t{412});
-        m_model->showSample(sample,
-                            {"qwen3-vl-plus", "qwen-vl-max", "qwen3.5-plus", "qwen2.5-vl-72b-instruct"});
-    }
+    m_sample = true;
+    putSampleResults();
     refresh();
+}
+
+void SettingsView::putSampleResults() {
+    if (m_model->state().settingsPane() != SettingsPane::models) return;
+    ProviderDiagnostics::TestResult sample;
+    sample.ok = true;
+    sample.message = L("Connected · %@ is ready (%lld ms)", m_model->state().model(), int64_t{412});
+    m_model->showSample(sample, {"qwen3-vl-plus", "qwen-vl-max", "qwen3.5-plus", "qwen2.5-vl-72b-instruct"});
 }
 
 SettingsView* SettingsView::in(QWidget* window) {

@@ -40,7 +40,8 @@ class SettingsView : public QWidget {
     [[nodiscard]] KitLabel* title() const { return m_title; }
 
     // For the screenshot mode: shows the pane with sample results of a
-    // connection test and a model fetch on the Models pane.
+    // connection test and a model fetch on the Models pane, also once the
+    // window is shown (which clears real results).
     void showSample(SettingsPane pane);
     // The view inside a window made around it, or none.
     [[nodiscard]] static SettingsView* in(QWidget* window);
@@ -53,6 +54,7 @@ class SettingsView : public QWidget {
 
   private:
     void refresh();
+    void putSampleResults();
 
     KitContext m_context;
     std::unique_ptr<SettingsModel> m_model;
@@ -61,6 +63,7 @@ class SettingsView : public QWidget {
     QStackedWidget* m_stack;
     std::array<PaneForm*, 7> m_forms{};
     bool m_refreshQueued = false;
+    bool m_sample = false;
 };
 
 }  // namespace taluvar

@@ -196,7 +196,8 @@ struct Application::Parts {
         v.settings = [this] { return new SettingsView(*state, settingsServices(), kit()); };
         historyTasks = std::make_unique<StateHistoryTasks>(*state);
         v.history = [this] {
-            auto* view = new HistoryView(*historyTasks, TaskCalendar::system(), kit());
+            auto* view = new HistoryView(*historyTasks, TaskCalendar::system(), kit(),
+                                         MainTimers(scheduler, mainThread));
             QObject::connect(state.get(), &AppState::changed, view, [view](AppState::Field field) {
                 if (field == AppState::Field::tasks) view->refresh();
             });

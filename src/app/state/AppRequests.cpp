@@ -66,6 +66,8 @@ void AppState::taskUpdated(const TaskUpdated& update) {
         it->title = update.title;
         if (update.notes) it->notes = *update.notes;
         if (ends && !it->ended) it->ended = now;
+        // Running again: the old end would leave the steps still to come outside the task's time.
+        if (!ends) it->ended.reset();
     }
     emitChanged(Field::tasks);
     saveHistory();

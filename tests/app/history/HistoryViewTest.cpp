@@ -21,6 +21,8 @@
 #include "app/history/TimingLegend.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/SecondaryButton.h"
+#include "backends/sim/ManualDispatcher.h"
+#include "backends/sim/ManualScheduler.h"
 
 using namespace taluvar;
 using taluvar::test::FixedClock;
@@ -34,7 +36,8 @@ namespace {
 // A history window over recorded state, shown on the offscreen screen.
 struct Window {
     explicit Window(std::vector<TaskRecord> tasks)
-        : history(std::move(tasks)), view(history, clock.calendar(), kit.context()) {
+        : history(std::move(tasks)),
+          view(history, clock.calendar(), kit.context(), MainTimers(scheduler, mainThread)) {
         view.show();
     }
     std::string shownTitle() const {
@@ -45,6 +48,15 @@ struct Window {
         view.listView()->selectionModel()->setCurrentIndex(view.listModel()->indexOf(id),
                                                            QItemSelectionModel::ClearAndSelect);
     }
+    // The clock and the timers move on together.
+    void wait(std::chrono::milliseconds by) {
+        clock.now += std::chrono::duration<double>(by).count();
+        scheduler->advance(by);
+        mainThread->runPending();
+    }
+    [[nodiscard]] std::string listedDuration(const std::string& id) const {
+        return view.listModel()->indexOf(id).data(HistoryListModel::DurationRole).toString().toStdString();
+    }
     void pressKey(Qt::Key key) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(view.listView(), &press);
@@ -52,6 +64,8 @@ struct Window {
 
     KitFixture kit;
     FixedClock clock;
+    std::shared_ptr<sim::ManualScheduler> scheduler = std::make_shared<sim::ManualScheduler>();
+    std::shared_ptr<sim::ManualDispatcher> mainThread = std::make_shared<sim::ManualDispatcher>();
     RecordingHistory history;
     HistoryView view;
 };
@@ -114,6 +128,42 @@ TEST(HistoryView, SampleTasksInTheirGroups) {
     EXPECT_EQ(w.view.listModel()->index(1).data(Qt::AccessibleTextRole).toString(),
               QStringLiteral("Search for Mira, 3:41 PM, 6.0 s"));
     EXPECT_FALSE(w.view.listModel()->flags(w.view.listModel()->index(0)).testFlag(Qt::ItemIsSelectable));
+}
+
+// Symptom guarded against: a running task's time in the list and the summary
+// line standing still until the task list changes.
+TEST(HistoryView, ARunningTasksTimeCountsOnWhileTheWindowIsShown) {
+    Window w({task("run", "Search for Mira", "active", testNow - 5),
+              task("old", "Rename the deck", "done", testNow - 100, testNow - 90)});
+    w.pick("run");
+    ASSERT_EQ(w.view.detail()->task()->id, "run");
+    EXPECT_EQ(w.listedDuration("run"), "5.0 s");
+    EXPECT_TRUE(w.view.detail()->metaLabel()->text().endsWith(QStringLiteral(" 5.0 s")));
+
+    for (int tick = 1; tick <= 8; ++tick) w.wait(HistoryView::runningTick);
+    EXPECT_EQ(w.listedDuration("run"), "7.0 s");
+    EXPECT_EQ(w.view.listModel()->indexOf("run").data(Qt::AccessibleTextRole).toString().toStdString(),
+              "Search for Mira, 3:41 PM, 7.0 s");
+    EXPECT_TRUE(w.view.detail()->metaLabel()->text().endsWith(QStringLiteral(" 7.0 s")))
+        << w.view.detail()->metaLabel()->text().toStdString();
+    EXPECT_EQ(w.listedDuration("old"), "10 s");
+
+    // Hidden, the window does no work; shown again, it is up to date and counts on.
+    w.view.hide();
+    w.wait(std::chrono::seconds(2));
+    EXPECT_EQ(w.listedDuration("run"), "7.0 s");
+    w.view.show();
+    EXPECT_EQ(w.listedDuration("run"), "9.0 s");
+    w.wait(std::chrono::milliseconds(500));
+    EXPECT_EQ(w.listedDuration("run"), "9.5 s");
+
+    // Once nothing runs, the timers stop.
+    w.history.records()[0].state = "done";
+    w.history.records()[0].ended = w.clock.now;
+    w.view.refresh();
+    w.wait(HistoryView::runningTick);
+    EXPECT_EQ(w.scheduler->pendingTimers(), 0u);
+    EXPECT_EQ(w.listedDuration("run"), "9.5 s");
 }
 
 TEST(HistoryView, PickingARowShowsItsTask) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/DrawnTexts.h"
 #include "app/kit/FormatDuration.h"
 #include "app/kit/KitLabel.h"
 #include "app/popover/Hairline.h"
@@ -284,6 +285,46 @@ TEST_F(PopoverTest, LongRecentTitlesAreCutInTheMiddle) {
     EXPECT_TRUE(shownTitle.endsWith(QStringLiteral("Accounts")));
     EXPECT_TRUE(shownTitle.contains(QChar(0x2026)));
     EXPECT_EQ(row->height(), RecentRow::rowHeight);
+}
+
+// Symptom guarded against: a long title cut in the middle and then clipped at the
+// right edge as well, with no ellipsis where the text stops.
+TEST_F(PopoverTest, ALongRecentTitleIsDrawnCutOnceInTheMiddleAndWhole) {
+    storeKey();
+    PopoverView& v = popover();
+    ScriptedSession& session = connected();
+    const QString title = QStringLiteral(
+        "Find the most obvious button on screen and say what it does. Dry run: do not change anything.");
+    session.events.task(TaskUpdated{"t1", "active", title.toStdString(), std::nullopt});
+    wallClock += 3;
+    session.events.task(TaskUpdated{"t1", "done", title.toStdString(), std::nullopt});
+    layOut();
+    ASSERT_EQ(v.recent()->rows().size(), 1u);
+    RecentRow* row = v.recent()->rows()[0];
+
+    std::vector<test::DrawnText> drawn;
+    for (const test::DrawnText& t : test::drawnTexts(*v.window())) {
+        if (t.place.endsWith(QStringLiteral("RecentRow.0")) && t.text.startsWith(QStringLiteral("Find")))
+            drawn.push_back(t);
+    }
+    ASSERT_EQ(drawn.size(), 1u) << "the title is drawn in one run";
+    const test::DrawnText& shown = drawn[0];
+    EXPECT_EQ(shown.text, row->shownTitle());
+    EXPECT_EQ(shown.text.count(QChar(0x2026)), 1) << shown.text.toStdString();
+    const qsizetype cut = shown.text.indexOf(QChar(0x2026));
+    EXPECT_TRUE(title.startsWith(shown.text.left(cut))) << shown.text.toStdString();
+    EXPECT_TRUE(title.endsWith(shown.text.mid(cut + 1))) << shown.text.toStdString();
+    EXPECT_GT(cut, 0);
+    EXPECT_LT(cut, shown.text.size() - 1) << "cut in the middle, not at the end";
+    // Whole: inside the row, and clear of the duration drawn after it.
+    const QRectF rowBox(row->mapTo(v.window(), QPoint()), row->size());
+    EXPECT_LE(shown.box.right(), rowBox.right() + 0.5);
+    EXPECT_TRUE(test::cutTexts({shown}).empty()) << ::testing::PrintToString(test::cutTexts({shown}));
+    for (const test::DrawnText& t : test::drawnTexts(*v.window())) {
+        if (t.place == shown.place && t.text == row->duration()) {
+            EXPECT_LE(shown.box.right(), t.box.left()) << "the title runs into the duration";
+        }
+    }
 }
 
 TEST_F(PopoverTest, FooterAndSeeAllGoToTheHost) {

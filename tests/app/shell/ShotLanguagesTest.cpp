@@ -239,5 +239,19 @@ TEST(ShotLanguages, FirstRunAndModelsTextsAreNeitherCutNorBoxedNorLeftInEnglish)
     for (const Screen& screen : screens) expectEveryLanguageWholeAndTranslated(screen);
 }
 
+// Symptom guarded against: showing the settings window cleared the sample's
+// connection result and fetched models, so the screen showed neither.
+TEST(ShotScreens, TheModelsScreenShowsItsSampleConnectionResultAndFetchedModels) {
+    const Shown shown = shot("settings-models", "en");
+    EXPECT_EQ(shown.status, 0);
+    ASSERT_EQ(shown.windows, 1);
+    auto drawn = [&](const QString& text) {
+        return std::any_of(shown.texts.begin(), shown.texts.end(),
+                           [&](const DrawnText& t) { return t.text.startsWith(text); });
+    };
+    EXPECT_TRUE(drawn(QString::fromUtf8("Connected \u00B7 qwen3-vl-plus is ready (412 ms)")));
+    EXPECT_TRUE(drawn(QStringLiteral("Loaded 4 models.")));
+}
+
 }  // namespace
 }  // namespace taluvar::test

@@ -143,6 +143,34 @@ TEST_F(AppStateTest, ATaskFirstHeardOfWhenItHasEndedGetsItsEndTime) {
     EXPECT_EQ(s.tasks()[2].ended, 50);
 }
 
+// The brain may take up a task it has reported finished; its steps then run past the first end.
+TEST_F(AppStateTest, ATasksTimeNeverFallsShortOfItsStepsWhenItRunsAgainAfterEnding) {
+    AppState& s = make();
+    auto step = [&](const std::string& id, double ms) {
+        s.commandDone(WireCommand(id, "wait 10"), outcome(true, ExecVia::noop));
+        s.clock(ClockReport{id, std::nullopt, ms, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+        wallClock += ms / 1000;
+    };
+    wallClock = 100;
+    s.taskUpdated(TaskUpdated{"t1", "active", "Task", std::nullopt});
+    step("c1", 300);
+    s.taskUpdated(TaskUpdated{"t1", "done", "Task", std::nullopt});
+    wallClock = 200;
+    s.taskUpdated(TaskUpdated{"t1", "active", "Task", std::nullopt});
+    EXPECT_FALSE(s.tasks()[0].ended);
+    step("c2", 400);
+    step("c3", 500);
+    s.taskUpdated(TaskUpdated{"t1", "done", "Task", std::nullopt});
+
+    for (const TaskRecord& task : {s.tasks()[0], HistoryStore(historyFile, nullptr).load().tasks.at(0)}) {
+        ASSERT_TRUE(task.ended);
+        double stepsMs = 0;
+        for (const Step& st : task.steps) stepsMs += st.totalMs();
+        EXPECT_EQ(task.steps.size(), 3u);
+        EXPECT_GE((*task.ended - task.started) * 1000, stepsMs);
+    }
+}
+
 TEST_F(AppStateTest, TasksLeftActiveByAnEndedSessionAreStopped) {
     AppState& s = make();
     test::ScriptedSession& session = connected();
