@@ -50,6 +50,18 @@ class PulseAudio : public ::testing::Test {
     }
 };
 
+// Silence, so the other test's tone through the same sink is heard as it is.
+TEST_F(PulseAudio, AFloodOfVoiceKeepsAtMostAMinuteQueuedAndAFlushGivesItBack) {
+    PulseAudioOutput out;
+    ASSERT_TRUE(out.start().ok());
+    for (int i = 0; i < 5; ++i) out.schedule(std::vector<float>(24000 * 40, 0.0f));
+    EXPECT_LE(out.queuedSamples(), AudioOutput::maxQueuedSamples);
+    EXPECT_GT(out.queuedSamples(), AudioOutput::maxQueuedSamples - 24000 * 5);
+    out.flush();
+    EXPECT_EQ(out.queuedSamples(), 0u);
+    out.stop();
+}
+
 void flushDropsQueuedVoice();
 
 // The test session's default source is the monitor of the default (null) sink,

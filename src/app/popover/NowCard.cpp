@@ -2,9 +2,14 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "app/kit/KitLabel.h"
 #include "app/kit/KitTheme.h"
@@ -63,26 +68,68 @@ class StopButton final : public QAbstractButton {
     KitContext m_context;
 };
 
-// The steps over the rule that joins their glyphs.
+}  // namespace
+
+// The steps over the rule that joins their glyphs, one row height apart. It
+// places the rows itself: a box layout would measure and move every row at
+// each new step, so that a long task's steps cost more and more.
 class StepList final : public QWidget {
   public:
-    explicit StepList(KitContext context) : m_context(context) {}
+    StepList(KitContext context, const std::vector<StepRowView*>& rows) : m_context(context), m_rows(rows) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    // Places the rows from `first` on, after rows came, went or moved there.
+    void place(size_t first) {
+        for (size_t i = first; i < m_rows.size(); ++i) {
+            StepRowView* row = m_rows[i];
+            if (row->parentWidget() != this) row->setParent(this);
+            row->setGeometry(0, static_cast<int>(i) * StepRowView::rowHeight, width(),
+                             StepRowView::rowHeight);
+            row->show();
+        }
+        setFixedHeight(static_cast<int>(m_rows.size()) * StepRowView::rowHeight);
+    }
+
+    [[nodiscard]] QSize sizeHint() const override {
+        return {0, static_cast<int>(m_rows.size()) * StepRowView::rowHeight};
+    }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void resizeEvent(QResizeEvent* event) override {
+        if (event->oldSize().width() != width()) place(0);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
         if (height() <= 16) return;
         // The glyphs' discs are translucent: the rule stops at each of them
-        // instead of showing through.
-        QPainterPath rule;
-        rule.addRect(QRectF(7.5, 8, 1, height() - 16));
-        for (const StepRowView* row : findChildren<StepRowView*>(Qt::FindDirectChildrenOnly)) {
+        // instead of showing through. Only the rows in the repainted band are
+        // looked at, so a long task costs no more to repaint than a short one.
+        const QRect band = event->rect();
+        const double top = std::max<double>(8, band.top());
+        const double bottom = std::min<double>(height() - 8, band.bottom() + 1);
+        if (bottom <= top) return;
+        // Rows stand in order, each at most one row height above its place while it enters.
+        auto first = std::partition_point(m_rows.begin(), m_rows.end(), [&](const StepRowView* row) {
+            return row->y() + row->height() < top;
+        });
+        std::vector<std::pair<double, double>> discs;
+        for (auto it = first; it != m_rows.end() && (*it)->y() - (*it)->height() <= bottom; ++it) {
+            const StepRowView* row = *it;
             if (row->isHidden()) continue;
-            QPainterPath disc;
-            const double top =
-                row->y() + (row->height() - StepGlyph::side) / 2 - (1 - row->entered()) * row->height();
-            disc.addEllipse(QRectF(0, top, StepGlyph::side, StepGlyph::side));
-            rule = rule.subtracted(disc);
+            const double discTop =
+                row->y() + (row->height() - StepGlyph::side) / 2.0 - (1 - row->entered()) * row->height();
+            discs.emplace_back(discTop, discTop + StepGlyph::side);
         }
+        std::sort(discs.begin(), discs.end());
+        QPainterPath rule;
+        double from = top;
+        for (const auto& [discTop, discBottom] : discs) {
+            if (discTop > from) rule.addRect(QRectF(7.5, from, 1, std::min(discTop, bottom) - from));
+            from = std::max(from, discBottom);
+            if (from >= bottom) break;
+        }
+        if (from < bottom) rule.addRect(QRectF(7.5, from, 1, bottom - from));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(rule, kit::qcolor(Theme::Palette::hairlineStrong(*m_context.appearance)));
@@ -90,9 +137,8 @@ class StepList final : public QWidget {
 
   private:
     KitContext m_context;
+    const std::vector<StepRowView*>& m_rows;
 };
-
-}  // namespace
 
 NowCard::NowCard(AppState& state, const PopoverClock& clock, KitContext context, QWidget* parent)
     : QWidget(parent), m_state(state), m_clock(clock), m_context(context) {
@@ -116,10 +162,7 @@ NowCard::NowCard(AppState& state, const PopoverClock& clock, KitContext context,
     QObject::connect(m_stop, &QAbstractButton::clicked, this, [this] { m_state.stop(); });
     titleRow->addWidget(m_stop, 0, Qt::AlignVCenter);
     card->addLayout(titleRow);
-    m_steps = new StepList(context);
-    m_stepRows = new QVBoxLayout(m_steps);
-    m_stepRows->setContentsMargins(0, 0, 0, 0);
-    m_stepRows->setSpacing(0);
+    m_steps = new StepList(context, m_rows);
     card->addWidget(m_steps);
     stack->addWidget(m_card);
 
@@ -145,17 +188,18 @@ void NowCard::refresh() {
 }
 
 void NowCard::showSteps(bool animate) {
-    std::vector<StepRowView*> kept;
-    std::vector<StepRowView*> old = std::move(m_rows);
+    std::unordered_map<std::string, StepRowView*> old;
+    old.reserve(m_rows.size());
+    for (StepRowView* row : m_rows) old.emplace(row->step().id, row);
+    const std::vector<StepRowView*> before = std::move(m_rows);
     m_rows.clear();
+    m_rows.reserve(m_task->steps.size());
     const double now = m_clock.now();
     for (const Step& step : m_task->steps) {
-        auto same = std::find_if(old.begin(), old.end(),
-                                 [&](StepRowView* r) { return r && r->step().id == step.id; });
         StepRowView* row = nullptr;
-        if (same != old.end()) {
-            row = *same;
-            *same = nullptr;
+        if (auto same = old.find(step.id); same != old.end() && same->second) {
+            row = same->second;
+            same->second = nullptr;
             row->setStep(step, m_state.countdown());
         } else {
             row = new StepRowView(step, m_state.countdown(), now, m_context);
@@ -163,11 +207,17 @@ void NowCard::showSteps(bool animate) {
         }
         m_rows.push_back(row);
     }
-    for (StepRowView* gone : old) delete gone;
-    for (StepRowView* row : m_rows) {
-        m_stepRows->removeWidget(row);
-        m_stepRows->addWidget(row);
-    }
+    for (auto& [id, gone] : old) delete gone;
+    // Steps are mostly only added at the end: then the rows before stay where
+    // they are, and only the new ones are placed.
+    size_t kept = 0;
+    while (kept < before.size() && kept < m_rows.size() && before[kept] == m_rows[kept]) ++kept;
+    const bool appended =
+        kept == before.size() ||
+        std::all_of(before.begin() + static_cast<std::ptrdiff_t>(kept), before.end(), [&](StepRowView* r) {
+            return std::find(m_rows.begin(), m_rows.end(), r) == m_rows.end();
+        });
+    m_steps->place(appended ? kept : 0);
     m_steps->setHidden(m_rows.empty());
 }
 

@@ -10,12 +10,12 @@
 #include "app/state/TaskRecord.h"
 
 class QAbstractButton;
-class QVBoxLayout;
 
 namespace taluvar {
 
 class AppState;
 class KitLabel;
+class StepList;
 class StepRowView;
 
 // The running task: its title, running time and Stop button over one row
@@ -57,8 +57,7 @@ class NowCard : public QWidget {
     KitLabel* m_title;
     KitLabel* m_elapsed;
     QAbstractButton* m_stop;
-    QWidget* m_steps;
-    QVBoxLayout* m_stepRows;
+    StepList* m_steps;
     std::vector<StepRowView*> m_rows;
     std::optional<TaskRecord> m_task;
     QTimer m_timeline;

@@ -60,6 +60,10 @@ StepRowView::StepRowView(const Step& step, int64_t countdown, double time, KitCo
 }
 
 void StepRowView::setStep(const Step& step, int64_t countdown) {
+    // Every change of the task passes every row its step again: only a row
+    // whose step changed does any work.
+    if (m_countdown && step == m_step && countdown == *m_countdown) return;
+    m_countdown = countdown;
     m_step = step;
     m_look = look(step, countdown);
     setAccessibleName(m_look.text);

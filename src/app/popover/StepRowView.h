@@ -57,6 +57,7 @@ class StepRowView : public QWidget {
   private:
     KitContext m_context;
     Step m_step;
+    std::optional<int64_t> m_countdown;  // the countdown the look was made with
     Look m_look;
     QString m_accessibleValue;
     double m_time;

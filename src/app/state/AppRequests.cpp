@@ -1,6 +1,7 @@
 // The user's requests, and the tasks and timings the brain reports for them.
 #include "app/state/AppState.h"
 #include "core/text/TextCatalog.h"
+#include "core/text/Unicode.h"
 #include "core/text/Whitespace.h"
 
 namespace taluvar {
@@ -8,6 +9,20 @@ namespace taluvar {
 namespace {
 
 constexpr auto handsFreeResumeDelay = std::chrono::milliseconds(250);
+
+// A title is shown on one line and a note in a paragraph: a brain that sends
+// megabytes gets this much kept, laid out and stored.
+constexpr size_t titleLength = 300;
+constexpr size_t noteLength = 2000;
+constexpr size_t noteCount = 50;
+
+std::vector<std::string> keptNotes(const std::vector<std::string>& notes) {
+    std::vector<std::string> kept;
+    kept.reserve(std::min(notes.size(), noteCount));
+    for (size_t i = 0; i < notes.size() && i < noteCount; ++i)
+        kept.push_back(unicode::prefixGraphemes(notes[i], noteLength));
+    return kept;
+}
 
 }  // namespace
 
@@ -53,18 +68,19 @@ void AppState::taskUpdated(const TaskUpdated& update) {
     if (it == m_tasks.end()) {
         TaskRecord task;
         task.id = update.task_id;
-        task.title = update.title;
+        task.title = unicode::prefixGraphemes(update.title, titleLength);
         task.state = update.state;
         task.started = now;
         // A task first heard of when it has already ended ends now, not never.
         if (ends) task.ended = now;
         task.mode = std::string(rawValue(effectiveMode()));
-        task.notes = update.notes.value_or(std::vector<std::string>{});
+        if (update.notes) task.notes = keptNotes(*update.notes);
         m_tasks.insert(m_tasks.begin(), std::move(task));
+        dropOldestFinishedTasks();
     } else {
         it->state = update.state;
-        it->title = update.title;
-        if (update.notes) it->notes = *update.notes;
+        it->title = unicode::prefixGraphemes(update.title, titleLength);
+        if (update.notes) it->notes = keptNotes(*update.notes);
         if (ends && !it->ended) it->ended = now;
         // Running again: the old end would leave the steps still to come outside the task's time.
         if (!ends) it->ended.reset();
@@ -80,6 +96,14 @@ void AppState::taskUpdated(const TaskUpdated& update) {
             setLiveDetail(L("Hands-free · listening"));
             if (m_services.buddy) m_services.buddy->set(BuddyState::listening, std::nullopt);
         });
+    }
+}
+
+void AppState::dropOldestFinishedTasks() {
+    // The list in memory keeps what the history file keeps, and every running task.
+    for (auto it = m_tasks.end(); m_tasks.size() > HistoryStore::maxRecords && it != m_tasks.begin();) {
+        --it;
+        if (!it->isActive()) it = m_tasks.erase(it);
     }
 }
 

@@ -293,6 +293,7 @@ class AppState : public QObject {
     void setDemo(DemoState demo);
     void setTasks(std::vector<TaskRecord> tasks);
     void saveHistory();
+    void dropOldestFinishedTasks();
 
     // Lets a replaced session go once its own callback, if any, has returned.
     void retireSession();

@@ -4,6 +4,9 @@
 #include <pulse/stream.h>
 
 #include <algorithm>
+#include <string>
+
+#include "core/system/Log.h"
 
 #include <pulse/context.h>
 
@@ -78,13 +81,25 @@ void PulseAudioOutput::schedule(std::vector<float> samples) {
     }
     PulseLoop::Lock lock(*m_loop);
     m_queue.insert(m_queue.end(), samples.begin(), samples.end());
+    if (m_queue.size() > maxQueuedSamples) {
+        const size_t over = m_queue.size() - maxQueuedSamples;
+        m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(over));
+        Log::write(LogCategory::platform, "voice playback dropped " + std::to_string(over * 1000 / rate) +
+                                              " ms of the oldest audio: more than a minute was waiting");
+    }
     write();
+}
+
+size_t PulseAudioOutput::queuedSamples() const {
+    if (!m_loop) return 0;
+    PulseLoop::Lock lock(*m_loop);
+    return m_queue.size();
 }
 
 void PulseAudioOutput::flush() {
     if (!m_loop) return;
     PulseLoop::Lock lock(*m_loop);
-    m_queue.clear();
+    std::deque<float>().swap(m_queue);  // gives the memory back, not just the samples
     if (m_stream != nullptr && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
         if (pa_operation* op = pa_stream_flush(m_stream, nullptr, nullptr)) pa_operation_unref(op);
     }
@@ -104,7 +119,7 @@ void PulseAudioOutput::teardown() {
             pa_stream_unref(m_stream);
             m_stream = nullptr;
         }
-        m_queue.clear();
+        std::deque<float>().swap(m_queue);
     }
     m_loop->end();
     m_loop.reset();

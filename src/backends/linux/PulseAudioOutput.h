@@ -23,6 +23,8 @@ class PulseAudioOutput final : public AudioOutput {
     void schedule(std::vector<float> samples) override;
     void flush() override;
     void stop() override;
+    // Samples waiting in memory for the server.
+    [[nodiscard]] size_t queuedSamples() const;
 
   private:
     void connectStream();  // loop thread, lock held

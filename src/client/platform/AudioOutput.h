@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "client/platform/PlatformResult.h"
@@ -9,6 +10,10 @@ namespace taluvar {
 // The speaker, playing 24000 Hz mono float samples in the order scheduled.
 class AudioOutput {
   public:
+    // A minute of speech is the most a speaker keeps waiting: the oldest
+    // samples make way for newer ones, so a flood of audio cannot fill memory.
+    static constexpr size_t maxQueuedSamples = 24000 * 60;
+
     virtual ~AudioOutput() = default;
     virtual PlatformStatus start() = 0;
     // Plays right after whatever was scheduled before.

@@ -10,12 +10,15 @@
 #include "client/input/RecordingPoster.h"
 #include "client/session/BrainConnectionLink.h"
 #include "core/text/TextCatalog.h"
+#include "core/text/Unicode.h"
 #include "core/wire/EventType.h"
 #include "core/wire/SessionCreate.h"
 
 namespace taluvar {
 
 namespace {
+
+constexpr size_t unhandledTypeLength = 80;
 
 template <class Record>
 std::optional<Record> decoded(const Envelope& envelope) {
@@ -312,7 +315,8 @@ void ClientSession::handle(const Envelope& e) {
             m_events.error(*error);
         }
     } else {
-        log("unhandled event " + type);
+        // The type is the brain's text: a name, or anything at all.
+        log("unhandled event " + unicode::prefixGraphemes(type, unhandledTypeLength));
     }
 }
 

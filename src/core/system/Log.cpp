@@ -24,13 +24,29 @@ std::string_view logCategoryName(LogCategory category) {
 
 namespace Log {
 
+namespace {
+
+// Enough for any line of our own; what the brain sends can be far longer and
+// is never written whole.
+constexpr size_t maxTextBytes = 2000;
+
+}  // namespace
+
 std::string line(LogCategory category, std::string_view text) {
     std::string out = "Noravel: ";
     if (category != LogCategory::session && category != LogCategory::app) {
         out += logCategoryName(category);
         out += ": ";
     }
+    bool cut = false;
+    if (text.size() > maxTextBytes) {
+        size_t at = maxTextBytes;
+        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+        text = text.substr(0, at);
+        cut = true;
+    }
     for (char c : text) out.push_back(c == '\n' || c == '\r' ? ' ' : c);
+    if (cut) out += "\xE2\x80\xA6";
     out.push_back('\n');
     return out;
 }

@@ -158,17 +158,44 @@ size_t graphemeCount(std::string_view utf8) {
     return count;
 }
 
+namespace {
+
+// A cut of the text before a lead byte, so no multi-byte sequence is split
+// and the cut's ill-formed sequences are the whole text's.
+size_t cutBeforeLeadByte(std::string_view utf8, size_t at) {
+    if (at >= utf8.size()) return utf8.size();
+    while (at > 0 && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+}  // namespace
+
 std::string prefixGraphemes(std::string_view utf8, size_t count) {
-    std::string text = sanitizeUtf8(utf8);
-    size_t taken = 0, bytes = 0;
-    forEachGrapheme(text, [&](std::string_view cluster, size_t) {
-        if (taken == count) return false;
-        ++taken;
-        bytes += cluster.size();
-        return true;
-    });
-    text.resize(bytes);
-    return text;
+    // A grapheme boundary depends only on what comes before it and the next
+    // code point, so a window that holds one cluster more than wanted gives
+    // the same first clusters as the whole text: a long text costs no more
+    // than its prefix.
+    if (count >= utf8.size()) return sanitizeUtf8(utf8);  // never more clusters than bytes
+    for (size_t window = count * 8 + 64;; window *= 2) {
+        const size_t cut = cutBeforeLeadByte(utf8, window);
+        const bool whole = cut == utf8.size();
+        std::string text = sanitizeUtf8(utf8.substr(0, cut));
+        size_t taken = 0, bytes = 0;
+        bool more = false;
+        forEachGrapheme(text, [&](std::string_view cluster, size_t) {
+            if (taken == count) {
+                more = true;
+                return false;
+            }
+            ++taken;
+            bytes += cluster.size();
+            return true;
+        });
+        if (whole || more) {
+            text.resize(bytes);
+            return text;
+        }
+    }
 }
 
 std::string lowercased(std::string_view utf8) {

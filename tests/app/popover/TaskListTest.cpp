@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QMenu>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,7 @@
 #include "app/popover/RecentRow.h"
 #include "app/popover/RecentSection.h"
 #include "app/popover/StepRowView.h"
+#include "app/shell/PopoverFrame.h"
 #include "companion/model/Theme.h"
 
 namespace taluvar {
@@ -335,6 +337,42 @@ TEST_F(PopoverTest, FooterAndSeeAllGoToTheHost) {
     v.footer()->quitButton()->click();
     EXPECT_EQ(hostCalls, (std::vector<std::string>{"history", "history", "settings", "quit"}));
     EXPECT_EQ(v.footer()->quitButton()->text(), QStringLiteral("Quit"));
+}
+
+}  // namespace
+}  // namespace taluvar
+
+namespace taluvar {
+namespace {
+
+TEST_F(PopoverTest, AStepOfALongTaskCostsNoMoreThanOneOfItsFirst) {
+    AppState& s = make();
+    s.setMode(InputMode::dryRun);
+    s.taskUpdated(TaskUpdated{"long", "active", "Many waits", std::nullopt});
+    popover();
+    // In a frame as the panel shows it: a scroll area a screen high.
+    PopoverFrame frame(view.get(), kit.context(), 1);
+    frame.resize(PopoverFrame::width, 700);
+    frame.show();
+    // Seconds the state and the open popover take over a run of steps: each
+    // a result and its timings, then the repaint they cause.
+    auto secondsFor = [&](int from, int to) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = from; i < to; ++i) {
+            const std::string id = "c" + std::to_string(i);
+            s.commandDone(WireCommand(id, "wait 0"), ExecOutcome::done(ExecVia::dryRun, 0));
+            s.clock(ClockReport{id, 1, 2, 3, 4, 5, 6, 7});
+            QApplication::processEvents();
+            frame.repaint();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double first = secondsFor(0, 100);
+    (void)secondsFor(100, 1900);
+    const double last = secondsFor(1900, 2000);
+    ASSERT_EQ(s.tasks()[0].steps.size(), 2000u);
+    // Work that grows with the steps before shows as ten times and more here.
+    EXPECT_LT(last / first, 3.0) << "first 100 steps " << first << " s, last 100 " << last << " s";
 }
 
 }  // namespace

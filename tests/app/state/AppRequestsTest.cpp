@@ -129,6 +129,29 @@ TEST_F(AppStateTest, TaskUpdatesMakeAndUpdateRecordsAndAreSaved) {
     EXPECT_EQ(HistoryStore(historyFile, nullptr).load().tasks, s.tasks());
 }
 
+TEST_F(AppStateTest, AHostileBrainsTasksAreKeptToABoundedTitleNotesAndCount) {
+    AppState& s = make();
+    const std::string huge(100 * 1024, 'T');
+    const std::vector<std::string> manyNotes(10000, std::string(50000, 'n'));
+    s.taskUpdated(TaskUpdated{"t-active", "active", huge, manyNotes});
+    ASSERT_EQ(s.tasks().size(), 1u);
+    EXPECT_EQ(s.tasks()[0].title, std::string(300, 'T'));
+    ASSERT_EQ(s.tasks()[0].notes.size(), 50u);
+    EXPECT_EQ(s.tasks()[0].notes[0], std::string(2000, 'n'));
+    s.taskUpdated(TaskUpdated{"t-active", "active", "x" + huge, manyNotes});
+    EXPECT_EQ(s.tasks()[0].title, "x" + std::string(299, 'T'));
+    EXPECT_EQ(s.tasks()[0].notes.size(), 50u);
+
+    // Finished tasks beyond what the history file keeps leave memory too,
+    // oldest first; the running task stays however old it is.
+    for (int i = 0; i < 300; ++i)
+        s.taskUpdated(TaskUpdated{"t" + std::to_string(i), "done", "T", std::nullopt});
+    EXPECT_EQ(s.tasks().size(), HistoryStore::maxRecords);
+    EXPECT_EQ(s.tasks().front().id, "t299");
+    EXPECT_EQ(s.tasks().back().id, "t-active");
+    EXPECT_EQ(s.tasks()[s.tasks().size() - 2].id, "t101");
+}
+
 TEST_F(AppStateTest, ATaskFirstHeardOfWhenItHasEndedGetsItsEndTime) {
     AppState& s = make();
     wallClock = 50;

@@ -222,6 +222,18 @@ TEST_F(PlayerFixture, QueuesPayloadsInOrderAndFlushDropsWhatIsScheduled) {
     EXPECT_EQ(count("audioOut.start"), 2);
 }
 
+TEST_F(PlayerFixture, AReplyLongerThanTheQueueKeepsOnlyItsNewestMinute) {
+    // 70 s of samples counting up, so the kept part shows which end it is.
+    const size_t frames = 24000 * 70;
+    std::vector<uint8_t> payload(frames * 2);
+    for (size_t i = 0; i < frames; ++i) payload[2 * i + 1] = static_cast<uint8_t>(i >= frames - 1 ? 0x40 : 0);
+    player.play(payload);
+    auto played = desktop->scheduledAudio();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].size(), AudioOutput::maxQueuedSamples);
+    EXPECT_EQ(played[0].back(), 0.5f);
+}
+
 TEST_F(PlayerFixture, AFailedStartDropsThePayloadAndTheNextOneTriesAgain) {
     std::vector<double> levels;
     player.onLevel = [&](double l) { levels.push_back(l); };

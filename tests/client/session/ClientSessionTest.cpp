@@ -198,6 +198,9 @@ TEST_F(ClientSessionTest, UnknownTypesAreLoggedAndBadPayloadsDroppedWithoutATrac
     deliver("what.ever", JSONValue::object());
     EXPECT_EQ(logs,
               (std::vector<std::string>{"unhandled event input.text.append", "unhandled event what.ever"}));
+    // A type of any length is named by its start.
+    deliver(std::string(200000, 'z'), JSONValue::object());
+    EXPECT_EQ(logs.back(), "unhandled event " + std::string(80, 'z'));
     logs.clear();
     deliver("say", JSONValue::object({{"text", JSONValue(5.0)}}));
     deliver("computer.commands", JSONValue::object({{"cmds", JSONValue("no")}}));

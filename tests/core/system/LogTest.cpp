@@ -31,6 +31,15 @@ TEST(Log, LinesCarryThePrefixAndTheCategoryButTheSessionsOwnTextAsItIs) {
     for (const Case& c : cases) EXPECT_EQ(Log::line(c.category, c.text), c.line);
 }
 
+TEST(Log, AHugeTextFromOutsideIsCutToOneBoundedLineAtACharacterBoundary) {
+    // 1999 ASCII bytes then "é" across the bound: the cut keeps no half character.
+    const std::string text = std::string(1999, 'x') + "\xC3\xA9" + std::string(200000, 'y');
+    const std::string line = Log::line(LogCategory::session, text);
+    EXPECT_EQ(line, "Noravel: " + std::string(1999, 'x') + "\xE2\x80\xA6\n");
+    const std::string fits(2000, 'z');
+    EXPECT_EQ(Log::line(LogCategory::session, fits), "Noravel: " + fits + "\n");
+}
+
 TEST(Log, WritesWholeLinesToStandardErrorFromAnyThread) {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);

@@ -44,3 +44,34 @@ TEST(Unicode, Utf16RoundTripAndLowercase) {
     EXPECT_EQ(lowercased("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(lowercased("\xC4\xB0"), "i\xCC\x87");  // dotted capital I, locale-independent
 }
+
+TEST(Unicode, APrefixOfALongTextIsTheSameAsOfTheWholeText) {
+    // Every cluster through the whole text, as the prefix must come out.
+    auto whole = [](const std::string& text, size_t count) {
+        std::string clean = sanitizeUtf8(text);
+        std::string out;
+        size_t taken = 0;
+        forEachGrapheme(clean, [&](std::string_view cluster, size_t) {
+            if (taken++ == count) return false;
+            out += cluster;
+            return true;
+        });
+        return out;
+    };
+    std::string accents = "a";
+    for (int i = 0; i < 200; ++i) accents += "\xCC\x81";  // one cluster of 401 bytes
+    std::string flags;
+    for (int i = 0; i < 101; ++i) flags += "\xF0\x9F\x87\xA9";  // regional indicators pair up
+    std::string family;
+    for (int i = 0; i < 50; ++i) family += "\xF0\x9F\x91\xA9\xE2\x80\x8D";  // woman ZWJ, chained
+    family += "\xF0\x9F\x91\xA6";
+    const std::string invalid = std::string(500, '\x80') + "a\xE2\x82" + std::string(400, 'b');
+    const std::string texts[] = {accents + accents + "b", flags + "x", family + "y", invalid,
+                                 std::string(5000, 'w') + "\r\n" + accents};
+    for (const std::string& text : texts) {
+        for (size_t count : {0u, 1u, 2u, 3u, 7u, 50u, 51u, 200u, 4999u, 5001u, 100000u}) {
+            SCOPED_TRACE(count);
+            EXPECT_EQ(prefixGraphemes(text, count), whole(text, count));
+        }
+    }
+}
