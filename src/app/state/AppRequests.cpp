@@ -83,7 +83,7 @@ void AppState::taskUpdated(const TaskUpdated& update) {
         if (update.notes) it->notes = keptNotes(*update.notes);
         if (ends && !it->ended) it->ended = now;
         // Running again: the old end would leave the steps still to come outside the task's time.
-        if (!ends) it->ended.reset();
+        if (it->isActive()) it->ended.reset();
     }
     emitChanged(Field::tasks);
     saveHistory();
