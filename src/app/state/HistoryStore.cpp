@@ -29,7 +29,7 @@ HistoryStore::Loaded HistoryStore::load() const {
         loaded.lastWritten = static_cast<double>(st.st_mtim.tv_sec) +
                              static_cast<double>(st.st_mtim.tv_nsec) / 1e9 - ReferenceDate::unixOffsetSeconds;
     }
-    std::optional<std::string> text = PrivateFiles::read(m_file);
+    std::optional<std::string> text = PrivateFiles::read(m_file, maxFileBytes);
     if (text && text->empty()) return loaded;
     std::string why = "it cannot be read";
     if (text) {

@@ -18,6 +18,8 @@ namespace taluvar {
 class HistoryStore {
   public:
     static constexpr size_t maxRecords = 200;
+    // Far above what maxRecords records take; a larger file is treated as unreadable.
+    static constexpr size_t maxFileBytes = size_t{32} << 20;
 
     struct Loaded {
         std::vector<TaskRecord> tasks;

@@ -7,7 +7,7 @@ namespace taluvar {
 SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file)) {
     std::error_code ec;
     if (!std::filesystem::exists(m_file, ec)) return;
-    std::optional<std::string> text = PrivateFiles::read(m_file);
+    std::optional<std::string> text = PrivateFiles::read(m_file, maxFileBytes);
     if (text && text->empty()) return;
     if (text) {
         try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,9 @@ class SettingsError : public std::runtime_error {
 // file renamed over the old one), readable by the owner only.
 class SettingsStore {
   public:
+    // A larger file is not the user's settings; it is treated as unreadable.
+    static constexpr size_t maxFileBytes = size_t{4} << 20;
+
     // Reads the file when it exists; a missing or empty file is an empty store.
     // A file that cannot be read as settings is moved aside first (see
     // movedAside()), so the next change cannot replace what the user had.
