@@ -40,7 +40,9 @@
 #include "client/apps/Apps.h"
 #include "client/brain/BrainProcess.h"
 #include "client/platform/Platform.h"
+#include "client/runtime/DeferredFileWriter.h"
 #include "client/runtime/QtMainThreadDispatcher.h"
+#include "client/runtime/SerialQueue.h"
 #include "client/runtime/SteadyScheduler.h"
 #include "client/session/ClientSession.h"
 #include "client/session/CrashRelease.h"
@@ -102,6 +104,10 @@ QPalette darkPalette() {
 struct Application::Parts {
     std::shared_ptr<QtMainThreadDispatcher> mainThread = std::make_shared<QtMainThreadDispatcher>();
     std::shared_ptr<SteadyScheduler> scheduler = std::make_shared<SteadyScheduler>();
+    // The settings and the history are written here, a moment after they change.
+    std::shared_ptr<SerialQueue> fileQueue = std::make_shared<SerialQueue>("taluvar.files");
+    std::shared_ptr<DeferredFileWriter> settingsWriter;
+    std::shared_ptr<DeferredFileWriter> historyWriter;
     std::shared_ptr<CrashRelease> crashRelease;
     Platform platform;
     std::shared_ptr<OwnWindows> ownWindows = std::make_shared<OwnWindows>();
@@ -275,10 +281,31 @@ struct Application::Parts {
     }
 
     AppState::Services stateServices(bool shot) {
-        settings = std::make_shared<SettingsStore>(UserFolders::settingsFile());
+        DeferredFileWriter::Background background = [queue = fileQueue](std::function<void()> work) {
+            queue->async(std::move(work));
+        };
+        const std::filesystem::path settingsFile = UserFolders::settingsFile();
+        settingsWriter = std::make_shared<DeferredFileWriter>(
+            [settingsFile](const std::string& text) {
+                try {
+                    SettingsStore::writeFile(settingsFile, text);
+                } catch (const SettingsError& e) {
+                    Log::write(LogCategory::app, std::string("cannot save the settings: ") + e.what());
+                }
+            },
+            scheduler, background);
+        settings = std::make_shared<SettingsStore>(
+            settingsFile, [writer = settingsWriter](std::string text) { writer->write(std::move(text)); });
+        const std::filesystem::path historyFile = UserFolders::historyFile();
+        historyWriter = std::make_shared<DeferredFileWriter>(
+            [historyFile](const std::string& text) {
+                (void)HistoryStore::writeFile(historyFile, text, Log::sink(LogCategory::app));
+            },
+            scheduler, background);
         AppState::Services s;
         s.settings = settings;
-        s.historyFile = UserFolders::historyFile();
+        s.historyFile = historyFile;
+        s.persistHistory = [writer = historyWriter](std::string text) { writer->write(std::move(text)); };
         keychain = shot ? std::make_shared<NoKeychain>() : platform.keychain;
         s.keychain = keychain;
         s.permissions = platform.permissions;
@@ -303,6 +330,12 @@ struct Application::Parts {
         s.buddy = buddy;
         s.makeSession = [this](const AppSession::Config& c) { return makeSession(c); };
         return s;
+    }
+
+    // What is still waiting to be written lands now; any thread.
+    void flushFiles() const {
+        if (settingsWriter) settingsWriter->flush();
+        if (historyWriter) historyWriter->flush();
     }
 
     void makeVoice() {
@@ -384,8 +417,14 @@ int Application::run() {
     if (p.crashRelease) {
         // A signal ends the process without the event loop's quit: the brain goes all the same.
         std::weak_ptr<BrainProcess> brain = p.brainProcess;
-        p.crashRelease->setBeforeEnd([brain] {
+        std::weak_ptr<DeferredFileWriter> settingsWriter = p.settingsWriter;
+        std::weak_ptr<DeferredFileWriter> historyWriter = p.historyWriter;
+        p.crashRelease->setBeforeEnd([brain, settingsWriter, historyWriter] {
             if (auto b = brain.lock()) b->stop();
+            // So a change made just before the signal is not lost.
+            for (const auto& weak : {settingsWriter, historyWriter}) {
+                if (auto writer = weak.lock()) writer->flush();
+            }
         });
     }
     p.makeVoice();
@@ -417,6 +456,7 @@ int Application::run() {
     p.delegate->launch();
     (void)QApplication::exec();
     p.delegate->terminate();
+    p.flushFiles();
     return 0;
 }
 
