@@ -31,6 +31,7 @@
 #include "app/shell/StateHistoryTasks.h"
 #include "app/state/AppState.h"
 #include "app/state/BrainControl.h"
+#include "app/state/PermissionCache.h"
 #include "app/state/ReferenceDate.h"
 #include "app/voice/TalkKeyWatcher.h"
 #include "backends/x11/X11InputInjector.h"
@@ -108,6 +109,8 @@ struct Application::Parts {
     std::shared_ptr<SerialQueue> fileQueue = std::make_shared<SerialQueue>("taluvar.files");
     std::shared_ptr<DeferredFileWriter> settingsWriter;
     std::shared_ptr<DeferredFileWriter> historyWriter;
+    // The desktop's grants are probed here, so no probe holds up the interface.
+    std::shared_ptr<SerialQueue> permissionQueue = std::make_shared<SerialQueue>("taluvar.permissions");
     std::shared_ptr<CrashRelease> crashRelease;
     Platform platform;
     std::shared_ptr<OwnWindows> ownWindows = std::make_shared<OwnWindows>();
@@ -308,9 +311,16 @@ struct Application::Parts {
         s.persistHistory = [writer = historyWriter](std::string text) { writer->write(std::move(text)); };
         keychain = shot ? std::make_shared<NoKeychain>() : platform.keychain;
         s.keychain = keychain;
-        s.permissions = platform.permissions;
+        // Screenshots show what the probes answer, not what was known before they did.
+        std::shared_ptr<PermissionProbe> permissions = platform.permissions;
+        if (permissions && !shot) {
+            permissions = std::make_shared<PermissionCache>(
+                permissions, mainThread,
+                [queue = permissionQueue](std::function<void()> work) { queue->async(std::move(work)); });
+        }
+        s.permissions = permissions;
         std::shared_ptr<Workspace> workspace = platform.workspace;
-        privacy = PrivacySettings{platform.permissions,
+        privacy = PrivacySettings{permissions,
                                   [workspace](const std::string& pane) -> PlatformStatus {
                                       if (!workspace) return PlatformError{"no desktop to open settings on"};
                                       return workspace->openSettingsPane(pane);

@@ -160,6 +160,9 @@ class AppStateTest : public ::testing::Test {
     int settingsWrites = 0;
     int historyWrites = 0;
 
+    // The desktop's probes when unset.
+    std::shared_ptr<PermissionProbe> permissionProbe;
+
     AppState& make() {
         AppState::Services s;
         s.settings = std::make_shared<SettingsStore>(settingsFile);
@@ -171,7 +174,7 @@ class AppStateTest : public ::testing::Test {
             s.persistHistory = [w = historyWriter](std::string text) { w->write(std::move(text)); };
         s.historyFile = historyFile;
         s.keychain = keychain;
-        s.permissions = desktop->platform().permissions;
+        s.permissions = permissionProbe ? permissionProbe : desktop->platform().permissions;
         s.privacy = PrivacySettings{s.permissions,
                                     [this](const std::string& pane) -> PlatformStatus {
                                         openedPanes.push_back(pane);
