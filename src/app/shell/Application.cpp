@@ -33,6 +33,7 @@
 #include "app/state/BrainControl.h"
 #include "app/state/PermissionCache.h"
 #include "app/state/ReferenceDate.h"
+#include "app/state/Relaunch.h"
 #include "app/voice/TalkKeyWatcher.h"
 #include "backends/x11/X11InputInjector.h"
 #include "backends/x11/X11KeyboardLayoutSource.h"
@@ -335,6 +336,11 @@ struct Application::Parts {
         s.scheduler = scheduler;
         s.mainThread = mainThread;
         if (shot) return s;
+        // The new process reads the settings at once, such as the page to reopen at.
+        s.relaunch = [this] {
+            flushFiles();
+            return relaunchThisApplication();
+        };
         brainProcess = std::make_shared<BrainProcess>(*mainThread);
         s.brain = std::make_shared<BrainProcessControl>(brainProcess);
         s.buddy = buddy;
