@@ -436,11 +436,11 @@ int Application::run() {
         std::weak_ptr<DeferredFileWriter> settingsWriter = p.settingsWriter;
         std::weak_ptr<DeferredFileWriter> historyWriter = p.historyWriter;
         p.crashRelease->setBeforeEnd([brain, settingsWriter, historyWriter] {
-            if (auto b = brain.lock()) b->stop();
-            // So a change made just before the signal is not lost.
+            // First, so a change made just before the signal is not lost however long the brain takes.
             for (const auto& weak : {settingsWriter, historyWriter}) {
                 if (auto writer = weak.lock()) writer->flush();
             }
+            if (auto b = brain.lock()) b->stop();
         });
     }
     p.makeVoice();
