@@ -22,6 +22,34 @@ TEST(X11PermissionProbe, TheSessionDesktopGrantsWhatItHas) {
     EXPECT_EQ(probe.microphone(), std::getenv("PULSE_SERVER") != nullptr);
 }
 
+// The bus is there but busy with a long tree walk: a request to it times out.
+class BusyAccessibility final : public AccessibilityTree {
+  public:
+    PlatformResult<AccessibleElementPtr> application(int32_t) override { return busy(); }
+    PlatformResult<AccessibleElementPtr> systemWide() override { return busy(); }
+    bool isTrusted(bool) override { return reachable; }
+
+    bool reachable = true;
+    int requests = 0;
+
+  private:
+    PlatformError busy() {
+        ++requests;
+        return PlatformError{"the application did not answer the accessibility request within 5000 ms"};
+    }
+};
+
+// Symptom guarded against: a request refused with "Noravel needs
+// Accessibility permission" while a command walked a large tree.
+TEST(X11PermissionProbe, ABusyAccessibilityBusIsNotARefusal) {
+    auto tree = std::make_shared<BusyAccessibility>();
+    X11PermissionProbe probe(std::nullopt, tree);
+    EXPECT_TRUE(probe.accessibility());
+    EXPECT_EQ(tree->requests, 0);
+    tree->reachable = false;
+    EXPECT_FALSE(probe.accessibility());
+}
+
 TEST(X11PermissionProbe, ADisplayThatIsNotThereGrantsNothing) {
     X11PermissionProbe probe(":4093",
                              linux_backend::makeAtspiAccessibility(linux_backend::AtspiWorker::make()));

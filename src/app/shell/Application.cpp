@@ -31,7 +31,9 @@
 #include "app/shell/StateHistoryTasks.h"
 #include "app/state/AppState.h"
 #include "app/state/BrainControl.h"
+#include "app/state/PermissionCache.h"
 #include "app/state/ReferenceDate.h"
+#include "app/state/Relaunch.h"
 #include "app/voice/TalkKeyWatcher.h"
 #include "backends/x11/X11InputInjector.h"
 #include "backends/x11/X11KeyboardLayoutSource.h"
@@ -40,7 +42,9 @@
 #include "client/apps/Apps.h"
 #include "client/brain/BrainProcess.h"
 #include "client/platform/Platform.h"
+#include "client/runtime/DeferredFileWriter.h"
 #include "client/runtime/QtMainThreadDispatcher.h"
+#include "client/runtime/SerialQueue.h"
 #include "client/runtime/SteadyScheduler.h"
 #include "client/session/ClientSession.h"
 #include "client/session/CrashRelease.h"
@@ -102,6 +106,12 @@ QPalette darkPalette() {
 struct Application::Parts {
     std::shared_ptr<QtMainThreadDispatcher> mainThread = std::make_shared<QtMainThreadDispatcher>();
     std::shared_ptr<SteadyScheduler> scheduler = std::make_shared<SteadyScheduler>();
+    // The settings and the history are written here, a moment after they change.
+    std::shared_ptr<SerialQueue> fileQueue = std::make_shared<SerialQueue>("taluvar.files");
+    std::shared_ptr<DeferredFileWriter> settingsWriter;
+    std::shared_ptr<DeferredFileWriter> historyWriter;
+    // The desktop's grants are probed here, so no probe holds up the interface.
+    std::shared_ptr<SerialQueue> permissionQueue = std::make_shared<SerialQueue>("taluvar.permissions");
     std::shared_ptr<CrashRelease> crashRelease;
     Platform platform;
     std::shared_ptr<OwnWindows> ownWindows = std::make_shared<OwnWindows>();
@@ -278,15 +288,43 @@ struct Application::Parts {
     }
 
     AppState::Services stateServices(bool shot) {
-        settings = std::make_shared<SettingsStore>(UserFolders::settingsFile());
+        DeferredFileWriter::Background background = [queue = fileQueue](std::function<void()> work) {
+            queue->async(std::move(work));
+        };
+        const std::filesystem::path settingsFile = UserFolders::settingsFile();
+        settingsWriter = std::make_shared<DeferredFileWriter>(
+            [settingsFile](const std::string& text) {
+                try {
+                    SettingsStore::writeFile(settingsFile, text);
+                } catch (const SettingsError& e) {
+                    Log::write(LogCategory::app, std::string("cannot save the settings: ") + e.what());
+                }
+            },
+            scheduler, background);
+        settings = std::make_shared<SettingsStore>(
+            settingsFile, [writer = settingsWriter](std::string text) { writer->write(std::move(text)); });
+        const std::filesystem::path historyFile = UserFolders::historyFile();
+        historyWriter = std::make_shared<DeferredFileWriter>(
+            [historyFile](const std::string& text) {
+                (void)HistoryStore::writeFile(historyFile, text, Log::sink(LogCategory::app));
+            },
+            scheduler, background);
         AppState::Services s;
         s.settings = settings;
-        s.historyFile = UserFolders::historyFile();
+        s.historyFile = historyFile;
+        s.persistHistory = [writer = historyWriter](std::string text) { writer->write(std::move(text)); };
         keychain = shot ? std::make_shared<NoKeychain>() : platform.keychain;
         s.keychain = keychain;
-        s.permissions = platform.permissions;
+        // Screenshots show what the probes answer, not what was known before they did.
+        std::shared_ptr<PermissionProbe> permissions = platform.permissions;
+        if (permissions && !shot) {
+            permissions = std::make_shared<PermissionCache>(
+                permissions, mainThread,
+                [queue = permissionQueue](std::function<void()> work) { queue->async(std::move(work)); });
+        }
+        s.permissions = permissions;
         std::shared_ptr<Workspace> workspace = platform.workspace;
-        privacy = PrivacySettings{platform.permissions,
+        privacy = PrivacySettings{permissions,
                                   [workspace](const std::string& pane) -> PlatformStatus {
                                       if (!workspace) return PlatformError{"no desktop to open settings on"};
                                       return workspace->openSettingsPane(pane);
@@ -301,11 +339,22 @@ struct Application::Parts {
         s.scheduler = scheduler;
         s.mainThread = mainThread;
         if (shot) return s;
+        // The new process reads the settings at once, such as the page to reopen at.
+        s.relaunch = [this] {
+            flushFiles();
+            return relaunchThisApplication();
+        };
         brainProcess = std::make_shared<BrainProcess>(*mainThread);
         s.brain = std::make_shared<BrainProcessControl>(brainProcess);
         s.buddy = buddy;
         s.makeSession = [this](const AppSession::Config& c) { return makeSession(c); };
         return s;
+    }
+
+    // What is still waiting to be written lands now; any thread.
+    void flushFiles() const {
+        if (settingsWriter) settingsWriter->flush();
+        if (historyWriter) historyWriter->flush();
     }
 
     void makeVoice() {
@@ -387,7 +436,13 @@ int Application::run() {
     if (p.crashRelease) {
         // A signal ends the process without the event loop's quit: the brain goes all the same.
         std::weak_ptr<BrainProcess> brain = p.brainProcess;
-        p.crashRelease->setBeforeEnd([brain] {
+        std::weak_ptr<DeferredFileWriter> settingsWriter = p.settingsWriter;
+        std::weak_ptr<DeferredFileWriter> historyWriter = p.historyWriter;
+        p.crashRelease->setBeforeEnd([brain, settingsWriter, historyWriter] {
+            // First, so a change made just before the signal is not lost however long the brain takes.
+            for (const auto& weak : {settingsWriter, historyWriter}) {
+                if (auto writer = weak.lock()) writer->flush();
+            }
             if (auto b = brain.lock()) b->stop();
         });
     }
@@ -420,6 +475,7 @@ int Application::run() {
     p.delegate->launch();
     (void)QApplication::exec();
     p.delegate->terminate();
+    p.flushFiles();
     return 0;
 }
 

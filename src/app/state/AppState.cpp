@@ -33,7 +33,8 @@ AppState::AppState(Services services, QObject* parent)
     : QObject(parent),
       m_services(std::move(services)),
       m_timers(m_services.scheduler, m_services.mainThread),
-      m_history(m_services.historyFile, m_services.log ? m_services.log : Log::sink(LogCategory::app)) {
+      m_history(m_services.historyFile, m_services.log ? m_services.log : Log::sink(LogCategory::app),
+                m_services.persistHistory) {
     if (!m_services.log) m_services.log = Log::sink(LogCategory::app);
     if (!m_services.now) m_services.now = [] { return ReferenceDate::now(); };
     if (!m_services.background) m_backgroundQueue = std::make_unique<SerialQueue>("taluvar.app");

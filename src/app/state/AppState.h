@@ -90,6 +90,8 @@ class AppState : public QObject {
     struct Services {
         std::shared_ptr<SettingsStore> settings;
         std::filesystem::path historyFile;
+        // Takes the history file's new text to write later; written at once when unset.
+        HistoryStore::Persist persistHistory;
         std::shared_ptr<KeychainStore> keychain;
         std::shared_ptr<PermissionProbe> permissions;
         // The desktop's settings pages and explanations for the remedies.

@@ -7,8 +7,8 @@
 
 namespace taluvar {
 
-HistoryStore::HistoryStore(std::filesystem::path file, LogSink log)
-    : m_file(std::move(file)), m_log(std::move(log)) {}
+HistoryStore::HistoryStore(std::filesystem::path file, LogSink log, Persist persist)
+    : m_file(std::move(file)), m_log(std::move(log)), m_persist(std::move(persist)) {}
 
 std::string HistoryStore::encode(const std::vector<TaskRecord>& tasks) {
     const size_t count = std::min(tasks.size(), maxRecords);
@@ -29,7 +29,7 @@ HistoryStore::Loaded HistoryStore::load() const {
         loaded.lastWritten = static_cast<double>(st.st_mtim.tv_sec) +
                              static_cast<double>(st.st_mtim.tv_nsec) / 1e9 - ReferenceDate::unixOffsetSeconds;
     }
-    std::optional<std::string> text = PrivateFiles::read(m_file);
+    std::optional<std::string> text = PrivateFiles::read(m_file, maxFileBytes);
     if (text && text->empty()) return loaded;
     std::string why = "it cannot be read";
     if (text) {
@@ -60,13 +60,24 @@ bool HistoryStore::save(const std::vector<TaskRecord>& tasks) const {
             m_log("not saving the task history: " + m_file.string() + " could not be read or moved aside");
         return false;
     }
+    std::string text;
     try {
-        PrivateFiles::writeAtomically(m_file, encode(tasks));
-        return true;
+        text = encode(tasks);
     } catch (const JSONError& e) {
         if (m_log) m_log(std::string("cannot encode the task history: ") + e.what());
+        return false;
+    }
+    if (!m_persist) return writeFile(m_file, text, m_log);
+    m_persist(std::move(text));
+    return true;
+}
+
+bool HistoryStore::writeFile(const std::filesystem::path& file, const std::string& text, const LogSink& log) {
+    try {
+        PrivateFiles::writeAtomically(file, text);
+        return true;
     } catch (const FileWriteError& e) {
-        if (m_log) m_log(std::string("cannot save the task history: ") + e.what());
+        if (log) log(std::string("cannot save the task history: ") + e.what());
     }
     return false;
 }

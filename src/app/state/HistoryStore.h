@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ namespace taluvar {
 class HistoryStore {
   public:
     static constexpr size_t maxRecords = 200;
+    // Far above what maxRecords records take; a larger file is treated as unreadable.
+    static constexpr size_t maxFileBytes = size_t{32} << 20;
 
     struct Loaded {
         std::vector<TaskRecord> tasks;
@@ -28,7 +31,11 @@ class HistoryStore {
         std::optional<double> lastWritten;
     };
 
-    HistoryStore(std::filesystem::path file, LogSink log);
+    // Hands the file's new text to `persist` at each save instead of writing
+    // it, so it can be written later on another thread (see writeFile).
+    using Persist = std::function<void(std::string text)>;
+
+    HistoryStore(std::filesystem::path file, LogSink log, Persist persist = {});
 
     [[nodiscard]] const std::filesystem::path& url() const { return m_file; }
 
@@ -36,9 +43,13 @@ class HistoryStore {
     // as a whole is moved aside, so that the next save cannot replace it.
     [[nodiscard]] Loaded load() const;
     // Writes the first maxRecords records; a failure is logged and reported as
-    // false. After a load that could not move an unreadable file aside, every
-    // save is refused, so that file is never replaced.
+    // false (with persist, only a failure to encode). After a load that could not move an unreadable file
+    // aside, every save is refused, so that file is never replaced.
     bool save(const std::vector<TaskRecord>& tasks) const;
+
+    // Writes an encoded history atomically, readable by the owner only; a
+    // failure is logged and reported as false.
+    static bool writeFile(const std::filesystem::path& file, const std::string& text, const LogSink& log);
 
     // The file's text for the first maxRecords records; throws JSONError for a
     // number that is not finite.
@@ -49,6 +60,7 @@ class HistoryStore {
   private:
     std::filesystem::path m_file;
     LogSink m_log;
+    Persist m_persist;
     mutable bool m_keepUnreadable = false;
 };
 

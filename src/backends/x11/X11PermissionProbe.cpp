@@ -44,7 +44,10 @@ bool X11PermissionProbe::accessibility() {
     XcbReply<xcb_test_get_version_reply_t> version(
         xcb_test_get_version_reply(c, xcb_test_get_version(c, 2, 2), nullptr));
     if (!version) return false;
-    return m_accessibility && m_accessibility->isTrusted(false) && m_accessibility->systemWide().ok();
+    // The bus has no grant per process: access is there when the bus is. A
+    // request to it would queue behind the tree walks of running commands and
+    // read a busy bus as a refusal.
+    return m_accessibility && m_accessibility->isTrusted(false);
 }
 
 bool X11PermissionProbe::inputMonitoring() {

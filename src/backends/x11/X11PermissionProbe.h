@@ -15,7 +15,7 @@ class X11Connection;
 
 // The honest checks of an X11 desktop: the screen when a pixel of the root
 // window can be read; accessibility when XTEST is there and the accessibility
-// bus answers; input monitoring when the server speaks XInput 2; the
+// bus could be reached; input monitoring when the server speaks XInput 2; the
 // microphone when the sound server names a default source.
 class X11PermissionProbe final : public PermissionProbe {
   public:

@@ -3,7 +3,8 @@
 namespace taluvar {
 
 // What this desktop lets the agent do, read without asking the user anything.
-// Each answer is checked at the call; nothing is remembered between calls.
+// A platform's probe checks each answer at the call and remembers nothing; a
+// call may wait on the display, the accessibility bus or the sound server.
 class PermissionProbe {
   public:
     virtual ~PermissionProbe() = default;

@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 namespace taluvar::PrivateFiles {
 
@@ -28,6 +27,22 @@ void writeAll(int fd, std::string_view text, const std::filesystem::path& path) 
         }
         done += static_cast<size_t>(n);
     }
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+
+// What is kept of an unreadable file holds the user's data like the file did.
+void makeOwnerOnly(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    Descriptor open{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) return;
+    if ((S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) && (info.st_mode & 0777) != 0600)
+        (void)::fchmod(fd, 0600);
 }
 
 std::string stamp(std::chrono::system_clock::time_point now) {
@@ -52,6 +67,12 @@ std::optional<FolderFailure> makeFolders(const std::filesystem::path& folder) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) return FolderFailure{folder, errno};
     if (!S_ISDIR(info.st_mode)) return FolderFailure{folder, ENOTDIR};
+    // A folder made earlier by hand or by another program may be open to
+    // others; where a link points is not ours to change.
+    struct stat own {};
+    if (::lstat(folder.c_str(), &own) == 0 && S_ISDIR(own.st_mode) && own.st_uid == ::geteuid() &&
+        (own.st_mode & 0777) != 0700)
+        (void)::chmod(folder.c_str(), 0700);
     return std::nullopt;
 }
 
@@ -111,13 +132,26 @@ void writeAtomically(const std::filesystem::path& file, std::string_view text) {
     }
 }
 
-std::optional<std::string> read(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+std::optional<std::string> read(const std::filesystem::path& file, size_t maxBytes) {
+    // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    Descriptor open{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (static_cast<uintmax_t>(info.st_size) > maxBytes) return std::nullopt;
+    if (info.st_uid == ::geteuid() && (info.st_mode & 0777) != 0600) (void)::fchmod(fd, 0600);
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return text;
+        // The file may grow while it is read.
+        if (static_cast<size_t>(n) > maxBytes - text.size()) return std::nullopt;
+        text.append(buffer, static_cast<size_t>(n));
+    }
 }
 
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file,
@@ -131,6 +165,7 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
                 ::unlink(target.c_str());
                 return std::nullopt;
             }
+            makeOwnerOnly(target);
             return target;
         }
         const int error = errno;
@@ -139,8 +174,9 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
         if (error != EPERM && error != EXDEV && error != ENOTSUP) return std::nullopt;
         std::error_code ec;
         if (std::filesystem::exists(target, ec)) continue;
-        if (::rename(file.c_str(), target.c_str()) == 0) return target;
-        return std::nullopt;
+        if (::rename(file.c_str(), target.c_str()) != 0) return std::nullopt;
+        makeOwnerOnly(target);
+        return target;
     }
     return std::nullopt;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +20,10 @@ struct FolderFailure {
     int error = 0;
 };
 
-// Creates the folder and its missing parents; each folder this creates is 0700.
-// Folders that already exist are left as they are.
+// Creates the folder and its missing parents; each folder this creates is
+// 0700, and so is the folder itself where it existed, is this user's and is
+// not a link.
+// Parents that already exist are left as they are.
 [[nodiscard]] std::optional<FolderFailure> makeFolders(const std::filesystem::path& folder);
 
 // makeFolders, then the folder itself must be a real folder (not a link) of
@@ -36,12 +40,16 @@ struct FolderFailure {
 // FileWriteError; the old file is then intact.
 void writeAtomically(const std::filesystem::path& file, std::string_view text);
 
-// Reads the whole file; none when it cannot be opened.
-[[nodiscard]] std::optional<std::string> read(const std::filesystem::path& file);
+// Reads the whole file; none when it cannot be opened, is not a regular file
+// (a pipe, a device) or holds more than maxBytes. Opening never waits for a
+// writer. A file of this user's is made 0600 on the way.
+[[nodiscard]] std::optional<std::string> read(const std::filesystem::path& file,
+                                              size_t maxBytes = std::numeric_limits<size_t>::max());
 
 // Renames a file that could not be read to "NAME.bad-YYYYMMDD-HHMMSS" (UTC;
 // ".N" added when that name is taken), so that the next write does not
-// replace what the user had. Gives the new path, or none when the rename failed.
+// replace what the user had; what is kept is 0600. Gives the new path, or
+// none when the rename failed.
 [[nodiscard]] std::optional<std::filesystem::path> moveAside(
     const std::filesystem::path& file,
     std::chrono::system_clock::time_point now = std::chrono::system_clock::now());

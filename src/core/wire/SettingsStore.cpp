@@ -4,10 +4,13 @@
 
 namespace taluvar {
 
-SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file)) {
+SettingsStore::SettingsStore(std::filesystem::path file) : SettingsStore(std::move(file), nullptr) {}
+
+SettingsStore::SettingsStore(std::filesystem::path file, Persist persist)
+    : m_file(std::move(file)), m_persist(std::move(persist)) {
     std::error_code ec;
     if (!std::filesystem::exists(m_file, ec)) return;
-    std::optional<std::string> text = PrivateFiles::read(m_file);
+    std::optional<std::string> text = PrivateFiles::read(m_file, maxFileBytes);
     if (text && text->empty()) return;
     if (text) {
         try {
@@ -57,8 +60,16 @@ void SettingsStore::save(const JSONValue::Object& values) const {
     } catch (const JSONError& e) {
         throw SettingsError(std::string("cannot write settings: ") + e.what());
     }
+    if (m_persist) {
+        m_persist(std::move(text));
+        return;
+    }
+    writeFile(m_file, text);
+}
+
+void SettingsStore::writeFile(const std::filesystem::path& file, std::string_view text) {
     try {
-        PrivateFiles::writeAtomically(m_file, text);
+        PrivateFiles::writeAtomically(file, text);
     } catch (const FileWriteError& e) {
         throw SettingsError(e.what());
     }

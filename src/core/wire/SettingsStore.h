@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -23,10 +25,20 @@ class SettingsError : public std::runtime_error {
 // file renamed over the old one), readable by the owner only.
 class SettingsStore {
   public:
+    // A larger file is not the user's settings; it is treated as unreadable.
+    static constexpr size_t maxFileBytes = size_t{4} << 20;
+
     // Reads the file when it exists; a missing or empty file is an empty store.
     // A file that cannot be read as settings is moved aside first (see
     // movedAside()), so the next change cannot replace what the user had.
     explicit SettingsStore(std::filesystem::path file);
+    // Hands the file's new text to `persist` at each change instead of writing
+    // it, so it can be written later on another thread (see writeFile).
+    using Persist = std::function<void(std::string text)>;
+    SettingsStore(std::filesystem::path file, Persist persist);
+
+    // Writes the text atomically, readable by the owner only; throws SettingsError.
+    static void writeFile(const std::filesystem::path& file, std::string_view text);
 
     [[nodiscard]] const std::filesystem::path& file() const { return m_file; }
     // Where an unreadable settings file went, for the owner to log; "" when it
@@ -46,8 +58,9 @@ class SettingsStore {
         }
     }
 
-    // Throw SettingsError when the value or the file cannot be written; the
-    // change is then not kept in memory either. When an unreadable file could
+    // Throw SettingsError when the value or the file cannot be written (with
+    // persist, only when the value cannot); the change is then not kept in
+    // memory either. When an unreadable file could
     // not be moved aside, every write fails rather than replace it.
     void setValue(std::string key, JSONValue value);
     template <class T>
@@ -66,6 +79,7 @@ class SettingsStore {
     void save(const JSONValue::Object& values) const;
 
     std::filesystem::path m_file;
+    Persist m_persist;
     mutable std::mutex m_mutex;
     JSONValue::Object m_values;
     std::optional<std::filesystem::path> m_movedAside;

@@ -99,6 +99,38 @@ TEST_F(AppStateTest, RequestsGoToAConnectedSessionOrWaitForOne) {
     EXPECT_EQ(sessions.size(), 2u);
 }
 
+// A task's reports and a slider's steps come many a second; each used to be
+// two flushes to disk on the main thread.
+TEST_F(AppStateTest, ABurstOfChangesIsOneWholeWriteOfEachFileOffTheMainThread) {
+    writeLater();
+    AppState& s = make();
+    s.setMode(InputMode::dryRun);
+    for (int i = 1; i <= 100; ++i) {
+        s.setSpeed(i / 100.0);
+        s.taskUpdated(TaskUpdated{"t1", i == 100 ? "done" : "active", "Step " + std::to_string(i),
+                                  std::vector<std::string>{std::to_string(i)}});
+    }
+    EXPECT_EQ(settingsWrites, 0);
+    EXPECT_EQ(historyWrites, 0);
+    advance(DeferredFileWriter::defaultDelay);
+    EXPECT_EQ(settingsWrites, 0);
+    runBackground();
+    EXPECT_EQ(settingsWrites, 1);
+    EXPECT_EQ(historyWrites, 1);
+    EXPECT_EQ(storedSetting("speed"), JSONValue(1.0));
+    EXPECT_EQ(storedSetting("mode"), JSONValue(std::string("dry-run")));
+    EXPECT_EQ(HistoryStore(historyFile, nullptr).load().tasks, s.tasks());
+    EXPECT_EQ(s.tasks().at(0).title, "Step 100");
+
+    // A flush, as at quit, lands what is still waiting without the background.
+    s.setSpeed(0.25);
+    state.reset();
+    settingsWriter->flush();
+    EXPECT_EQ(settingsWrites, 2);
+    EXPECT_EQ(storedSetting("speed"), JSONValue(0.25));
+    EXPECT_TRUE(backgroundWork.empty());
+}
+
 TEST_F(AppStateTest, TaskUpdatesMakeAndUpdateRecordsAndAreSaved) {
     AppState& s = make();
     s.setMode(InputMode::dryRun);

@@ -12,6 +12,7 @@
 #include "backends/sim/ManualScheduler.h"
 #include "backends/sim/MemoryKeychain.h"
 #include "backends/sim/SimDesktop.h"
+#include "client/runtime/DeferredFileWriter.h"
 #include "support/TemporaryFolder.h"
 
 namespace taluvar::test {
@@ -137,12 +138,43 @@ class AppStateTest : public ::testing::Test {
         return SettingsStore(settingsFile).value(key);
     }
 
+    // Called before make(): the settings and the history are written as the
+    // application writes them, a moment after a change, on the background.
+    void writeLater() {
+        auto writer = [this](std::function<void(const std::string&)> write) {
+            return std::make_shared<DeferredFileWriter>(
+                std::move(write), scheduler,
+                [this](std::function<void()> work) { backgroundWork.push_back(std::move(work)); });
+        };
+        settingsWriter = writer([this](const std::string& text) {
+            ++settingsWrites;
+            SettingsStore::writeFile(settingsFile, text);
+        });
+        historyWriter = writer([this](const std::string& text) {
+            ++historyWrites;
+            (void)HistoryStore::writeFile(historyFile, text, nullptr);
+        });
+    }
+    std::shared_ptr<DeferredFileWriter> settingsWriter;
+    std::shared_ptr<DeferredFileWriter> historyWriter;
+    int settingsWrites = 0;
+    int historyWrites = 0;
+
+    // The desktop's probes when unset.
+    std::shared_ptr<PermissionProbe> permissionProbe;
+
     AppState& make() {
         AppState::Services s;
         s.settings = std::make_shared<SettingsStore>(settingsFile);
+        if (settingsWriter) {
+            s.settings = std::make_shared<SettingsStore>(
+                settingsFile, [w = settingsWriter](std::string text) { w->write(std::move(text)); });
+        }
+        if (historyWriter)
+            s.persistHistory = [w = historyWriter](std::string text) { w->write(std::move(text)); };
         s.historyFile = historyFile;
         s.keychain = keychain;
-        s.permissions = desktop->platform().permissions;
+        s.permissions = permissionProbe ? permissionProbe : desktop->platform().permissions;
         s.privacy = PrivacySettings{s.permissions,
                                     [this](const std::string& pane) -> PlatformStatus {
                                         openedPanes.push_back(pane);

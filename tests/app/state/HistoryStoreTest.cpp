@@ -1,8 +1,11 @@
 #include "app/state/HistoryStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "support/ChildRun.h"
 #include "support/TemporaryFolder.h"
 
 namespace taluvar {
@@ -105,6 +108,38 @@ TEST_F(HistoryFixture, AFileThatDoesNotDecodeIsMovedAsideAndLogged) {
         ASSERT_TRUE(store.save({}));
         EXPECT_EQ(TemporaryFolder::read(file), "[]");
         EXPECT_EQ(TemporaryFolder::read(*loaded.movedAside), text);
+    }
+}
+
+// A pipe in place of the file used to hang the start, /dev/zero to fill the
+// memory; in a child, so a fault fails the test instead of stopping it.
+TEST_F(HistoryFixture, APipeOrADeviceIsMovedAsideUnreadAndLogged) {
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "zero");
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        } else {
+            fs::create_symlink("/dev/zero", file);
+        }
+        auto run = test::ChildRun::of([this](int out) {
+            ::alarm(20);
+#if !defined(__SANITIZE_ADDRESS__)
+            rlimit memory{size_t{1} << 30, size_t{1} << 30};
+            ::setrlimit(RLIMIT_AS, &memory);
+#endif
+            HistoryStore::Loaded loaded = store.load();
+            std::string answer = loaded.tasks.empty() && loaded.movedAside && !loaded.movedAside->empty() &&
+                                         logged.size() == 1 &&
+                                         logged[0].find(loaded.movedAside->string()) != std::string::npos
+                                     ? "aside"
+                                     : "kept";
+            (void)::write(out, answer.data(), answer.size());
+            ::_exit(0);
+        });
+        ASSERT_TRUE(run.exited(0)) << "status " << run.status;
+        EXPECT_EQ(run.output, "aside");
     }
 }
 

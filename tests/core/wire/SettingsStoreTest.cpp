@@ -1,6 +1,7 @@
 #include "core/wire/SettingsStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,10 +9,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "core/system/PrivateFiles.h"
 #include "core/text/AppLocalization.h"
+#include "support/ChildRun.h"
 #include "support/TemporaryFolder.h"
 
 using namespace taluvar;
@@ -94,12 +97,53 @@ TEST_F(SettingsStoreTest, FileIsPrivateAndReplacedWithoutLeftovers) {
     EXPECT_EQ(files, 1u);
 }
 
-TEST_F(SettingsStoreTest, ExistingFolderPermissionsAreLeftAlone) {
+TEST_F(SettingsStoreTest, AnExistingFolderOpenToOthersIsMadeOwnerOnlyButNotItsParent) {
     fs::create_directories(m_file.parent_path());
     ::chmod(m_file.parent_path().c_str(), 0755);
+    ::chmod(m_file.parent_path().parent_path().c_str(), 0755);
     SettingsStore(m_file).set("a", 1);
-    EXPECT_EQ(mode(m_file.parent_path()), 0755u);
+    EXPECT_EQ(mode(m_file.parent_path()), 0700u);
+    EXPECT_EQ(mode(m_file.parent_path().parent_path()), 0755u);
     EXPECT_EQ(mode(m_file), 0600u);
+}
+
+// A pipe in place of the file used to hang the start, /dev/zero to fill the
+// memory; in a child, so a fault fails the test instead of stopping it.
+TEST_F(SettingsStoreTest, APipeADeviceOrAHugeFileIsMovedAsideUnread) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
+        {"zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+        {"huge",
+         [](const fs::path& f) {
+             std::ofstream(f) << "{\"a\":\"" << std::string(SettingsStore::maxFileBytes, 'x') << "\"}";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_file.parent_path());
+        fs::create_directories(m_file.parent_path());
+        c.make(m_file);
+        auto run = test::ChildRun::of([this](int out) {
+            ::alarm(20);
+#if !defined(__SANITIZE_ADDRESS__)
+            rlimit memory{size_t{1} << 30, size_t{1} << 30};
+            ::setrlimit(RLIMIT_AS, &memory);
+#endif
+            SettingsStore store(m_file);
+            std::string answer = store.movedAside() && !store.movedAside()->empty() && !store.value("a") &&
+                                         !fs::exists(fs::symlink_status(m_file))
+                                     ? "aside"
+                                     : "kept";
+            (void)::write(out, answer.data(), answer.size());
+            ::_exit(0);
+        });
+        ASSERT_TRUE(run.exited(0)) << "status " << run.status;
+        EXPECT_EQ(run.output, "aside");
+    }
 }
 
 TEST_F(SettingsStoreTest, DamagedOrForeignFilesAreMovedAsideBeforeAnyWrite) {
