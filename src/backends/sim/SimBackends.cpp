@@ -326,6 +326,11 @@ class SimMonitor final : public InputMonitor {
         m_s->monitor = std::move(onEvent);
         return {};
     }
+    bool setOnEventNow(std::function<void(const MonitoredEvent&)> onEvent) override {
+        std::lock_guard lock(m_s->mutex);
+        m_s->monitorNow = std::move(onEvent);
+        return true;
+    }
     void reenable() override {
         std::lock_guard lock(m_s->mutex);
         m_s->record("monitor.reenable");

@@ -218,11 +218,14 @@ void SimDesktop::setLayouts(std::optional<KeyLayoutData> current, std::optional<
 }
 
 void SimDesktop::userInput(const MonitoredEvent& event) {
-    std::function<void(const MonitoredEvent&)> monitor;
+    std::function<void(const MonitoredEvent&)> monitor, now;
     {
         std::lock_guard lock(m_state->mutex);
         monitor = m_state->monitor;
+        now = m_state->monitorNow;
     }
+    // As on the desktop: the monitor's own thread sees it before the main thread does.
+    if (now && monitor) now(event);
     if (monitor) monitor(event);
 }
 

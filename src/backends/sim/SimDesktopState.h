@@ -44,6 +44,7 @@ struct SimDesktop::State {
     std::optional<KeyLayoutData> asciiLayout;
 
     std::function<void(const MonitoredEvent&)> monitor;
+    std::function<void(const MonitoredEvent&)> monitorNow;  // the user's events only
     std::optional<int64_t> ownEventTag;
     std::shared_ptr<SimHotKeys> hotKeys = std::make_shared<SimHotKeys>();
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "client/capture/Displays.h"
+#include "client/input/HeldInputReleaser.h"
 #include "client/input/KeyboardLayout.h"
 #include "client/input/NativeEventPoster.h"
 #include "client/input/RecordingPoster.h"
@@ -26,18 +27,20 @@ std::optional<Record> decoded(const Envelope& envelope) {
     }
 }
 
-std::shared_ptr<EventPoster> posterFor(InputMode mode, const SessionServices& services) {
+std::function<std::optional<Point>()> pointerOf(std::shared_ptr<DisplaySource> displays) {
+    return [displays]() -> std::optional<Point> {
+        if (!displays) return std::nullopt;
+        auto at = displays->pointerLocation();
+        return at ? std::optional<Point>(at.value()) : std::nullopt;
+    };
+}
+
+std::shared_ptr<EventPoster> posterFor(InputMode mode, const SessionServices& services,
+                                       std::shared_ptr<KeyboardLayout> layout) {
     if (mode == InputMode::dryRun) return std::make_shared<RecordingPoster>();
     const Platform& p = services.platform;
-    auto layout = p.keyboardLayout ? p.keyboardLayout : std::make_shared<KeyboardLayout>(p.keyboardLayouts);
-    std::shared_ptr<DisplaySource> displays = p.displays;
-    return std::make_shared<NativeEventPoster>(
-        p.input, p.windows,
-        [displays]() -> std::optional<Point> {
-            auto at = displays->pointerLocation();
-            return at ? std::optional<Point>(at.value()) : std::nullopt;
-        },
-        layout, services.sleep);
+    return std::make_shared<NativeEventPoster>(p.input, p.windows, pointerOf(p.displays), std::move(layout),
+                                               services.sleep);
 }
 
 }  // namespace
@@ -68,8 +71,9 @@ ClientSession::ClientSession(SessionConfig config, std::shared_ptr<SessionOverla
 
     m_simulation = std::make_shared<Executor>(InputMode::dryRun, std::nullopt,
                                               std::make_shared<RecordingPoster>(), *m_simulationClock);
+    m_layout = p.keyboardLayout ? p.keyboardLayout : std::make_shared<KeyboardLayout>(p.keyboardLayouts);
     m_executor = std::make_shared<Executor>(m_config.mode, m_config.targetApp,
-                                            posterFor(m_config.mode, m_services), *m_clock);
+                                            posterFor(m_config.mode, m_services, m_layout), *m_clock);
     if (p.processes) m_executor->setOwnPID(ownPid);
     m_executor->setDesktop(m_apps, p.windows, p.displays, m_services.ownWindows);
     if (m_config.mode != InputMode::dryRun)
@@ -142,6 +146,16 @@ void ClientSession::start() {
     tap->setOnDecision([this](InputArbiter::Decision decision, const ObservedInput&) {
         post([decision](ClientSession& self) { self.decided(decision); });
     });
+    // The double Esc lets go at once, over a connection of its own, even
+    // while the main thread is busy; the halt then reports it.
+    const Platform& p = m_services.platform;
+    if (m_config.mode != InputMode::dryRun && (p.releaseInput || p.input)) {
+        auto releaser = std::make_shared<HeldInputReleaser>(p.releaseInput ? p.releaseInput : p.input,
+                                                            m_layout, pointerOf(p.displays));
+        tap->setOnKillNow([board = m_executor->heldBoard(), releaser] {
+            board->releaseElsewhere([&](const HeldInput& held) { return releaser->release(held); });
+        });
+    }
     if (!tap->start()) {
         if (m_config.mode == InputMode::drive) {
             m_events.disconnected("Drive requires Input Monitoring");

@@ -147,6 +147,7 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
     std::shared_ptr<Apps> m_apps;
     std::shared_ptr<Executor> m_simulation;
     std::shared_ptr<Executor> m_executor;
+    std::shared_ptr<KeyboardLayout> m_layout;
     DesktopPaths m_paths;
     std::unique_ptr<SessionLink> m_connection;
     std::shared_ptr<SessionOverlay> m_overlay;
