@@ -284,7 +284,15 @@ void ClientSession::handle(const Envelope& e) {
     } else if (type == EventType::labelUpdated) {
         if (auto update = decoded<LabelUpdated>(e)) label(*update);
     } else if (type == EventType::commands) {
-        if (auto batch = decoded<CommandsEvent>(e)) {
+        // A dropped batch leaves the brain waiting for results, so the drop is logged with the field at
+        // fault.
+        std::optional<CommandsEvent> batch;
+        try {
+            batch = e.payload<CommandsEvent>();
+        } catch (const std::exception& error) {
+            log("dropped computer.commands: " + std::string(error.what()));
+        }
+        if (batch) {
             for (WireCommand& command : batch->commandsWithBatchFrame())
                 m_queue.push_back(std::move(command));
             pump();
