@@ -85,6 +85,8 @@ ClientSession::ClientSession(SessionConfig config, std::shared_ptr<SessionOverla
         m_services.captureQueue ? m_services.captureQueue : std::make_shared<SerialQueue>("taluvar.capture");
     m_connection = m_services.makeLink ? m_services.makeLink(m_config.brainURL)
                                        : std::make_unique<BrainConnectionLink>(m_config.brainURL);
+    m_audio = std::make_shared<AudioOutbox>(
+        [link = m_connection.get()](const MediaFrame& frame) { link->send(frame); });
 }
 
 ClientSession::~ClientSession() {
@@ -210,6 +212,7 @@ void ClientSession::close() {
     m_connection->onEvent = nullptr;
     m_connection->onOpen = nullptr;
     m_connection->onClose = nullptr;
+    m_audio->close();
     halt(std::nullopt);
     m_watchingTarget = false;
     m_capturing = true;  // no pending retry may start capture again
@@ -246,7 +249,11 @@ void ClientSession::sendText(const std::string& text) {
 
 void ClientSession::endAudio() {
     requireMainThread();
-    send(EventType::inputAudioEnd, JSONValue::object());
+    // Never ahead of the audio it ends, which may still be held for the handshake.
+    std::weak_ptr<ClientSession> weak = weak_from_this();
+    m_audio->afterHeld([weak] {
+        if (auto self = weak.lock()) self->send(EventType::inputAudioEnd, JSONValue::object());
+    });
 }
 
 void ClientSession::taskAction(TaskAction action, const std::string& taskID) {
@@ -279,6 +286,7 @@ void ClientSession::handle(const Envelope& e) {
     if (type == EventType::sessionCreated) {
         if (auto created = decoded<SessionCreated>(e)) {
             m_sessionID = created->session;
+            m_audio->open();
             m_events.connected(*created);
         }
     } else if (type == EventType::labelUpdated) {
