@@ -22,7 +22,9 @@ struct SimDesktop::State {
 
     std::vector<RunningApp> apps;
     std::optional<int32_t> frontmost;
-    std::vector<std::function<void(const RunningApp&)>> activationObservers;
+    std::map<uint64_t, std::function<void(const RunningApp&)>> activationObservers;
+    std::map<uint64_t, std::function<void(const RunningApp&)>> launchObservers;
+    uint64_t nextObserver = 1;
     std::set<int32_t> refusesTerminate;
     std::vector<AppFolder> folders;
     std::map<std::string, std::vector<InstalledAppEntry>> folderEntries;

@@ -214,7 +214,8 @@ void ClientSession::close() {
     m_connection->onClose = nullptr;
     m_audio->close();
     halt(std::nullopt);
-    m_watchingTarget = false;
+    for (WorkspaceObserver observer : m_appObservers) m_services.platform.workspace->removeObserver(observer);
+    m_appObservers.clear();
     m_capturing = true;  // no pending retry may start capture again
     if (m_capturer) m_capturer->stop();
     if (m_tap) m_tap->stop();

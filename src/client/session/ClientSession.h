@@ -178,7 +178,8 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
     std::optional<ClientState> m_lastState;
     TimerHandle m_stateTimer;
     bool m_capturing = false;
-    bool m_watchingTarget = false;
+    // Target watching's workspace observers, removed at close.
+    std::vector<WorkspaceObserver> m_appObservers;
     // What the session's executor held after its last command, read here
     // instead of the executor, which belongs to the execution queue.
     std::vector<std::string> m_held;
