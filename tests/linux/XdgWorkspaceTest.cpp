@@ -38,6 +38,8 @@ class RecordingDesktopWindows final : public DesktopWindows {
         return {};
     }
     void watchActiveWindow(std::function<void(int32_t)> onChange) override { watcher = std::move(onChange); }
+    void watchNewWindows(std::function<void(int32_t)> onNew) override { newWindows = std::move(onNew); }
+    std::function<void(int32_t)> newWindows;
 };
 
 void writeFile(const fs::path& p, const std::string& text, bool executable = false) {
@@ -306,11 +308,32 @@ TEST_F(XdgWorkspaceTest, LaunchesAnEntryByItsExecLineAndMatchesItsWindow) {
     windows->active = pid;
     EXPECT_EQ(workspace->frontmostApp()->pid, pid);
     std::vector<int32_t> seen;
-    workspace->observeActivations([&](const RunningApp& a) { seen.push_back(a.pid); });
+    (void)workspace->observeActivations([&](const RunningApp& a) { seen.push_back(a.pid); });
     windows->watcher(pid);
     EXPECT_TRUE(seen.empty());  // delivered on the main thread
     main->runPending();
     EXPECT_EQ(seen, std::vector<int32_t>{pid});
+
+    // Every observer hears of it until removed, launches apart from activations.
+    std::vector<std::string> heard;
+    WorkspaceObserver second = workspace->observeActivations(
+        [&](const RunningApp& a) { heard.push_back("front " + std::to_string(a.pid)); });
+    WorkspaceObserver launches = workspace->observeLaunches(
+        [&](const RunningApp& a) { heard.push_back("launch " + std::to_string(a.pid)); });
+    ASSERT_TRUE(windows->newWindows);
+    windows->newWindows(pid);
+    windows->watcher(pid);
+    main->runPending();
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"launch " + std::to_string(pid), "front " + std::to_string(pid)}));
+    workspace->removeObserver(second);
+    workspace->removeObserver(launches);
+    workspace->removeObserver(launches);
+    windows->newWindows(pid);
+    windows->watcher(pid);
+    main->runPending();
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_EQ(seen, (std::vector<int32_t>{pid, pid, pid}));
 
     EXPECT_TRUE(workspace->activate(pid).ok());
     EXPECT_TRUE(workspace->terminate(pid));

@@ -36,5 +36,30 @@ TEST(X11DesktopWindows, FindsActivatesAndClosesAProcesssWindow) {
     EXPECT_TRUE(eventually([&] { return app.exited(); }));
 }
 
+TEST(X11DesktopWindows, AProcessShowingItsFirstWindowIsSeenWhetherOrNotItBecomesActive) {
+    auto desktop = X11DesktopWindows::create();
+    ASSERT_TRUE(desktop.ok()) << desktop.error().message;
+    std::mutex m;
+    std::vector<int32_t> appeared;
+    // Both watches on one connection's watcher, the active window's first.
+    desktop.value()->watchActiveWindow([](int32_t) {});
+    desktop.value()->watchNewWindows([&](int32_t pid) {
+        std::lock_guard lock(m);
+        appeared.push_back(pid);
+    });
+
+    TestApp app(TALUVAR_AX_TEST_APP);
+    const int32_t pid = app.pid();
+    ASSERT_TRUE(app.waitForLine("ready"));
+    EXPECT_TRUE(eventually([&] {
+        std::lock_guard lock(m);
+        return std::count(appeared.begin(), appeared.end(), pid) == 1;
+    }));
+    ASSERT_TRUE(desktop.value()->close(pid).ok());
+    EXPECT_TRUE(eventually([&] { return app.exited(); }));
+    std::lock_guard lock(m);
+    EXPECT_EQ(std::count(appeared.begin(), appeared.end(), pid), 1) << "a process is new once";
+}
+
 }  // namespace
 }  // namespace taluvar

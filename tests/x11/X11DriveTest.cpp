@@ -63,7 +63,7 @@ TEST(X11Drive, NothingStaysDownAfterReleaseAllOrAFailure) {
     auto held = test::serverInputState(*d.conn);
     EXPECT_EQ(held.keysDown, (std::vector<uint8_t>{50}));  // Shift_L
     EXPECT_EQ(held.buttonMask, XCB_BUTTON_MASK_1);
-    EXPECT_EQ(d.ex.releaseAll(), (std::vector<std::string>{"mouse_left", "shift"}));
+    EXPECT_EQ(d.ex.releaseAll().released, (std::vector<std::string>{"mouse_left", "shift"}));
     auto released = test::serverInputState(*d.conn);
     EXPECT_TRUE(released.keysDown.empty());
     EXPECT_EQ(released.buttonMask, 0);

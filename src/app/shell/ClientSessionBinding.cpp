@@ -6,25 +6,21 @@ namespace taluvar {
 
 class ClientSessionBinding::Sink final : public VoiceSession::FrameSink {
   public:
-    Sink(std::shared_ptr<Gate> gate, std::shared_ptr<const SessionClock> clock)
-        : m_gate(std::move(gate)), m_clock(std::move(clock)) {}
+    Sink(std::shared_ptr<AudioOutbox> outbox, std::shared_ptr<const SessionClock> clock)
+        : m_outbox(std::move(outbox)), m_clock(std::move(clock)) {}
     [[nodiscard]] double now() const override { return m_clock->now(); }
-    void send(const MediaFrame& frame) override {
-        std::lock_guard lock(m_gate->lock);
-        if (m_gate->link) m_gate->link->send(frame);
-    }
+    void send(const MediaFrame& frame) override { m_outbox->send(frame); }
 
   private:
-    std::shared_ptr<Gate> m_gate;
+    std::shared_ptr<AudioOutbox> m_outbox;
     std::shared_ptr<const SessionClock> m_clock;
 };
 
 ClientSessionBinding::ClientSessionBinding(std::shared_ptr<ClientSession> session)
     : m_session(std::move(session)) {
-    m_gate->link = &m_session->connection();
-    // The clock outlives the session for a sink still held by the audio thread.
+    // The clock and the outbox outlive the session for a sink still held by the audio thread.
     auto clock = std::make_shared<const SessionClock>(m_session->clock());
-    m_sink = std::make_shared<Sink>(m_gate, std::move(clock));
+    m_sink = std::make_shared<Sink>(m_session->audioOutbox(), std::move(clock));
 }
 
 ClientSessionBinding::~ClientSessionBinding() {
@@ -56,10 +52,6 @@ void ClientSessionBinding::start() {
 }
 
 void ClientSessionBinding::close() {
-    {
-        std::lock_guard lock(m_gate->lock);
-        m_gate->link = nullptr;
-    }
     m_session->close();
 }
 

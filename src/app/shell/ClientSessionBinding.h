@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 
 #include "app/state/AppSession.h"
 #include "app/voice/VoiceSession.h"
@@ -9,7 +8,6 @@
 namespace taluvar {
 
 class ClientSession;
-class SessionLink;
 
 // A client session as the application state and the voice operations use
 // it. Microphone frames reach the session's link from the audio thread
@@ -38,13 +36,8 @@ class ClientSessionBinding final : public AppSession, public VoiceSession {
 
   private:
     class Sink;
-    struct Gate {
-        std::mutex lock;
-        SessionLink* link = nullptr;  // none once the session is closed
-    };
 
     std::shared_ptr<ClientSession> m_session;
-    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
     std::shared_ptr<Sink> m_sink;
 };
 

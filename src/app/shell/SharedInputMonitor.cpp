@@ -13,8 +13,14 @@ class SharedInputMonitor::Listener final : public InputMonitor {
     PlatformStatus start(std::function<void(const MonitoredEvent&)> onEvent) override {
         return m_shared->add(m_id, std::move(onEvent));
     }
+    bool setOnEventNow(std::function<void(const MonitoredEvent&)> onEvent) override {
+        return m_shared->setNow(m_id, std::move(onEvent));
+    }
     void reenable() override { m_shared->m_monitor->reenable(); }
-    void stop() override { m_shared->remove(m_id); }
+    void stop() override {
+        (void)m_shared->setNow(m_id, {});
+        m_shared->remove(m_id);
+    }
 
   private:
     std::shared_ptr<SharedInputMonitor> m_shared;
@@ -23,6 +29,10 @@ class SharedInputMonitor::Listener final : public InputMonitor {
 
 std::shared_ptr<SharedInputMonitor> SharedInputMonitor::over(std::shared_ptr<InputMonitor> monitor) {
     return std::shared_ptr<SharedInputMonitor>(new SharedInputMonitor(std::move(monitor)));
+}
+
+SharedInputMonitor::~SharedInputMonitor() {
+    if (m_nowInstalled) (void)m_monitor->setOnEventNow({});
 }
 
 std::shared_ptr<InputMonitor> SharedInputMonitor::listener() {
@@ -44,6 +54,26 @@ PlatformStatus SharedInputMonitor::add(uint64_t id, std::function<void(const Mon
 void SharedInputMonitor::remove(uint64_t id) {
     if (m_listeners.erase(id) == 0) return;
     if (m_listeners.empty()) m_monitor->stop();
+}
+
+bool SharedInputMonitor::setNow(uint64_t id, std::function<void(const MonitoredEvent&)> onEvent) {
+    std::unique_lock lock(m_nowLock);
+    if (onEvent) {
+        m_now[id] = std::move(onEvent);
+    } else {
+        m_now.erase(id);
+    }
+    if (m_nowInstalled || !m_now.count(id)) return m_nowInstalled;
+    lock.unlock();
+    // Cleared by the destructor, which waits for a call in progress.
+    const bool installed = m_monitor->setOnEventNow([this](const MonitoredEvent& event) {
+        std::lock_guard now(m_nowLock);
+        for (const auto& [listener, onNow] : m_now) onNow(event);
+    });
+    lock.lock();
+    m_nowInstalled = installed;
+    if (!installed) m_now.clear();
+    return installed;
 }
 
 void SharedInputMonitor::deliver(const MonitoredEvent& event) {

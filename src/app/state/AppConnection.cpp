@@ -109,8 +109,9 @@ void AppState::openSession() {
     session->setIsMicActive([this, alive] { return !alive.expired() && (m_listening || m_live); });
     const uint64_t serial = ++m_sessionSerial;
     session->setEvents(sessionEvents(serial));
-    setStatus(ConnectionStatus::connecting());
+    // Stored first: whoever follows the status, like the voice's frame sink, finds the new session.
     m_session = std::move(session);
+    setStatus(ConnectionStatus::connecting());
     m_session->start();
     if (m_services.buddy) {
         m_services.buddy->setOnStop([this, alive] {

@@ -20,6 +20,9 @@ class DesktopWindows {
     virtual PlatformStatus close(int32_t pid) = 0;
     // Calls back, on any thread, with the owner of each newly active window.
     virtual void watchActiveWindow(std::function<void(int32_t pid)> onChange) = 0;
+    // Calls back, on any thread, with each process that shows its first
+    // top-level window, whether or not it becomes active.
+    virtual void watchNewWindows(std::function<void(int32_t pid)> onNew) = 0;
 };
 
 }  // namespace taluvar::linux_backend

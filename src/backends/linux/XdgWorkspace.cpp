@@ -11,8 +11,10 @@
 #include <cctype>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "backends/linux/UrlText.h"
 #include "client/runtime/Spawn.h"
@@ -212,15 +214,15 @@ class XdgWorkspace final : public Workspace {
         return runningApp(*pid);
     }
 
-    void observeActivations(std::function<void(const RunningApp&)> onActivate) override {
-        if (!m_desktop) return;
-        std::weak_ptr<MainThreadDispatcher> main = m_main;
-        auto callback = std::make_shared<std::function<void(const RunningApp&)>>(std::move(onActivate));
-        m_desktop->watchActiveWindow([this, main, callback](int32_t pid) {
-            auto app = runningApp(pid);
-            if (!app) return;
-            if (auto m = main.lock()) m->post([callback, app = *app] { (*callback)(app); });
-        });
+    WorkspaceObserver observeActivations(std::function<void(const RunningApp&)> onActivate) override {
+        return observe(Observers::Kind::activation, std::move(onActivate));
+    }
+    WorkspaceObserver observeLaunches(std::function<void(const RunningApp&)> onLaunch) override {
+        return observe(Observers::Kind::launch, std::move(onLaunch));
+    }
+    void removeObserver(WorkspaceObserver observer) override {
+        std::lock_guard lock(m_observers->lock);
+        m_observers->callbacks.erase(observer);
     }
 
     PlatformStatus activate(int32_t pid) override {
@@ -480,9 +482,64 @@ class XdgWorkspace final : public Workspace {
         return {};
     }
 
+    // The observers, shared with the window manager's watcher thread, which
+    // is started once for all of them.
+    struct Observers {
+        enum class Kind { activation, launch };
+        std::mutex lock;
+        std::map<WorkspaceObserver, std::pair<Kind, std::function<void(const RunningApp&)>>> callbacks;
+        WorkspaceObserver next = 1;
+        bool watching = false;
+    };
+
+    WorkspaceObserver observe(Observers::Kind kind, std::function<void(const RunningApp&)> callback) {
+        if (!m_desktop || !callback) return 0;
+        bool start = false;
+        WorkspaceObserver id = 0;
+        {
+            std::lock_guard lock(m_observers->lock);
+            id = m_observers->next++;
+            m_observers->callbacks[id] = {kind, std::move(callback)};
+            start = !std::exchange(m_observers->watching, true);
+        }
+        if (start) {
+            m_desktop->watchActiveWindow([this](int32_t pid) { deliver(Observers::Kind::activation, pid); });
+            m_desktop->watchNewWindows([this](int32_t pid) { deliver(Observers::Kind::launch, pid); });
+        }
+        return id;
+    }
+
+    // On the watcher's thread; the callbacks run on the main thread, each only while still observing.
+    void deliver(Observers::Kind kind, int32_t pid) {
+        auto app = runningApp(pid);
+        if (!app) return;
+        std::weak_ptr<MainThreadDispatcher> main = m_main;
+        auto m = main.lock();
+        if (!m) return;
+        m->post([observers = m_observers, kind, app = *app] {
+            std::vector<WorkspaceObserver> ids;
+            {
+                std::lock_guard lock(observers->lock);
+                for (const auto& [id, entry] : observers->callbacks)
+                    if (entry.first == kind) ids.push_back(id);
+            }
+            for (WorkspaceObserver id : ids) {
+                std::function<void(const RunningApp&)> callback;
+                {
+                    std::lock_guard lock(observers->lock);
+                    auto it = observers->callbacks.find(id);
+                    if (it == observers->callbacks.end()) continue;
+                    callback = it->second.second;
+                }
+                callback(app);
+            }
+        });
+    }
+
     std::shared_ptr<WindowList> m_windows;
     std::shared_ptr<DesktopWindows> m_desktop;
     std::shared_ptr<MainThreadDispatcher> m_main;
+    std::shared_ptr<Observers> m_observers = std::make_shared<Observers>();
 };
 
 }  // namespace

@@ -206,10 +206,25 @@ class SimWorkspace final : public Workspace {
         if (!m_s->frontmost) return std::nullopt;
         return find(*m_s->frontmost);
     }
-    void observeActivations(std::function<void(const RunningApp&)> onActivate) override {
+    WorkspaceObserver observeActivations(std::function<void(const RunningApp&)> onActivate) override {
         std::lock_guard lock(m_s->mutex);
         m_s->record("observeActivations");
-        if (onActivate) m_s->activationObservers.push_back(std::move(onActivate));
+        if (!onActivate) return 0;
+        const uint64_t id = m_s->nextObserver++;
+        m_s->activationObservers[id] = std::move(onActivate);
+        return id;
+    }
+    WorkspaceObserver observeLaunches(std::function<void(const RunningApp&)> onLaunch) override {
+        std::lock_guard lock(m_s->mutex);
+        if (!onLaunch) return 0;
+        const uint64_t id = m_s->nextObserver++;
+        m_s->launchObservers[id] = std::move(onLaunch);
+        return id;
+    }
+    void removeObserver(WorkspaceObserver observer) override {
+        std::lock_guard lock(m_s->mutex);
+        m_s->activationObservers.erase(observer);
+        m_s->launchObservers.erase(observer);
     }
     PlatformStatus activate(int32_t pid) override {
         std::lock_guard lock(m_s->mutex);
@@ -325,6 +340,11 @@ class SimMonitor final : public InputMonitor {
         if (auto e = m_s->record("monitor.start")) return *e;
         m_s->monitor = std::move(onEvent);
         return {};
+    }
+    bool setOnEventNow(std::function<void(const MonitoredEvent&)> onEvent) override {
+        std::lock_guard lock(m_s->mutex);
+        m_s->monitorNow = std::move(onEvent);
+        return true;
     }
     void reenable() override {
         std::lock_guard lock(m_s->mutex);

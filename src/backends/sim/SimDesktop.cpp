@@ -135,10 +135,29 @@ void SimDesktop::activateByUser(int32_t pid) {
         for (const auto& a : m_state->apps) {
             if (a.pid == pid) app = a;
         }
-        observers = m_state->activationObservers;
+        for (const auto& [id, observer] : m_state->activationObservers) observers.push_back(observer);
     }
     if (!app) return;
     for (auto& o : observers) o(*app);
+}
+
+void SimDesktop::launchedByUser(int32_t pid) {
+    std::vector<std::function<void(const RunningApp&)>> observers;
+    std::optional<RunningApp> app;
+    {
+        std::lock_guard lock(m_state->mutex);
+        for (const auto& a : m_state->apps) {
+            if (a.pid == pid) app = a;
+        }
+        for (const auto& [id, observer] : m_state->launchObservers) observers.push_back(observer);
+    }
+    if (!app) return;
+    for (auto& o : observers) o(*app);
+}
+
+size_t SimDesktop::workspaceObservers() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->activationObservers.size() + m_state->launchObservers.size();
 }
 
 void SimDesktop::setTerminateAccepted(int32_t pid, bool accepted) {
@@ -218,11 +237,14 @@ void SimDesktop::setLayouts(std::optional<KeyLayoutData> current, std::optional<
 }
 
 void SimDesktop::userInput(const MonitoredEvent& event) {
-    std::function<void(const MonitoredEvent&)> monitor;
+    std::function<void(const MonitoredEvent&)> monitor, now;
     {
         std::lock_guard lock(m_state->mutex);
         monitor = m_state->monitor;
+        now = m_state->monitorNow;
     }
+    // As on the desktop: the monitor's own thread sees it before the main thread does.
+    if (now && monitor) now(event);
     if (monitor) monitor(event);
 }
 

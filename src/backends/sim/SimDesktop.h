@@ -77,6 +77,9 @@ class SimDesktop : public std::enable_shared_from_this<SimDesktop> {
     void setFrontmost(std::optional<int32_t> pid);
     // The user brings an application to the front: observers hear of it.
     void activateByUser(int32_t pid);
+    // A running application that started without coming to the front, as its launch observers see it.
+    void launchedByUser(int32_t pid);
+    [[nodiscard]] size_t workspaceObservers() const;
     void setTerminateAccepted(int32_t pid, bool accepted);
     void addAppFolder(AppFolder folder);
     void addInstalledApp(const std::string& folder, InstalledAppEntry entry,

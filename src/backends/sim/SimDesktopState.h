@@ -22,7 +22,9 @@ struct SimDesktop::State {
 
     std::vector<RunningApp> apps;
     std::optional<int32_t> frontmost;
-    std::vector<std::function<void(const RunningApp&)>> activationObservers;
+    std::map<uint64_t, std::function<void(const RunningApp&)>> activationObservers;
+    std::map<uint64_t, std::function<void(const RunningApp&)>> launchObservers;
+    uint64_t nextObserver = 1;
     std::set<int32_t> refusesTerminate;
     std::vector<AppFolder> folders;
     std::map<std::string, std::vector<InstalledAppEntry>> folderEntries;
@@ -44,6 +46,7 @@ struct SimDesktop::State {
     std::optional<KeyLayoutData> asciiLayout;
 
     std::function<void(const MonitoredEvent&)> monitor;
+    std::function<void(const MonitoredEvent&)> monitorNow;  // the user's events only
     std::optional<int64_t> ownEventTag;
     std::shared_ptr<SimHotKeys> hotKeys = std::make_shared<SimHotKeys>();
 

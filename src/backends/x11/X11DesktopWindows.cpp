@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "backends/x11/X11WindowList.h"
@@ -148,27 +149,69 @@ PlatformStatus X11DesktopWindows::close(int32_t pid) {
 }
 
 void X11DesktopWindows::watchActiveWindow(std::function<void(int32_t pid)> onChange) {
+    {
+        std::lock_guard lock(m_watchLock);
+        if (!m_onActive) m_onActive = std::move(onChange);
+    }
+    startWatching();
+}
+
+void X11DesktopWindows::watchNewWindows(std::function<void(int32_t pid)> onNew) {
+    {
+        std::lock_guard lock(m_watchLock);
+        if (!m_onNew) m_onNew = std::move(onNew);
+    }
+    startWatching();
+}
+
+void X11DesktopWindows::startWatching() {
+    std::lock_guard lock(m_watchLock);
     if (m_watcher.joinable()) return;
     auto conn = X11Connection::open(m_displayName);
     if (!conn) return;
-    m_watcher = std::thread([this, conn = conn.value(), onChange = std::move(onChange)] {
+    m_watcher = std::thread([this, conn = conn.value()] {
         uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(conn->get(), conn->root(), XCB_CW_EVENT_MASK, &mask);
         xcb_atom_t active = conn->atom("_NET_ACTIVE_WINDOW");
+        xcb_atom_t clients = conn->atom("_NET_CLIENT_LIST");
         xcb_flush(conn->get());
+        // The processes that show a window now are not new.
+        std::set<int32_t> owners;
+        auto ownersNow = [&] {
+            std::set<int32_t> out;
+            if (auto list = x11::listWindows(*conn, false)) {
+                for (const auto& w : list.value())
+                    if (w.ownerPid && *w.ownerPid > 0) out.insert(*w.ownerPid);
+            }
+            return out;
+        };
+        owners = ownersNow();
         pollfd pfd{xcb_get_file_descriptor(conn->get()), POLLIN, 0};
         while (!m_stop && conn->alive()) {
-            bool changed = false;
+            bool activeChanged = false, clientsChanged = false;
             while (auto* ev = xcb_poll_for_event(conn->get())) {
-                if ((ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
-                    reinterpret_cast<xcb_property_notify_event_t*>(ev)->atom == active) {
-                    changed = true;
+                if ((ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                    const xcb_atom_t atom = reinterpret_cast<xcb_property_notify_event_t*>(ev)->atom;
+                    activeChanged = activeChanged || atom == active;
+                    clientsChanged = clientsChanged || atom == clients;
                 }
                 std::free(ev);
             }
-            if (changed) {
+            std::function<void(int32_t)> onActive, onNew;
+            {
+                std::lock_guard callbacks(m_watchLock);
+                onActive = m_onActive;
+                onNew = m_onNew;
+            }
+            if (clientsChanged) {
+                std::set<int32_t> now = ownersNow();
+                for (int32_t pid : now)
+                    if (!owners.count(pid) && onNew) onNew(pid);
+                owners = std::move(now);
+            }
+            if (activeChanged && onActive) {
                 if (auto w = activeWindow(*conn)) {
-                    if (auto pid = ownerOf(*conn, *w)) onChange(*pid);
+                    if (auto pid = ownerOf(*conn, *w)) onActive(*pid);
                 }
             }
             // Wakes up now and then to notice the stop flag.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -24,15 +25,21 @@ class X11DesktopWindows final : public linux_backend::DesktopWindows {
     PlatformStatus activate(int32_t pid) override;
     PlatformStatus close(int32_t pid) override;
     void watchActiveWindow(std::function<void(int32_t pid)> onChange) override;
+    void watchNewWindows(std::function<void(int32_t pid)> onNew) override;
 
   private:
     explicit X11DesktopWindows(std::shared_ptr<X11Connection> conn, std::optional<std::string> displayName);
     [[nodiscard]] bool hasWindowManager();
+    // One thread watches the root window for both.
+    void startWatching();
 
     std::shared_ptr<X11Connection> m_conn;
     std::optional<std::string> m_displayName;
     std::mutex m_lock;  // one request sequence at a time on m_conn
     std::atomic<bool> m_stop{false};
+    std::mutex m_watchLock;
+    std::function<void(int32_t pid)> m_onActive;
+    std::function<void(int32_t pid)> m_onNew;
     std::thread m_watcher;
 };
 

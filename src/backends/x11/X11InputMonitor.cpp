@@ -140,6 +140,12 @@ PlatformStatus X11InputMonitor::start(std::function<void(const MonitoredEvent&)>
     return {};
 }
 
+bool X11InputMonitor::setOnEventNow(std::function<void(const MonitoredEvent&)> onEvent) {
+    std::lock_guard lock(m_nowLock);
+    m_onEventNow = std::move(onEvent);
+    return true;
+}
+
 void X11InputMonitor::reenable() {
     std::lock_guard lock(m_lock);
     // Raw events are never switched off by the server; selecting them again is harmless.
@@ -237,6 +243,10 @@ void X11InputMonitor::run(std::shared_ptr<Shared> shared) {
             }
             std::free(raw);
             if (out) {
+                {
+                    std::lock_guard lock(m_nowLock);
+                    if (m_onEventNow) m_onEventNow(*out);
+                }
                 m_dispatcher->post([shared, event = *out] {
                     std::function<void(const MonitoredEvent&)> callback;
                     {

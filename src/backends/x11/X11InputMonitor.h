@@ -26,6 +26,7 @@ class X11InputMonitor final : public InputMonitor {
     ~X11InputMonitor() override;
 
     PlatformStatus start(std::function<void(const MonitoredEvent&)> onEvent) override;
+    bool setOnEventNow(std::function<void(const MonitoredEvent&)> onEvent) override;
     void reenable() override;
     void stop() override;
 
@@ -45,6 +46,8 @@ class X11InputMonitor final : public InputMonitor {
     uint8_t m_xinputOpcode = 0;
     int m_buttonsDown = 0;  // bit n-1 for X button n
     std::mutex m_lock;
+    std::mutex m_nowLock;  // held while the thread calls m_onEventNow
+    std::function<void(const MonitoredEvent&)> m_onEventNow;
 };
 
 }  // namespace taluvar

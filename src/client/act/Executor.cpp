@@ -207,9 +207,26 @@ void Executor::postAll(const std::vector<OSEvent>& events, const PostTarget& tar
     }
 }
 
-std::vector<std::string> Executor::releaseAll() {
+Executor::Release Executor::releaseAll() {
+    Release out;
+    const HeldInput elsewhere = m_board->takeReleasedElsewhere();
+    auto buttonName = [](MouseButton b) { return "mouse_" + std::string(rawValue(b)); };
+    auto goneElsewhere = [&](const std::string& name) {
+        if (elsewhere.button && name == buttonName(elsewhere.button->button)) return true;
+        return std::any_of(elsewhere.keys.begin(), elsewhere.keys.end(),
+                           [&](const HeldInput::Key& k) { return k.name == name; });
+    };
     std::vector<std::string> names = m_held.names();
-    if (names.empty()) return names;
+    // What was let go of elsewhere counts even when a command let go of it again since.
+    auto named = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    if (elsewhere.button && !named(buttonName(elsewhere.button->button)))
+        names.insert(names.begin(), buttonName(elsewhere.button->button));
+    for (const HeldInput::Key& key : elsewhere.keys)
+        if (!named(key.name)) names.push_back(key.name);
+    if (names.empty()) return out;
+
     auto keyTargets = std::move(m_keyTargets);
     auto buttonTarget = m_buttonTarget;
     m_keyTargets.clear();
@@ -217,7 +234,10 @@ std::vector<std::string> Executor::releaseAll() {
     m_buttonPoint.reset();
     std::vector<OSEvent> events = EventPlanner::releaseAll(m_held);
     m_board->publish({});
-    if (m_mode == InputMode::dryRun) return names;
+    if (m_mode == InputMode::dryRun) {
+        out.released = std::move(names);
+        return out;
+    }
     // Each key and the button go back where they went down; input held with
     // no known destination goes where this mode posts by default.
     std::optional<PostTarget> fallback;
@@ -226,27 +246,48 @@ std::vector<std::string> Executor::releaseAll() {
     } else if (m_lastPID) {
         fallback = PostTarget::process(*m_lastPID);
     }
-    bool posted = false;
+    std::vector<std::string> posted, failed;
+    auto fail = [&](const std::string& name, std::string why) {
+        failed.push_back(name);
+        if (!out.error) out.error = std::move(why);
+    };
     for (const OSEvent& e : events) {
+        const std::string name = e.kind == OSEvent::Kind::mouseUp ? buttonName(e.button) : e.key.value_or("");
+        if (goneElsewhere(name)) continue;
         std::optional<PostTarget> target = fallback;
         if (e.kind == OSEvent::Kind::mouseUp && buttonTarget) target = buttonTarget;
         if (e.kind == OSEvent::Kind::keyUp && e.key) {
             if (auto it = keyTargets.find(*e.key); it != keyTargets.end()) target = it->second;
         }
-        if (!target) continue;
+        if (!target) {
+            fail(name, "no place to post it to");
+            continue;
+        }
         try {
             m_poster->post(e, *target);
-            posted = true;
-        } catch (const PostError&) {
+            posted.push_back(name);
+        } catch (const std::exception& error) {
+            fail(name, error.what());
         }
     }
-    if (posted) {
+    if (!posted.empty()) {
         try {
             m_poster->flush();
-        } catch (const PostError&) {
+        } catch (const std::exception& error) {
+            // The window system refused one of them, and does not say which.
+            for (const std::string& name : posted) fail(name, error.what());
+            posted.clear();
         }
     }
-    return names;
+    for (const std::string& name : names) {
+        const bool isFailed = std::find(failed.begin(), failed.end(), name) != failed.end();
+        if (isFailed) {
+            out.failed.push_back(name);
+        } else if (goneElsewhere(name) || std::find(posted.begin(), posted.end(), name) != posted.end()) {
+            out.released.push_back(name);
+        }
+    }
+    return out;
 }
 
 }  // namespace taluvar

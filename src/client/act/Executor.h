@@ -80,7 +80,16 @@ class Executor {
     [[nodiscard]] ExecOutcome execute(const Command& command, const std::optional<Mapping>& mapping);
     // Throws the poster's PostError after letting go of everything held.
     void postAll(const std::vector<OSEvent>& events, const PostTarget& target);
-    std::vector<std::string> releaseAll();
+    // What a release let go of and what it could not, by held names.
+    struct Release {
+        std::vector<std::string> released;
+        std::vector<std::string> failed;
+        std::optional<std::string> error;  // why the first failure failed
+        friend bool operator==(const Release&, const Release&) = default;
+    };
+    // Lets go of everything held, also counting what another thread let go
+    // of through heldBoard() in the meantime, which is not posted again.
+    Release releaseAll();
 
   private:
     void publishHeld();

@@ -75,7 +75,8 @@ void Apps::trackExternalApps() {
         std::lock_guard guard(m_lock);
         m_lastExternalPID = front->pid;
     }
-    m_workspace.observeActivations([this](const RunningApp& app) {
+    // For as long as this object lives, which is the application's life.
+    (void)m_workspace.observeActivations([this](const RunningApp& app) {
         if (app.pid == m_ownPid) return;
         std::lock_guard guard(m_lock);
         m_lastExternalPID = app.pid;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,9 +54,48 @@ class HeldInputBoard {
         return out;
     }
 
+    // Lets go of everything held from another thread than the executor's:
+    // `release` is given what was held and returns what it let go of. That
+    // is kept until the executor asks, so it neither lets go of it a second
+    // time nor leaves it out of what it reports; what could not be let go of
+    // stays on the board.
+    void releaseElsewhere(const std::function<HeldInput(const HeldInput&)>& release) {
+        std::lock_guard releasing(m_releaseLock);
+        HeldInput held = take();
+        if (held.empty()) return;
+        HeldInput released = release(held);
+        std::lock_guard lock(m_lock);
+        for (const HeldInput::Key& key : held.keys) {
+            const bool gone = contains(released.keys, key.name);
+            if (gone && !contains(m_releasedElsewhere.keys, key.name))
+                m_releasedElsewhere.keys.push_back(key);
+            if (!gone && !contains(m_held.keys, key.name)) m_held.keys.push_back(key);
+        }
+        if (held.button) {
+            if (released.button)
+                m_releasedElsewhere.button = held.button;
+            else if (!m_held.button)
+                m_held.button = held.button;
+        }
+    }
+    // What was let go of elsewhere since the last call; waits for a release in progress.
+    [[nodiscard]] HeldInput takeReleasedElsewhere() {
+        std::lock_guard releasing(m_releaseLock);
+        std::lock_guard lock(m_lock);
+        HeldInput out = std::move(m_releasedElsewhere);
+        m_releasedElsewhere = {};
+        return out;
+    }
+
   private:
+    static bool contains(const std::vector<HeldInput::Key>& keys, const std::string& name) {
+        return std::any_of(keys.begin(), keys.end(), [&](const HeldInput::Key& k) { return k.name == name; });
+    }
+
+    std::mutex m_releaseLock;  // taken before m_lock
     mutable std::mutex m_lock;
     HeldInput m_held;
+    HeldInput m_releasedElsewhere;
 };
 
 }  // namespace taluvar

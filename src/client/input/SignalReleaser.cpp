@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "client/input/HeldInputReleaser.h"
 #include "client/platform/Platform.h"
 
 namespace taluvar {
@@ -82,30 +83,12 @@ size_t SignalReleaser::releaseHeld() {
         std::lock_guard lock(m_boardsLock);
         boards = m_boards;
     }
+    const HeldInputReleaser releaser(m_injector, m_layout, m_pointer);
     size_t injected = 0;
     for (const auto& board : boards) {
-        HeldInput held = board->take();
-        if (held.button) {
-            InjectedEvent up;
-            up.kind = InjectedEvent::Kind::mouseUp;
-            up.button = held.button->button == MouseButton::right    ? PointerButton::right
-                        : held.button->button == MouseButton::middle ? PointerButton::middle
-                                                                     : PointerButton::left;
-            std::optional<Point> at = held.button->point;
-            if (!at && m_pointer) at = m_pointer();
-            up.point = at.value_or(Point{0, 0});
-            if (m_injector->inject(up, held.button->target)) ++injected;
-        }
-        for (auto it = held.keys.rbegin(); it != held.keys.rend(); ++it) {
-            auto code = m_layout->resolve(it->name);
-            if (!code) continue;
-            InjectedEvent up;
-            up.kind = InjectedEvent::Kind::keyUp;
-            up.keyCode = *code;
-            if (m_injector->inject(up, it->target)) ++injected;
-        }
+        HeldInput released = releaser.release(board->take());
+        injected += released.keys.size() + (released.button ? 1 : 0);
     }
-    if (injected > 0) (void)m_injector->sync();
     return injected;
 }
 

@@ -11,9 +11,13 @@ UserInputTap::~UserInputTap() {
 
 bool UserInputTap::start() {
     if (m_started) return true;
+    if (m_onKillNow && m_monitor)
+        m_countsOnOwnThread = m_monitor->setOnEventNow([this](const MonitoredEvent& e) { onEventNow(e); });
     PlatformStatus status = m_monitor ? m_monitor->start([this](const MonitoredEvent& e) { onEvent(e); })
                                       : PlatformStatus(PlatformError{"no input monitor"});
     if (!status) {
+        if (m_countsOnOwnThread) (void)m_monitor->setOnEventNow({});
+        m_countsOnOwnThread = false;
         m_error = "cannot create the input tap (grant Accessibility or Input Monitoring)";
         return false;
     }
@@ -23,12 +27,19 @@ bool UserInputTap::start() {
 
 void UserInputTap::stop() {
     if (!m_started) return;
+    // Waits for a release in progress on the monitor's thread.
+    if (m_countsOnOwnThread) (void)m_monitor->setOnEventNow({});
     m_monitor->stop();
     m_started = false;
+    m_countsOnOwnThread = false;
+    std::lock_guard lock(m_nowLock);
+    m_escapeVerdicts.clear();
 }
 
 void UserInputTap::resetKillSwitch() {
     m_arbiter.killSwitch().reset();
+    std::lock_guard lock(m_nowLock);
+    m_nowKillSwitch.reset();
 }
 
 std::optional<ObservedInput> UserInputTap::observe(const MonitoredEvent& e, double time) {
@@ -71,9 +82,39 @@ std::optional<ObservedInput> UserInputTap::observe(const MonitoredEvent& e, doub
     return std::nullopt;
 }
 
+namespace {
+
+bool isUserEscape(const ObservedInput& input) {
+    return !input.isOurs() && input.kind == ObservedInput::Kind::keyDown &&
+           input.keyCode == InputArbiter::escapeKeyCode;
+}
+
+}  // namespace
+
+void UserInputTap::onEventNow(const MonitoredEvent& e) {
+    std::optional<ObservedInput> input = observe(e, m_clock.now());
+    if (!input || !isUserEscape(*input)) return;
+    bool kill = false;
+    {
+        std::lock_guard lock(m_nowLock);
+        kill = m_nowKillSwitch.onEscape(input->time);
+        m_escapeVerdicts.push_back(kill);
+    }
+    if (kill && m_onKillNow) m_onKillNow();
+}
+
 InputArbiter::Decision UserInputTap::handle(const ObservedInput& input) {
     bool busy = m_agentBusy ? m_agentBusy() : false;
+    std::optional<bool> verdict;
+    if (m_countsOnOwnThread && isUserEscape(input)) {
+        std::lock_guard lock(m_nowLock);
+        verdict = !m_escapeVerdicts.empty() && m_escapeVerdicts.front();
+        if (!m_escapeVerdicts.empty()) m_escapeVerdicts.pop_front();
+    }
+    // The monitor's thread has counted this Esc already; the arbiter sees it as a first press.
+    if (verdict) m_arbiter.killSwitch().reset();
     InputArbiter::Decision decision = m_arbiter.observe(input, busy);
+    if (verdict && *verdict) decision = InputArbiter::Decision::killAll;
     if (decision != InputArbiter::Decision::ignore && m_onDecision) m_onDecision(decision, input);
     return decision;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -14,7 +16,9 @@ namespace taluvar {
 
 // Watches the user's own keyboard and mouse without changing anything, and
 // lets the arbiter decide between carrying on, a takeover and the double-Esc
-// stop. Everything here runs on the main thread.
+// stop. Everything here runs on the main thread, except that the double Esc
+// is counted on the monitor's own thread where it has one: letting go of
+// what the agent holds must not wait for a busy main thread.
 class UserInputTap {
   public:
     using DecisionHandler = std::function<void(InputArbiter::Decision, const ObservedInput&)>;
@@ -26,6 +30,9 @@ class UserInputTap {
 
     void setOnDecision(DecisionHandler handler) { m_onDecision = std::move(handler); }
     void setAgentBusy(std::function<bool()> busy) { m_agentBusy = std::move(busy); }
+    // Runs on the monitor's own thread the moment the second Esc is read,
+    // before the main thread hears of it; set before start().
+    void setOnKillNow(std::function<void()> kill) { m_onKillNow = std::move(kill); }
     [[nodiscard]] const InputArbiter& arbiter() const { return m_arbiter; }
     [[nodiscard]] const std::optional<std::string>& error() const { return m_error; }
     [[nodiscard]] bool started() const { return m_started; }
@@ -41,6 +48,7 @@ class UserInputTap {
 
   private:
     void onEvent(const MonitoredEvent& event);
+    void onEventNow(const MonitoredEvent& event);
 
     const SessionClock& m_clock;
     std::shared_ptr<InputMonitor> m_monitor;
@@ -49,6 +57,14 @@ class UserInputTap {
     InputArbiter m_arbiter;
     std::optional<std::string> m_error;
     bool m_started = false;
+
+    // The monitor thread's count of Esc presses, and its verdict on each user
+    // Esc in read order, which the main thread takes as the Esc arrives there.
+    std::function<void()> m_onKillNow;
+    bool m_countsOnOwnThread = false;
+    std::mutex m_nowLock;
+    KillSwitch m_nowKillSwitch;
+    std::deque<bool> m_escapeVerdicts;
 };
 
 }  // namespace taluvar

@@ -38,6 +38,14 @@ class InputMonitor {
   public:
     virtual ~InputMonitor() = default;
     virtual PlatformStatus start(std::function<void(const MonitoredEvent&)> onEvent) = 0;
+    // Also hands each event, as soon as it is read, to `onEvent` on the
+    // monitor's own thread, so that what must not wait for a busy main thread
+    // does not. False where events reach the main thread only. Replacing or
+    // clearing it waits for a call in progress.
+    virtual bool setOnEventNow(std::function<void(const MonitoredEvent&)> onEvent) {
+        (void)onEvent;
+        return false;
+    }
     virtual void reenable() = 0;
     // Harmless when not started, and when called twice.
     virtual void stop() = 0;

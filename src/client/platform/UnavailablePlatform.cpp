@@ -56,7 +56,9 @@ class NoWorkspace final : public Workspace, Reason {
     std::vector<RunningApp> runningApps() override { return {}; }
     std::optional<RunningApp> runningApp(int32_t) override { return std::nullopt; }
     std::optional<RunningApp> frontmostApp() override { return std::nullopt; }
-    void observeActivations(std::function<void(const RunningApp&)>) override {}
+    WorkspaceObserver observeActivations(std::function<void(const RunningApp&)>) override { return 0; }
+    WorkspaceObserver observeLaunches(std::function<void(const RunningApp&)>) override { return 0; }
+    void removeObserver(WorkspaceObserver) override {}
     PlatformStatus activate(int32_t) override { return error; }
     bool terminate(int32_t) override { return false; }
     PlatformStatus openURL(const std::string&) override { return error; }

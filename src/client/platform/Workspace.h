@@ -56,6 +56,9 @@ struct LaunchReport {
     std::optional<PlatformError> error;
 };
 
+// One observer of the workspace, to remove it by; 0 is none.
+using WorkspaceObserver = uint64_t;
+
 // Applications, places and default handlers of the desktop session.
 class Workspace {
   public:
@@ -64,8 +67,15 @@ class Workspace {
     virtual std::vector<RunningApp> runningApps() = 0;
     virtual std::optional<RunningApp> runningApp(int32_t pid) = 0;
     virtual std::optional<RunningApp> frontmostApp() = 0;
-    // Calls back, on the main thread, with each application that becomes frontmost.
-    virtual void observeActivations(std::function<void(const RunningApp&)> onActivate) = 0;
+    // Calls back, on the main thread, with each application that becomes
+    // frontmost, until the observer is removed.
+    virtual WorkspaceObserver observeActivations(std::function<void(const RunningApp&)> onActivate) = 0;
+    // Calls back, on the main thread, with each application that starts (a
+    // process that shows its first window), whether or not it comes to the
+    // front, until the observer is removed.
+    virtual WorkspaceObserver observeLaunches(std::function<void(const RunningApp&)> onLaunch) = 0;
+    // Harmless for an observer removed already.
+    virtual void removeObserver(WorkspaceObserver observer) = 0;
     virtual PlatformStatus activate(int32_t pid) = 0;
     // Asks politely; false when the application refused or could not be asked.
     virtual bool terminate(int32_t pid) = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "client/capture/Displays.h"
+#include "client/input/HeldInputReleaser.h"
 #include "client/input/KeyboardLayout.h"
 #include "client/input/NativeEventPoster.h"
 #include "client/input/RecordingPoster.h"
@@ -29,18 +30,20 @@ std::optional<Record> decoded(const Envelope& envelope) {
     }
 }
 
-std::shared_ptr<EventPoster> posterFor(InputMode mode, const SessionServices& services) {
+std::function<std::optional<Point>()> pointerOf(std::shared_ptr<DisplaySource> displays) {
+    return [displays]() -> std::optional<Point> {
+        if (!displays) return std::nullopt;
+        auto at = displays->pointerLocation();
+        return at ? std::optional<Point>(at.value()) : std::nullopt;
+    };
+}
+
+std::shared_ptr<EventPoster> posterFor(InputMode mode, const SessionServices& services,
+                                       std::shared_ptr<KeyboardLayout> layout) {
     if (mode == InputMode::dryRun) return std::make_shared<RecordingPoster>();
     const Platform& p = services.platform;
-    auto layout = p.keyboardLayout ? p.keyboardLayout : std::make_shared<KeyboardLayout>(p.keyboardLayouts);
-    std::shared_ptr<DisplaySource> displays = p.displays;
-    return std::make_shared<NativeEventPoster>(
-        p.input, p.windows,
-        [displays]() -> std::optional<Point> {
-            auto at = displays->pointerLocation();
-            return at ? std::optional<Point>(at.value()) : std::nullopt;
-        },
-        layout, services.sleep);
+    return std::make_shared<NativeEventPoster>(p.input, p.windows, pointerOf(p.displays), std::move(layout),
+                                               services.sleep);
 }
 
 }  // namespace
@@ -71,8 +74,9 @@ ClientSession::ClientSession(SessionConfig config, std::shared_ptr<SessionOverla
 
     m_simulation = std::make_shared<Executor>(InputMode::dryRun, std::nullopt,
                                               std::make_shared<RecordingPoster>(), *m_simulationClock);
+    m_layout = p.keyboardLayout ? p.keyboardLayout : std::make_shared<KeyboardLayout>(p.keyboardLayouts);
     m_executor = std::make_shared<Executor>(m_config.mode, m_config.targetApp,
-                                            posterFor(m_config.mode, m_services), *m_clock);
+                                            posterFor(m_config.mode, m_services, m_layout), *m_clock);
     if (p.processes) m_executor->setOwnPID(ownPid);
     m_executor->setDesktop(m_apps, p.windows, p.displays, m_services.ownWindows);
     if (m_config.mode != InputMode::dryRun)
@@ -84,6 +88,8 @@ ClientSession::ClientSession(SessionConfig config, std::shared_ptr<SessionOverla
         m_services.captureQueue ? m_services.captureQueue : std::make_shared<SerialQueue>("taluvar.capture");
     m_connection = m_services.makeLink ? m_services.makeLink(m_config.brainURL)
                                        : std::make_unique<BrainConnectionLink>(m_config.brainURL);
+    m_audio = std::make_shared<AudioOutbox>(
+        [link = m_connection.get()](const MediaFrame& frame) { link->send(frame); });
 }
 
 ClientSession::~ClientSession() {
@@ -145,6 +151,16 @@ void ClientSession::start() {
     tap->setOnDecision([this](InputArbiter::Decision decision, const ObservedInput&) {
         post([decision](ClientSession& self) { self.decided(decision); });
     });
+    // The double Esc lets go at once, over a connection of its own, even
+    // while the main thread is busy; the halt then reports it.
+    const Platform& p = m_services.platform;
+    if (m_config.mode != InputMode::dryRun && (p.releaseInput || p.input)) {
+        auto releaser = std::make_shared<HeldInputReleaser>(p.releaseInput ? p.releaseInput : p.input,
+                                                            m_layout, pointerOf(p.displays));
+        tap->setOnKillNow([board = m_executor->heldBoard(), releaser] {
+            board->releaseElsewhere([&](const HeldInput& held) { return releaser->release(held); });
+        });
+    }
     if (!tap->start()) {
         if (m_config.mode == InputMode::drive) {
             m_events.disconnected("Drive requires Input Monitoring");
@@ -199,8 +215,10 @@ void ClientSession::close() {
     m_connection->onEvent = nullptr;
     m_connection->onOpen = nullptr;
     m_connection->onClose = nullptr;
+    m_audio->close();
     halt(std::nullopt);
-    m_watchingTarget = false;
+    for (WorkspaceObserver observer : m_appObservers) m_services.platform.workspace->removeObserver(observer);
+    m_appObservers.clear();
     m_capturing = true;  // no pending retry may start capture again
     if (m_capturer) m_capturer->stop();
     if (m_tap) m_tap->stop();
@@ -235,7 +253,11 @@ void ClientSession::sendText(const std::string& text) {
 
 void ClientSession::endAudio() {
     requireMainThread();
-    send(EventType::inputAudioEnd, JSONValue::object());
+    // Never ahead of the audio it ends, which may still be held for the handshake.
+    std::weak_ptr<ClientSession> weak = weak_from_this();
+    m_audio->afterHeld([weak] {
+        if (auto self = weak.lock()) self->send(EventType::inputAudioEnd, JSONValue::object());
+    });
 }
 
 void ClientSession::taskAction(TaskAction action, const std::string& taskID) {
@@ -268,12 +290,21 @@ void ClientSession::handle(const Envelope& e) {
     if (type == EventType::sessionCreated) {
         if (auto created = decoded<SessionCreated>(e)) {
             m_sessionID = created->session;
+            m_audio->open();
             m_events.connected(*created);
         }
     } else if (type == EventType::labelUpdated) {
         if (auto update = decoded<LabelUpdated>(e)) label(*update);
     } else if (type == EventType::commands) {
-        if (auto batch = decoded<CommandsEvent>(e)) {
+        // A dropped batch leaves the brain waiting for results, so the drop is logged with the field at
+        // fault.
+        std::optional<CommandsEvent> batch;
+        try {
+            batch = e.payload<CommandsEvent>();
+        } catch (const std::exception& error) {
+            log("dropped computer.commands: " + std::string(error.what()));
+        }
+        if (batch) {
             for (WireCommand& command : batch->commandsWithBatchFrame())
                 m_queue.push_back(std::move(command));
             pump();

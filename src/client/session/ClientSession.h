@@ -15,6 +15,7 @@
 #include "client/audio/VoicePlayer.h"
 #include "client/capture/ScreenCapturer.h"
 #include "client/input/UserInputTap.h"
+#include "client/session/AudioOutbox.h"
 #include "client/session/SessionConfig.h"
 #include "client/session/SessionEvents.h"
 #include "client/session/SessionLink.h"
@@ -88,6 +89,9 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
     void taskAction(TaskAction action, const std::string& taskID);
     // 24 kHz mono 16-bit little-endian PCM; any thread.
     void sendAudio(std::vector<uint8_t> pcm, uint32_t seq);
+    // Where microphone frames go from the audio thread; it outlives the
+    // session for a sender that still holds it, and passes nothing on after close().
+    [[nodiscard]] const std::shared_ptr<AudioOutbox>& audioOutbox() const { return m_audio; }
     void startLive(std::optional<std::string> provider);
     void stopLive();
 
@@ -147,8 +151,10 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
     std::shared_ptr<Apps> m_apps;
     std::shared_ptr<Executor> m_simulation;
     std::shared_ptr<Executor> m_executor;
+    std::shared_ptr<KeyboardLayout> m_layout;
     DesktopPaths m_paths;
     std::unique_ptr<SessionLink> m_connection;
+    std::shared_ptr<AudioOutbox> m_audio;
     std::shared_ptr<SessionOverlay> m_overlay;
     std::function<bool()> m_isMicActive = [] { return false; };
     std::optional<std::string> m_sessionID;
@@ -172,7 +178,8 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
     std::optional<ClientState> m_lastState;
     TimerHandle m_stateTimer;
     bool m_capturing = false;
-    bool m_watchingTarget = false;
+    // Target watching's workspace observers, removed at close.
+    std::vector<WorkspaceObserver> m_appObservers;
     // What the session's executor held after its last command, read here
     // instead of the executor, which belongs to the execution queue.
     std::vector<std::string> m_held;

@@ -176,15 +176,22 @@ void ClientSession::halt(std::optional<NackScope> scope) {
     ++m_generation;
 
     // After a command executing now has finished, so no release lands inside its events.
-    std::vector<std::string> released;
+    Executor::Release release;
     try {
-        m_work->sync([this, &released] {
-            (void)m_simulation->releaseAll();
-            released = m_executor->releaseAll();
+        m_work->sync([this, &release] {
+            try {
+                (void)m_simulation->releaseAll();
+            } catch (const std::exception&) {  // the twin posts nothing that could stay held
+            }
+            release = m_executor->releaseAll();
         });
     } catch (const std::exception& e) {
-        log(std::string("release failed: ") + e.what());
+        release.error = e.what();
     }
+    if (!release.failed.empty() || (release.error && release.released.empty())) {
+        log("release failed: " + quotedList(release.failed) + ": " + release.error.value_or("unknown error"));
+    }
+    const std::vector<std::string>& released = release.released;
     m_held.clear();
 
     if (!scope || (*scope != NackScope::escape && ids.empty() && released.empty())) return;

@@ -79,14 +79,12 @@ void ClientSession::sendFrame(const CapturedFrame& frame) {
 }
 
 void ClientSession::watchTargetApp() {
-    if (!m_config.targetApp || m_watchingTarget) return;
-    m_watchingTarget = true;
-    // The workspace keeps its observers; a closed session's one does nothing.
-    // Launches show here as the new application coming to the front.
+    if (!m_config.targetApp || !m_appObservers.empty()) return;
+    // A target that was closed may come back with a launch that never takes the front, or by coming to it.
     std::weak_ptr<ClientSession> weak = weak_from_this();
     std::shared_ptr<MainThreadDispatcher> mainThread = m_services.mainThread;
     std::shared_ptr<Scheduler> scheduler = m_services.scheduler;
-    m_services.platform.workspace->observeActivations([weak, mainThread, scheduler](const RunningApp&) {
+    auto retry = [weak, mainThread, scheduler](const RunningApp&) {
         if (weak.expired()) return;
         (void)scheduler->after(retryDelay, [weak, mainThread] {
             mainThread->post([weak] {
@@ -97,7 +95,10 @@ void ClientSession::watchTargetApp() {
                 self->startCapture();
             });
         });
-    });
+    };
+    Workspace& workspace = *m_services.platform.workspace;
+    for (WorkspaceObserver observer : {workspace.observeLaunches(retry), workspace.observeActivations(retry)})
+        if (observer != 0) m_appObservers.push_back(observer);
 }
 
 void ClientSession::scheduleStateTick() {

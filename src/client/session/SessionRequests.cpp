@@ -137,7 +137,7 @@ void ClientSession::flushVoice() {
 }
 
 void ClientSession::sendAudio(std::vector<uint8_t> pcm, uint32_t seq) {
-    m_connection->send(MediaFrame{MediaFrame::Kind::pcm16, m_clock->now(), seq, std::move(pcm)});
+    m_audio->send(MediaFrame{MediaFrame::Kind::pcm16, m_clock->now(), seq, std::move(pcm)});
 }
 
 void ClientSession::startLive(std::optional<std::string> provider) {

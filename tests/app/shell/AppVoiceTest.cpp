@@ -1,7 +1,10 @@
 #include "app/shell/AppVoice.h"
 
+#include "app/shell/ClientSessionBinding.h"
 #include "app/state/AppStateFixture.h"
 #include "app/voice/VoiceFakes.h"
+#include "client/session/ClientSession.h"
+#include "support/session/ScriptedLink.h"
 
 namespace taluvar::test {
 namespace {
@@ -52,6 +55,82 @@ TEST_F(AppVoiceTest, ADroppedVoiceLeavesTheStateItsPlainStop) {
     state->stop();
     EXPECT_EQ(session.userStops, 1);
     EXPECT_TRUE(voiceSession.calls().empty());
+}
+
+// The voice over the application's real client session, whose brain link the test plays.
+class AppVoiceOverSessionTest : public AppStateTest {
+  protected:
+    std::shared_ptr<FakeVoiceBuddy> voiceBuddy = std::make_shared<FakeVoiceBuddy>();
+    ClientSessionBinding* binding = nullptr;
+    support::ScriptedLink* link = nullptr;
+    std::unique_ptr<AppVoice> voice;
+
+    void SetUp() override {
+        makeOtherSession = [this](const AppSession::Config& c) {
+            SessionConfig config;
+            config.brainURL = c.brainURL;
+            config.mode = c.mode;
+            config.captureEnabled = false;
+            SessionServices services;
+            services.platform = desktop->platform();
+            services.mainThread = mainThread;
+            services.scheduler = scheduler;
+            services.makeLink = [this](const std::string&) {
+                auto made = std::make_unique<support::ScriptedLink>(mainThread);
+                link = made.get();
+                return made;
+            };
+            auto made =
+                std::make_unique<ClientSessionBinding>(ClientSession::make(config, nullptr, services));
+            binding = made.get();
+            return made;
+        };
+        make();
+        AppVoice::Services s;
+        s.buddy = voiceBuddy;
+        s.microphone = desktop->platform().audioIn;
+        s.speech = desktop->platform().speech;
+        s.scheduler = scheduler;
+        s.mainThread = mainThread;
+        s.session = [this] { return static_cast<VoiceSession*>(binding); };
+        voice = std::make_unique<AppVoice>(*state, std::move(s));
+    }
+    void TearDown() override {
+        voice.reset();
+        state->shutdown();
+        mainThread->runPending();
+    }
+    void talk(int chunks) {
+        AudioInputBuffer buffer;
+        buffer.samples.assign(960 * static_cast<size_t>(chunks), 100);
+        desktop->feedMicrophone(buffer);
+    }
+};
+
+TEST_F(AppVoiceOverSessionTest, TalkDuringTheHandshakeReachesTheBrainAfterSessionCreatedInOrder) {
+    keychain->save("sk-open", "OPENAI_API_KEY");  // the brain hears the audio itself
+    state->setAutoStartBrain(false);
+    ASSERT_FALSE(state->usesLocalVoice());
+    voice->controller().startListening();
+    ASSERT_NE(link, nullptr);
+    talk(2);
+    link->open();
+    mainThread->runPending();
+    talk(1);
+    EXPECT_TRUE(link->frames().empty()) << "no audio before the brain names the session";
+
+    link->deliver("session.created", JSONValue::object({{"session", JSONValue("s1")}}));
+    mainThread->runPending();
+    ASSERT_TRUE(state->status().is(ConnectionStatus::Kind::connected));
+    talk(1);
+    voice->controller().stopListening();
+    mainThread->runPending();
+
+    std::vector<uint32_t> seqs;
+    for (const MediaFrame& frame : link->frames()) seqs.push_back(frame.seq);
+    EXPECT_EQ(seqs, (std::vector<uint32_t>{1, 2, 3, 4})) << "every chunk counted is sent, in order";
+    EXPECT_EQ(voice->controller().audioSeq(), 4u);
+    EXPECT_EQ(link->envelopes("input.audio.end").size(), 1u);
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ class AppStateTest : public ::testing::Test {
     std::shared_ptr<sim::ManualDispatcher> mainThread = std::make_shared<sim::ManualDispatcher>();
     std::vector<std::function<void()>> backgroundWork;
     std::vector<ScriptedSession*> sessions;  // every session made, owned by the state
+    // Makes the state's sessions instead of scripted ones when set.
+    std::function<std::unique_ptr<AppSession>(const AppSession::Config&)> makeOtherSession;
     std::vector<std::string> logged;
     std::vector<std::string> explained;
     std::vector<std::string> openedPanes;
@@ -183,7 +185,8 @@ class AppStateTest : public ::testing::Test {
                                     [this](const std::string& text) { explained.push_back(text); }};
         s.brain = brain;
         s.buddy = buddy;
-        s.makeSession = [this](const AppSession::Config& config) {
+        s.makeSession = [this](const AppSession::Config& config) -> std::unique_ptr<AppSession> {
+            if (makeOtherSession) return makeOtherSession(config);
             auto session = std::make_unique<ScriptedSession>(config);
             sessions.push_back(session.get());
             return session;

@@ -93,10 +93,10 @@ TEST(Executor, DryRunRecordsAndNamesThePath) {
     EXPECT_EQ(ex.held().keys, (std::vector<std::string>{"shift"}));
     size_t logged = log.size();
     for (auto& [event, target] : log) EXPECT_EQ(target, PostTarget::system());
-    EXPECT_EQ(ex.releaseAll(), (std::vector<std::string>{"shift"}));
+    EXPECT_EQ(ex.releaseAll().released, (std::vector<std::string>{"shift"}));
     EXPECT_EQ(log.size(), logged);
     EXPECT_TRUE(ex.held().isEmpty());
-    EXPECT_TRUE(ex.releaseAll().empty());
+    EXPECT_TRUE(ex.releaseAll().released.empty());
 }
 
 struct DriveFixture : ::testing::Test {
@@ -292,7 +292,7 @@ TEST(Executor, HeldInputIsReleasedWhereItWentDown) {
     EXPECT_EQ(board.button->target, PostTarget::process(7));
     EXPECT_EQ(board.button->point, (Point{3, 4}));
     poster->clear();
-    EXPECT_EQ(ex.releaseAll(), (std::vector<std::string>{"mouse_right", "shift", "a"}));
+    EXPECT_EQ(ex.releaseAll().released, (std::vector<std::string>{"mouse_right", "shift", "a"}));
     std::vector<std::pair<std::string, PostTarget>> released;
     for (auto& [e, t] : poster->log()) released.emplace_back(e.describe(), t);
     ASSERT_EQ(released.size(), 3u);

@@ -17,7 +17,13 @@ class SilentLaunches final : public Workspace {
     std::vector<RunningApp> runningApps() override { return m->runningApps(); }
     std::optional<RunningApp> runningApp(int32_t pid) override { return m->runningApp(pid); }
     std::optional<RunningApp> frontmostApp() override { return m->frontmostApp(); }
-    void observeActivations(std::function<void(const RunningApp&)> f) override { m->observeActivations(f); }
+    WorkspaceObserver observeActivations(std::function<void(const RunningApp&)> f) override {
+        return m->observeActivations(f);
+    }
+    WorkspaceObserver observeLaunches(std::function<void(const RunningApp&)> f) override {
+        return m->observeLaunches(f);
+    }
+    void removeObserver(WorkspaceObserver o) override { m->removeObserver(o); }
     PlatformStatus activate(int32_t pid) override { return m->activate(pid); }
     bool terminate(int32_t pid) override { return m->terminate(pid); }
     PlatformStatus openURL(const std::string& url) override { return m->openURL(url); }

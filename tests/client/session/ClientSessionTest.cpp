@@ -203,12 +203,42 @@ TEST_F(ClientSessionTest, UnknownTypesAreLoggedAndBadPayloadsDroppedWithoutATrac
     EXPECT_EQ(logs.back(), "unhandled event " + std::string(80, 'z'));
     logs.clear();
     deliver("say", JSONValue::object({{"text", JSONValue(5.0)}}));
-    deliver("computer.commands", JSONValue::object({{"cmds", JSONValue("no")}}));
     deliver("session.created", JSONValue(3.0));
     EXPECT_TRUE(logs.empty());
     EXPECT_EQ(overlay->calls.size(), calls);
     EXPECT_FALSE(session->sessionID());
     EXPECT_TRUE(results().empty());
+}
+
+TEST_F(ClientSessionTest, AMalformedCommandBatchIsDroppedWholeAndLoggedWithTheFieldAtFault) {
+    open();
+    logs.clear();
+    auto command = [](JSONValue id) {
+        return JSONValue::object(
+            {{"cmd_id", std::move(id)}, {"line", JSONValue("wait 1")}, {"mode", JSONValue("dry-run")}});
+    };
+    struct Case {
+        JSONValue batch;
+        std::string log;
+    };
+    const std::vector<Case> cases{
+        {JSONValue::object({{"cmds", JSONValue::array({command(JSONValue("c1")), command(JSONValue(5.0))})}}),
+         "dropped computer.commands: cmds[1].cmd_id: expected a string, got 5"},
+        {JSONValue::object({{"cmds", JSONValue("no")}}),
+         "dropped computer.commands: cmds: expected an array, got \"no\""},
+        {JSONValue::object(
+             {{"cmds", JSONValue::array({command(JSONValue("c2"))})}, {"frame_seq", JSONValue("x")}}),
+         "dropped computer.commands: frame_seq: expected an integer in 0...4294967295, got \"x\""},
+    };
+    for (const Case& c : cases) {
+        logs.clear();
+        deliver("computer.commands", c.batch);
+        EXPECT_EQ(logs, std::vector<std::string>{c.log}) << c.batch.write();
+    }
+    advance(1);
+    // Not even the well-formed command of a batch runs.
+    EXPECT_TRUE(results().empty());
+    EXPECT_TRUE(done.empty());
 }
 
 TEST_F(ClientSessionTest, AfterCloseNothingOfTheLinkReachesTheSession) {

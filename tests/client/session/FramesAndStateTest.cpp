@@ -146,5 +146,45 @@ TEST_F(FramesAndStateTest, AnExitedTargetIsCapturedAgainAfterTheNextLaunch) {
     EXPECT_EQ(frameSeqs.size(), 2u) << "the new capture sends frames";
 }
 
+TEST_F(FramesAndStateTest, AnExitedTargetRelaunchedBehindTheFrontAppIsCapturedAgain) {
+    addNotes();
+    config.targetApp = "Notes";
+    config.capture.cropToTarget = false;
+    open();
+    desktop->quitApp(appPid);
+    advance(2);
+    frame();
+    ASSERT_TRUE(logged("capture stopped: the target app exited"));
+    desktop->addRunningApp(
+        {appPid + 1, "org.example.notes", "Notes", "/usr/bin/notes", "/apps/notes.desktop"},
+        ProcessStartTime{70, 1});
+    desktop->addWindowFront({12, appPid + 1, "Notes", Rect(100, 100, 600, 400), 0, 1.0});
+    // It starts without ever coming to the front.
+    desktop->launchedByUser(appPid + 1);
+    advance(0.5);
+    EXPECT_TRUE(logged("capture: retrying target app"));
+    frame();
+    EXPECT_EQ(frameSeqs.size(), 2u) << "the new capture sends frames";
+}
+
+TEST_F(FramesAndStateTest, AClosedSessionLeavesNoWorkspaceObserverBehind) {
+    addNotes();
+    config.targetApp = "Notes";
+    const size_t before = desktop->workspaceObservers();
+    for (int i = 0; i < 3; ++i) {
+        open();
+        EXPECT_GT(desktop->workspaceObservers(), before);
+        session->close();
+        settle();
+        EXPECT_EQ(desktop->workspaceObservers(), before) << "session " << i;
+    }
+    // A launch after the close retries nothing.
+    logs.clear();
+    desktop->launchedByUser(appPid);
+    desktop->activateByUser(appPid);
+    advance(1);
+    EXPECT_FALSE(logged("capture: retrying target app"));
+}
+
 }  // namespace
 }  // namespace taluvar

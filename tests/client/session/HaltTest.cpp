@@ -119,6 +119,35 @@ TEST_F(HaltTest, DoubleEscWhileAClickExecutesDropsItAndTheQueueInOneNack) {
     EXPECT_EQ(*results().back()["ok"], JSONValue(true));
 }
 
+TEST_F(HaltTest, DoubleEscLetsGoBeforeTheMainThreadRunsAndTheHaltReportsItWithoutLettingGoTwice) {
+    drive();
+    config.interruptOnUserInput = false;
+    open();
+    commands({{"c1", "hold shift"}, {"c2", "hold mouse"}});
+    ASSERT_EQ(results().size(), 2u);
+    MonitoredEvent esc{MonitoredEvent::Kind::keyDown};
+    esc.keyCode = escape;
+    desktop->userInput(esc);
+    desktop->userInput(esc);
+    // Nothing has run on the main thread yet.
+    EXPECT_EQ(keyUps(), (std::vector<std::string>{std::to_string(*Keys::code("shift"))}));
+    auto buttonUps = [this] {
+        std::vector<InjectedEvent> all = injected();
+        return std::count_if(all.begin(), all.end(),
+                             [](const InjectedEvent& e) { return e.kind == InjectedEvent::Kind::mouseUp; });
+    };
+    EXPECT_EQ(buttonUps(), 1);
+    EXPECT_TRUE(nacks().empty());
+
+    settle();
+    ASSERT_EQ(nacks().size(), 1u);
+    EXPECT_EQ(nack(0), (InputNack{NackScope::escape, {}, {"mouse_left", "shift"}}));
+    EXPECT_EQ(keyUps().size(), 1u) << "let go of once";
+    EXPECT_EQ(buttonUps(), 1);
+    EXPECT_TRUE(session->stopped());
+    EXPECT_EQ(userStops, 1);
+}
+
 TEST_F(HaltTest, WhileBusyTheFirstEscTakesOverAndTheSecondStops) {
     drive();
     open();
@@ -182,6 +211,59 @@ TEST_F(HaltTest, TheStopControlAlwaysTellsTheBrain) {
     EXPECT_TRUE(logged("nack escape cmds=[] released=[]"));
     EXPECT_EQ(userStops, 1);
     EXPECT_TRUE(session->stopped());
+}
+
+// Posts through the desktop's injector, except the release of one key, which
+// the display refuses or which throws.
+class OneKeyUpFails final : public InputInjector {
+  public:
+    enum class How { refused, thrown };
+    OneKeyUpFails(std::shared_ptr<InputInjector> inner, uint16_t code, How how)
+        : m_inner(std::move(inner)), m_code(code), m_how(how) {}
+    bool canInject() const override { return m_inner->canInject(); }
+    PlatformStatus inject(const InjectedEvent& e, const PostTarget& target) override {
+        if (e.kind == InjectedEvent::Kind::keyUp && e.keyCode == m_code) {
+            if (m_how == How::thrown) throw std::runtime_error("the display went away");
+            return PlatformError{"the display refused it"};
+        }
+        return m_inner->inject(e, target);
+    }
+    PlatformStatus sync() override { return m_inner->sync(); }
+
+  private:
+    std::shared_ptr<InputInjector> m_inner;
+    uint16_t m_code;
+    How m_how;
+};
+
+TEST_F(HaltTest, AReleaseThatFailsIsLoggedAndTheNackNamesOnlyWhatWasReleased) {
+    drive();
+    const std::shared_ptr<InputInjector> desktopInput = platform.input;
+    for (auto how : {OneKeyUpFails::How::refused, OneKeyUpFails::How::thrown}) {
+        SCOPED_TRACE(how == OneKeyUpFails::How::thrown ? "thrown" : "refused");
+        if (session) session->close();
+        settle();
+        platform.input = std::make_shared<OneKeyUpFails>(desktopInput, *Keys::code("a"), how);
+        open();
+        commands({{"c1", "hold shift"}, {"c2", "hold a"}});
+        ASSERT_EQ(results().size(), 2u);
+        logs.clear();
+        const size_t before = keyUps().size();
+
+        session->userStop();
+        settle();
+        ASSERT_EQ(nacks().size(), 1u);
+        EXPECT_EQ(nack(0), (InputNack{NackScope::escape, {}, {"shift"}}));
+        EXPECT_TRUE(logged(R"(nack escape cmds=[] released=["shift"])")) << ::testing::PrintToString(logs);
+        const bool failureLogged = std::any_of(logs.begin(), logs.end(), [](const std::string& line) {
+            return line.rfind(R"(release failed: ["a"]: )", 0) == 0;
+        });
+        EXPECT_TRUE(failureLogged) << ::testing::PrintToString(logs);
+        // The key that could be let go of was, even though the other one failed first.
+        const std::vector<std::string> ups = keyUps();
+        EXPECT_EQ(std::vector<std::string>(ups.begin() + static_cast<std::ptrdiff_t>(before), ups.end()),
+                  (std::vector<std::string>{std::to_string(*Keys::code("shift"))}));
+    }
 }
 
 // Writes each released event to a pipe, so the parent sees what a child let go of before it died.

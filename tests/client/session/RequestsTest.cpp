@@ -277,6 +277,7 @@ TEST_F(RequestsTest, VoiceIsPlayedOnlyWhenAskedForAndNotWhileStopped) {
 
 TEST_F(RequestsTest, MicrophoneAudioGoesOutAsNumberedFrames) {
     open();
+    deliver("session.created", JSONValue::object({{"session", JSONValue("s1")}}));
     link->clearSent();
     session->sendAudio({9, 8, 7, 6}, 42);
     auto frames = link->frames();
@@ -285,6 +286,35 @@ TEST_F(RequestsTest, MicrophoneAudioGoesOutAsNumberedFrames) {
     EXPECT_EQ(frames[0].seq, 42u);
     EXPECT_EQ(frames[0].payload, (std::vector<uint8_t>{9, 8, 7, 6}));
     EXPECT_DOUBLE_EQ(frames[0].ts, session->clock().now());
+}
+
+TEST_F(RequestsTest, AudioOfTheHandshakeWaitsForTheSessionAndItsEndWaitsForTheAudio) {
+    make();
+    session->start();
+    // Talking starts while the link is still opening, and ends before the brain has named the session.
+    session->sendAudio({1, 1}, 1);
+    link->open();
+    settle();
+    session->sendAudio({2, 2}, 2);
+    session->endAudio();
+    settle();
+    EXPECT_TRUE(link->frames().empty()) << "nothing before the session exists";
+    EXPECT_TRUE(link->envelopes("input.audio.end").empty());
+
+    deliver("session.created", JSONValue::object({{"session", JSONValue("s1")}}));
+    session->sendAudio({3, 3}, 3);
+    std::vector<std::string> order;
+    for (const auto& sent : link->sent()) {
+        if (sent.frame) order.push_back("frame " + std::to_string(sent.frame->seq));
+        if (sent.envelope && sent.envelope->type != "session.create") order.push_back(sent.envelope->type);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"frame 1", "frame 2", "input.audio.end", "frame 3"}));
+    EXPECT_EQ(link->envelopes("input.audio.end").at(0).session, "s1");
+
+    // After the session ends nothing more goes out, held or not.
+    session->close();
+    session->sendAudio({4, 4}, 4);
+    EXPECT_EQ(link->frames().size(), 3u);
 }
 
 }  // namespace
