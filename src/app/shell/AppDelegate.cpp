@@ -28,6 +28,9 @@ namespace taluvar {
 namespace {
 
 constexpr double panelEdge = 0.75;
+// How far the pointer may move between a click's press and the tray's
+// activation for the two to be the same click.
+constexpr int sameClickDistance = 8;
 
 Rect toRect(const QRect& r) {
     return Rect(r.x(), r.y(), r.width(), r.height());

@@ -34,10 +34,6 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
   public:
-    // How far the pointer may move between a click's press and the tray's
-    // activation for the two to be the same click.
-    static constexpr int sameClickDistance = 8;
-
     // The popover's view with its two links.
     using PopoverBuilder =
         std::function<QWidget*(std::function<void()> openSettings, std::function<void()> openHistory)>;
