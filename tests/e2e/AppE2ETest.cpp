@@ -5,7 +5,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +16,8 @@
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include <xcb/xcb.h>
 
 #include "backends/sim/ManualDispatcher.h"
 #include "backends/x11/X11Platform.h"
@@ -77,6 +82,8 @@ class AppE2E : public ::testing::Test {
     std::optional<SpawnedProcess> tray;
     std::optional<SpawnedProcess> app;
     Platform platform;
+    // Where the tray lies on the screen.
+    std::string trayEdge = "top";
 
     void SetUp() override {
         for (const char* folder : {"home", "config/Noravel", "data", "state", "cache"}) {
@@ -102,19 +109,12 @@ class AppE2E : public ::testing::Test {
             output({"/usr/bin/python3", TALUVAR_SOURCE_DIR "/scripts/brain-install"}, env);
         ASSERT_TRUE(fs::exists(box / "data/Noravel/brain.json")) << installed;
 
-        JSONValue settings = JSONValue::object({
-            {"onboarded", JSONValue(true)},
-            {"provider", JSONValue("Demo")},
-            {"model", JSONValue("demo")},
-            {"mode", JSONValue("dry-run")},
-            {"brainURL", JSONValue("ws://127.0.0.1:" + std::to_string(port) + "/v1/session")},
-        });
-        TemporaryFolder::write(box / "config/Noravel/settings.json", settings.write());
+        writeSettings({});
 
         ASSERT_TRUE(programExists("trayer"))
             << "the application test needs trayer (scripts/setup installs it)";
-        auto started = spawnProgram({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                                     "--height", "24", "--SetDockType", "true"},
+        auto started = spawnProgram({"trayer", "--edge", trayEdge, "--align", "right", "--widthtype",
+                                     "request", "--height", "24", "--SetDockType", "true"},
                                     SpawnOptions{SpawnOptions::Detach::ownProcessGroup});
         ASSERT_TRUE(started.ok()) << started.error().message;
         tray = started.value();
@@ -130,6 +130,8 @@ class AppE2E : public ::testing::Test {
             ::kill(-app->pid(), SIGKILL);
             (void)app->waitForExit(5s);
         }
+        // A process the application started again lives in a session of its own.
+        for (pid_t pid : processesWith(TALUVAR_NORAVEL)) ::kill(pid, SIGKILL);
         for (pid_t pid : processesWith("--port " + std::to_string(port))) ::kill(pid, SIGKILL);
         if (tray) {
             ::kill(-tray->pid(), SIGTERM);
@@ -138,6 +140,27 @@ class AppE2E : public ::testing::Test {
     }
 
     [[nodiscard]] std::string log() const { return TemporaryFolder::read(box / "noravel.log"); }
+
+    // The Demo provider on the stand-in brain, with the test's own settings on top.
+    void writeSettings(const std::map<std::string, JSONValue>& extra) {
+        std::map<std::string, JSONValue> all = {
+            {"onboarded", JSONValue(true)},
+            {"provider", JSONValue("Demo")},
+            {"model", JSONValue("demo")},
+            {"mode", JSONValue("dry-run")},
+            {"brainURL", JSONValue("ws://127.0.0.1:" + std::to_string(port) + "/v1/session")},
+        };
+        for (const auto& [key, value] : extra) all.insert_or_assign(key, value);
+        std::vector<JSONValue::Member> members(all.begin(), all.end());
+        TemporaryFolder::write(box / "config/Noravel/settings.json", JSONValue::object(members).write());
+    }
+
+    void start() {
+        SpawnOptions options{SpawnOptions::Detach::ownProcessGroup, env, (box / "noravel.log").string()};
+        auto started = spawnProgram({TALUVAR_NORAVEL}, options);
+        ASSERT_TRUE(started.ok()) << started.error().message;
+        app = started.value();
+    }
 
     void xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
@@ -168,13 +191,13 @@ class AppE2E : public ::testing::Test {
         return false;
     }
 
-    // The frames of the application's X windows; with visibleOnly, of those mapped.
-    std::vector<Rect> appWindows(bool visibleOnly = false) {
+    // The windows of a process, with their place on the screen.
+    std::vector<std::pair<uint32_t, Rect>> windowsOf(pid_t pid, bool visibleOnly) {
         std::vector<std::string> search{"xdotool", "search"};
         if (visibleOnly) search.push_back("--onlyvisible");
-        search.insert(search.end(), {"--pid", std::to_string(app->pid())});
+        search.insert(search.end(), {"--pid", std::to_string(pid)});
         std::istringstream ids(output(search, env));
-        std::vector<Rect> frames;
+        std::vector<std::pair<uint32_t, Rect>> found;
         for (std::string id; std::getline(ids, id);) {
             if (id.empty()) continue;
             std::istringstream shell(output({"xdotool", "getwindowgeometry", "--shell", id}, env));
@@ -187,24 +210,29 @@ class AppE2E : public ::testing::Test {
                 } catch (const std::exception&) {
                 }
             }
-            frames.push_back(Rect(g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]));
+            try {
+                found.emplace_back(static_cast<uint32_t>(std::stoul(id)),
+                                   Rect(g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]));
+            } catch (const std::exception&) {
+            }
         }
+        return found;
+    }
+
+    // The frames of the application's X windows; with visibleOnly, of those mapped.
+    std::vector<Rect> appWindows(bool visibleOnly = false) {
+        std::vector<Rect> frames;
+        for (const auto& [id, frame] : windowsOf(app->pid(), visibleOnly)) frames.push_back(frame);
         return frames;
     }
 
-    // The tray icon: the small window of ours the tray holds at the top.
-    std::optional<Rect> trayIcon() {
-        for (const Rect& r : appWindows()) {
-            if (r.width() > 0 && r.width() <= 32 && r.height() <= 32 && r.minY() < 24) return r;
+    // The tray icon: the small window of ours the tray holds.
+    std::optional<Rect> trayIcon() { return trayIconOf(app->pid()); }
+    std::optional<Rect> trayIconOf(pid_t pid) {
+        for (const auto& [id, frame] : windowsOf(pid, false)) {
+            if (frame.size.width >= 16 && frame.size.width <= 32 && frame.size.height <= 32) return frame;
         }
         return std::nullopt;
-    }
-
-    void start() {
-        SpawnOptions options{SpawnOptions::Detach::ownProcessGroup, env, (box / "noravel.log").string()};
-        auto started = spawnProgram({TALUVAR_NORAVEL}, options);
-        ASSERT_TRUE(started.ok()) << started.error().message;
-        app = started.value();
     }
 
     // One showing node of the application as a screen reader reads it over
@@ -249,6 +277,44 @@ class AppE2E : public ::testing::Test {
     }
     // The control with a click at its vertical middle, where a user aims.
     void clickMiddleOf(const Seen& n) { clickAt(n.middle()); }
+
+    std::string windowList() {
+        std::ostringstream out;
+        for (const auto& [id, frame] : windowsOf(app->pid(), true))
+            out << "\n"
+                << id << " " << frame.minX() << "," << frame.minY() << " " << frame.size.width << "x"
+                << frame.size.height;
+        return out.str();
+    }
+
+    // The popover panel while it is on the screen.
+    std::optional<Rect> panelFrame() {
+        for (const auto& [id, frame] : windowsOf(app->pid(), true)) {
+            if (frame.size.width == 360) return frame;
+        }
+        return std::nullopt;
+    }
+
+    // The icon once the tray has put it in its place.
+    Rect placedIcon() {
+        std::optional<Rect> icon;
+        EXPECT_TRUE(eventually([&] { return (icon = trayIcon()).has_value() && icon->minX() > 0; }, 10s))
+            << log();
+        std::this_thread::sleep_for(300ms);
+        return trayIcon().value_or(Rect());
+    }
+
+    // Clicks the icon and waits for the panel and its request field.
+    std::optional<Rect> openPanelFrom(const Rect& icon) {
+        // Past the double-click time, so that the click is a click of its own.
+        std::this_thread::sleep_for(600ms);
+        clickAt(Point{icon.midX(), icon.midY()});
+        if (!eventually([&] { return panelFrame().has_value(); }, 10s)) return std::nullopt;
+        (void)eventually([&] { return find([](const AXNode& n) { return n.isText(); }).has_value(); }, 10s);
+        // The panel re-lays itself once its content has measured.
+        std::this_thread::sleep_for(400ms);
+        return panelFrame();
+    }
 
     void openPopover() {
         std::optional<Rect> icon;
@@ -535,7 +601,223 @@ TEST_F(AppE2E, TheSettingsPanesAreSelectableListItemsThatFollowTheShownPane) {
     clickMiddleOf(*models);
     EXPECT_TRUE(waitFor("list item", "Models", [](const Seen& n) { return n.has('s'); }));
     EXPECT_TRUE(waitFor("list item", "Privacy", [](const Seen& n) { return !n.has('s'); }));
-}
+
+    // Symptom guarded against: after a request sent from the popover, the tray
+    // icon opening the panel at the screen's left edge instead of under it.
+    TEST_F(AppE2E, AfterASentRequestTheIconOpensThePanelUnderItEveryTime) {
+        start();
+        ASSERT_TRUE(eventually([&] { return log().find("connected to brain") != std::string::npos; }))
+            << log();
+        const Rect icon = placedIcon();
+        ASSERT_GT(icon.size.width, 0);
+        ASSERT_TRUE(openPanelFrom(icon).has_value()) << log();
+        std::optional<AXNode> field = find([](const AXNode& n) { return n.isText(); });
+        ASSERT_TRUE(field && field->frame());
+        clickAt(Point{field->frame()->midX(), field->frame()->midY()});
+        xdotool({"type", "--delay", "20", "Find the biggest button"});
+        xdotool({"key", "Return"});
+        ASSERT_TRUE(eventually([&] { return !panelFrame().has_value(); }, 10s)) << "the panel stayed open";
+
+        for (int opening = 1; opening <= 4; ++opening) {
+            std::optional<Rect> panel = openPanelFrom(icon);
+            ASSERT_TRUE(panel.has_value()) << "opening " << opening << windowList();
+            EXPECT_LE(panel->minX(), icon.midX())
+                << "opening " << opening << ": panel at x " << panel->minX();
+            EXPECT_GE(panel->maxX(), icon.midX())
+                << "opening " << opening << ": panel at x " << panel->minX();
+            EXPECT_GE(panel->minY(), icon.maxY()) << "opening " << opening;
+            EXPECT_LE(panel->minY(), icon.maxY() + 12) << "opening " << opening;
+            clickAt(Point{icon.midX(), icon.midY()});
+            ASSERT_TRUE(eventually([&] { return !panelFrame().has_value(); }, 10s)) << "opening " << opening;
+        }
+    }
+
+    class AppBottomTrayE2E : public AppE2E {
+      protected:
+        AppBottomTrayE2E() { trayEdge = "bottom"; }
+    };
+
+    // Symptom guarded against: with the tray at the bottom of the screen, a
+    // panel that opens under the icon, off the screen, or away from the icon.
+    TEST_F(AppBottomTrayE2E, TheIconOpensThePanelAboveIt) {
+        start();
+        const Rect icon = placedIcon();
+        ASSERT_GT(icon.minY(), 400) << "the tray is not at the bottom";
+        for (int opening = 1; opening <= 3; ++opening) {
+            std::optional<Rect> panel = openPanelFrom(icon);
+            ASSERT_TRUE(panel.has_value()) << "opening " << opening << windowList() << "\n" << log();
+            EXPECT_LE(panel->minX(), icon.midX())
+                << "opening " << opening << ": panel at x " << panel->minX();
+            EXPECT_GE(panel->maxX(), icon.midX())
+                << "opening " << opening << ": panel at x " << panel->minX();
+            EXPECT_LE(panel->maxY(), icon.minY()) << "opening " << opening;
+            EXPECT_GE(panel->maxY(), icon.minY() - 12) << "opening " << opening;
+            EXPECT_GE(panel->minY(), 0) << "opening " << opening;
+            clickAt(Point{icon.midX(), icon.midY()});
+            ASSERT_TRUE(eventually([&] { return !panelFrame().has_value(); }, 10s)) << "opening " << opening;
+        }
+    }
+
+    // The sizes in a window's _NET_WM_ICON, each with whether it has opaque pixels.
+    std::map<int, bool> iconSizes(uint32_t window) {
+        std::map<int, bool> sizes;
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return sizes;
+        }
+        const char name[] = "_NET_WM_ICON";
+        auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            auto* reply = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1u << 22), nullptr);
+            if (reply && reply->format == 32) {
+                const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+                const size_t count = static_cast<size_t>(xcb_get_property_value_length(reply)) / 4;
+                for (size_t at = 0; at + 2 <= count;) {
+                    const size_t w = data[at], h = data[at + 1];
+                    if (w == 0 || at + 2 + w * h > count) break;
+                    bool opaque = false;
+                    for (size_t i = 0; i < w * h && !opaque; ++i) opaque = (data[at + 2 + i] >> 24) > 200;
+                    if (w == h) sizes[static_cast<int>(w)] = opaque;
+                    at += 2 + w * h;
+                }
+            }
+            std::free(reply);
+        }
+        std::free(atom);
+        xcb_disconnect(c);
+        return sizes;
+    }
+
+    // Symptom guarded against: windows and task bars showing a generic icon for Noravel.
+    TEST_F(AppE2E, TheWindowsCarryTheApplicationsIconAtTheSizesWindowManagersAskFor) {
+        start();
+        const Rect icon = placedIcon();
+        ASSERT_TRUE(openPanelFrom(icon).has_value()) << log();
+        std::optional<uint32_t> panel;
+        for (const auto& [id, frame] : windowsOf(app->pid(), true)) {
+            if (frame.size.width == 360) panel = id;
+        }
+        ASSERT_TRUE(panel.has_value());
+        const std::map<int, bool> sizes = iconSizes(*panel);
+        for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+            ASSERT_TRUE(sizes.count(side)) << "no " << side << " x " << side << " icon";
+            EXPECT_TRUE(sizes.at(side)) << "the " << side << " x " << side << " icon is empty";
+        }
+    }
+
+    // A passive grab of Ctrl+Shift+Space on the root, by this test; false when another client holds it.
+    std::optional<bool> grabCtrlShiftSpace() {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return std::nullopt;
+        }
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+        std::optional<xcb_keycode_t> space;
+        const uint8_t first = setup->min_keycode;
+        const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+        auto* map = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, count), nullptr);
+        if (map) {
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+            for (int k = 0; k < count && !space; ++k) {
+                if (syms[k * map->keysyms_per_keycode] == 0x20) space = static_cast<xcb_keycode_t>(first + k);
+            }
+            std::free(map);
+        }
+        std::optional<bool> granted;
+        if (space) {
+            const uint16_t mods = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
+            xcb_generic_error_t* error = xcb_request_check(
+                c, xcb_grab_key_checked(c, 1, root, mods, *space, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            granted = error == nullptr;
+            std::free(error);
+            if (*granted) xcb_request_check(c, xcb_ungrab_key_checked(c, *space, root, mods));
+        }
+        xcb_disconnect(c);
+        return granted;
+    }
+
+    // Whether a process exists and has not ended, without reaping it.
+    bool alive(pid_t pid) {
+        const std::string stat = TemporaryFolder::read(fs::path("/proc") / std::to_string(pid) / "stat");
+        const auto close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+    }
+
+    // A process of the application's executable that the given process's main thread started.
+    std::optional<pid_t> childRunOf(pid_t parent) {
+        const std::string task = std::to_string(parent);
+        std::istringstream children(
+            TemporaryFolder::read(fs::path("/proc") / task / "task" / task / "children"));
+        for (pid_t child = 0; children >> child;) {
+            std::error_code error;
+            const fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(child) / "exe", error);
+            if (exe == fs::path(TALUVAR_NORAVEL)) return child;
+        }
+        return std::nullopt;
+    }
+
+    size_t occurrences(const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+            ++n;
+        return n;
+    }
+
+    // Symptom guarded against: a relaunch whose new process starts while the
+    // old one still holds the talk key, says the shortcut is used by another
+    // application, and is left without a talk key.
+    TEST_F(AppE2E, ARelaunchFromALanguageChangeKeepsTheCombinationTalkKey) {
+        writeSettings({{"talkKey", JSONValue("ctrl-shift-space")}, {"reopenToSettings", JSONValue(true)}});
+        start();
+        ASSERT_TRUE(eventually([&] { return log().find("connected to brain") != std::string::npos; }))
+            << log();
+        ASSERT_EQ(grabCtrlShiftSpace(), false) << "the first run does not hold its talk key:\n" << log();
+
+        // The settings window opens at its General pane; the next language relaunches.
+        auto shown = [](const AXNode& n) { return n.frame() && n.frame()->size.width > 0; };
+        std::optional<AXNode> label, picker;
+        ASSERT_TRUE(eventually([&] {
+            label = find([&](const AXNode& n) { return n.title() == "UI language" && shown(n); });
+            if (!label) return false;
+            const double row = label->frame()->midY();
+            picker = find([&](const AXNode& n) {
+                return n.role() == "AXComboBox" && shown(n) && std::abs(n.frame()->midY() - row) < 4;
+            });
+            return picker.has_value();
+        })) << "no language picker in the settings window";
+        clickAt(Point{picker->frame()->midX(), picker->frame()->midY()});
+        std::this_thread::sleep_for(500ms);
+        xdotool({"key", "Down", "Return"});
+
+        // The moment the old run has a new one under way, it is held still a
+        // while, as a slow end on a busy desktop would hold it: whatever it has
+        // not let go of by then, it keeps a while longer.
+        const pid_t first = app->pid();
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        std::optional<pid_t> underWay;
+        while (!underWay && std::chrono::steady_clock::now() < deadline && alive(first)) {
+            underWay = childRunOf(first);
+            if (!underWay) std::this_thread::sleep_for(200us);
+        }
+        if (underWay && ::kill(first, SIGSTOP) == 0) {
+            (void)eventually([&] { return occurrences(log(), "connected to brain") >= 2; }, 3s);
+            ::kill(first, SIGCONT);
+        }
+        EXPECT_EQ(app->waitForExit(20s), 0) << log();
+        std::vector<pid_t> again;
+        ASSERT_TRUE(eventually([&] {
+            again = processesWith(TALUVAR_NORAVEL);
+            again.erase(std::remove(again.begin(), again.end(), first), again.end());
+            return !again.empty() && occurrences(log(), "connected to brain") >= 2;
+        })) << "no second run connected:\n"
+            << log();
+        ASSERT_TRUE(eventually([&] { return trayIconOf(again.front()).has_value(); }, 10s));
+        EXPECT_EQ(grabCtrlShiftSpace(), false) << "the new run does not hold its talk key:\n" << log();
+    }
 
 }  // namespace
 }  // namespace taluvar::test

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "app/kit/AppIcon.h"
 #include "app/kit/KitTheme.h"
 #include "companion/model/Theme.h"
 
@@ -36,17 +37,7 @@ void DropMark::paintEvent(QPaintEvent*) {
     }
     // Without an application icon: a drop in the accent gradient.
     const AppearanceSource& a = *m_context.appearance;
-    double w = box.width(), h = box.height();
-    QPainterPath drop;
-    drop.moveTo(box.left() + w * 0.5, box.top() + h * 0.08);
-    drop.cubicTo(box.left() + w * 0.62, box.top() + h * 0.3, box.left() + w * 0.84, box.top() + h * 0.48,
-                 box.left() + w * 0.84, box.top() + h * 0.64);
-    drop.cubicTo(box.left() + w * 0.84, box.top() + h * 0.82, box.left() + w * 0.69, box.top() + h * 0.94,
-                 box.left() + w * 0.5, box.top() + h * 0.94);
-    drop.cubicTo(box.left() + w * 0.31, box.top() + h * 0.94, box.left() + w * 0.16, box.top() + h * 0.82,
-                 box.left() + w * 0.16, box.top() + h * 0.64);
-    drop.cubicTo(box.left() + w * 0.16, box.top() + h * 0.48, box.left() + w * 0.38, box.top() + h * 0.3,
-                 box.left() + w * 0.5, box.top() + h * 0.08);
+    QPainterPath drop = AppIcon::drop(box);
     QLinearGradient fill(box.topLeft(), box.bottomRight());
     fill.setColorAt(0, kit::qcolor(Theme::Palette::canopyHi(a)));
     fill.setColorAt(0.5, kit::qcolor(Theme::Palette::canopy(a)));

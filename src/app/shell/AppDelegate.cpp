@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/kit/KitTheme.h"
 #include "app/shell/PopoverFrame.h"
@@ -27,6 +28,9 @@ namespace taluvar {
 namespace {
 
 constexpr double panelEdge = 0.75;
+// How far the pointer may move between a click's press and the tray's
+// activation for the two to be the same click.
+constexpr int sameClickDistance = 8;
 
 Rect toRect(const QRect& r) {
     return Rect(r.x(), r.y(), r.width(), r.height());
@@ -73,7 +77,7 @@ void AppDelegate::launch() {
         if (alive.expired() || !m_panel.isVisible()) return;
         // A click on the icon closes the panel through the icon itself.
         if (auto icon = iconGeometry(); icon && icon->contains(QCursor::pos())) return;
-        closePanel();
+        closePanelFromOutside();
     };
     installShortcuts(&m_panel);
     // The capturer leaves out every window registered here unless the model
@@ -157,7 +161,7 @@ void AppDelegate::installShortcuts(QWidget* window) {
 void AppDelegate::createStatusItem() {
     if (!m_services.trayAvailable()) return;
     m_statusItem = std::make_unique<QSystemTrayIcon>();
-    m_statusItem->setIcon(StatusIcon::icon(false, QApplication::palette().color(QPalette::WindowText)));
+    m_statusItem->setIcon(StatusIcon::icon(false, StatusIcon::trayColor));
     m_statusItem->setToolTip(QStringLiteral("Noravel"));
     m_statusItem->setContextMenu(m_menu.get());
     QObject::connect(m_statusItem.get(), &QSystemTrayIcon::activated, this,
@@ -172,8 +176,7 @@ void AppDelegate::updateStatus() {
     m_statusRunning = label != BuddyState::idle;
     m_statusLabel = statusLabel(label);
     if (!m_statusItem) return;
-    m_statusItem->setIcon(
-        StatusIcon::icon(m_statusRunning, QApplication::palette().color(QPalette::WindowText)));
+    m_statusItem->setIcon(StatusIcon::icon(m_statusRunning, StatusIcon::trayColor));
     // A tray icon's tooltip is the name assistive tools read for it.
     m_statusItem->setToolTip(kit::qstring(m_statusLabel));
 }
@@ -204,14 +207,22 @@ PopoverFrame* AppDelegate::panelContent() const {
 
 void AppDelegate::togglePopover() {
     if (!m_statusItem) return;
+    std::optional<QPoint> closedAt = std::exchange(m_closedByClickAt, std::nullopt);
     if (m_panel.isVisible()) {
         closePanel();
         return;
     }
     std::optional<QRect> icon = iconGeometry();
+    if (!icon) {
+        // A tray that keeps the icon's place to itself: the click that
+        // activated it is where the pointer is.
+        const QPoint pointer = QCursor::pos();
+        if (closedAt && (pointer - *closedAt).manhattanLength() <= sameClickDistance) return;
+        icon = QRect(pointer, QSize(0, 0));
+    }
     QScreen* screen = screenAt(icon);
     Rect visible = screen ? toRect(screen->availableGeometry()) : Rect(0, 0, 1440, 900);
-    m_placement.open(visible, icon ? std::optional(toRect(*icon)) : std::nullopt);
+    m_placement.open(visible, toRect(*icon));
 
     auto* frame = new PopoverFrame(buildPopover(), m_services.kit, panelEdge);
     std::weak_ptr<bool> alive = m_alive;
@@ -242,11 +253,14 @@ void AppDelegate::outsideClick() {
     QPoint at = QCursor::pos();
     if (m_panel.frameGeometry().contains(at)) return;
     if (auto icon = iconGeometry(); icon && icon->contains(at)) return;
-    closePanel();
+    closePanelFromOutside();
 }
 
 void AppDelegate::layoutPanel(double height, bool repositionX) {
-    Rect frame = m_placement.layout(height, repositionX, m_panel.x());
+    // The x it was given, never the window's: while the window manager takes
+    // the panel in, Qt briefly reports it at the frame's origin.
+    Rect frame = m_placement.layout(height, repositionX, m_panelX);
+    m_panelX = frame.origin.x;
     QRect current = m_panel.geometry();
     if (!PanelPlacement::differs(toRect(current), frame)) return;
     m_panel.setGeometry(static_cast<int>(frame.origin.x), static_cast<int>(frame.origin.y),
@@ -263,6 +277,13 @@ void AppDelegate::removeOutsideClickMonitor() {
 void AppDelegate::closePanel() {
     removeOutsideClickMonitor();
     m_panel.hide();
+}
+
+void AppDelegate::closePanelFromOutside() {
+    // Without the icon's place the click may have been on the icon, whose
+    // activation follows: it must not open the panel again.
+    if (!iconGeometry()) m_closedByClickAt = QCursor::pos();
+    closePanel();
 }
 
 // ---- the no-tray window

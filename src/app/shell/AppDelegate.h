@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <functional>
@@ -100,6 +101,8 @@ class AppDelegate : public QObject {
     void updateStatus();
     void openPopoverWindow();
     void closePanel();
+    // A click elsewhere or the loss of the keyboard.
+    void closePanelFromOutside();
     void taskSubmitted();
     void outsideClick();
     void register_(QWidget* window);
@@ -112,6 +115,10 @@ class AppDelegate : public QObject {
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QWidget> m_popoverWindow;
     std::map<std::string, std::unique_ptr<QWidget>> m_windows;
+    double m_panelX = 0;
+    // Where the pointer was when a click outside closed the panel, while the
+    // tray gives no place for the icon.
+    std::optional<QPoint> m_closedByClickAt;
     bool m_monitoring = false;
     bool m_terminated = false;
     std::string m_statusLabel = "Noravel";

@@ -15,6 +15,7 @@
 #include "app/checks/Checker.h"
 #include "app/checks/QtProviderTransport.h"
 #include "app/history/HistoryView.h"
+#include "app/kit/AppIcon.h"
 #include "app/onboarding/OnboardingView.h"
 #include "app/popover/PopoverSample.h"
 #include "app/popover/PopoverView.h"
@@ -416,6 +417,8 @@ std::shared_ptr<CrashRelease> Application::takeSignals() {
 Application::Application(LaunchArguments args, std::shared_ptr<CrashRelease> crashRelease)
     : m_args(std::move(args)), m_parts(std::make_unique<Parts>()) {
     m_parts->crashRelease = std::move(crashRelease);
+    // Every window's icon, and the mark the windows show.
+    QApplication::setWindowIcon(AppIcon::icon());
 }
 
 Application::~Application() {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <algorithm>
 
 namespace taluvar::StatusIcon {
 
@@ -54,14 +55,36 @@ QImage image(bool running, double scale) {
 }
 
 QIcon icon(bool running, const QColor& color) {
+    // The tray's background is unknown: a rim in the opposite tone keeps
+    // the glyph readable on light and dark panels alike.
+    const QColor rim = qGray(color.rgb()) > 127 ? QColor(0, 0, 0) : QColor(255, 255, 255);
     QIcon result;
     for (double scale : {1.0, 2.0}) {
-        QImage tinted = image(running, scale);
-        QPainter p(&tinted);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(tinted.rect(), color);
+        const QImage glyph = image(running, scale);
+        QImage out(glyph.size(), QImage::Format_ARGB32);
+        // The rim: the glyph spread by a point in every direction.
+        const int reach = static_cast<int>(scale + 0.5);
+        for (int y = 0; y < glyph.height(); ++y) {
+            for (int x = 0; x < glyph.width(); ++x) {
+                int alpha = 0;
+                for (int dy = -reach; dy <= reach; ++dy) {
+                    for (int dx = -reach; dx <= reach; ++dx) {
+                        if (glyph.valid(x + dx, y + dy))
+                            alpha = std::max(alpha, qAlpha(glyph.pixel(x + dx, y + dy)));
+                    }
+                }
+                out.setPixel(x, y, qRgba(rim.red(), rim.green(), rim.blue(), std::min(255, alpha * 3 / 2)));
+            }
+        }
+        QImage tinted = glyph;
+        QPainter tint(&tinted);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(tinted.rect(), color);
+        tint.end();
+        QPainter p(&out);
+        p.drawImage(0, 0, tinted);
         p.end();
-        result.addPixmap(QPixmap::fromImage(tinted));
+        result.addPixmap(QPixmap::fromImage(out));
     }
     return result;
 }
