@@ -601,223 +601,216 @@ TEST_F(AppE2E, TheSettingsPanesAreSelectableListItemsThatFollowTheShownPane) {
     clickMiddleOf(*models);
     EXPECT_TRUE(waitFor("list item", "Models", [](const Seen& n) { return n.has('s'); }));
     EXPECT_TRUE(waitFor("list item", "Privacy", [](const Seen& n) { return !n.has('s'); }));
+}
 
-    // Symptom guarded against: after a request sent from the popover, the tray
-    // icon opening the panel at the screen's left edge instead of under it.
-    TEST_F(AppE2E, AfterASentRequestTheIconOpensThePanelUnderItEveryTime) {
-        start();
-        ASSERT_TRUE(eventually([&] { return log().find("connected to brain") != std::string::npos; }))
-            << log();
-        const Rect icon = placedIcon();
-        ASSERT_GT(icon.size.width, 0);
-        ASSERT_TRUE(openPanelFrom(icon).has_value()) << log();
-        std::optional<AXNode> field = find([](const AXNode& n) { return n.isText(); });
-        ASSERT_TRUE(field && field->frame());
-        clickAt(Point{field->frame()->midX(), field->frame()->midY()});
-        xdotool({"type", "--delay", "20", "Find the biggest button"});
-        xdotool({"key", "Return"});
-        ASSERT_TRUE(eventually([&] { return !panelFrame().has_value(); }, 10s)) << "the panel stayed open";
+// Symptom guarded against: after a request sent from the popover, the tray
+// icon opening the panel at the screen's left edge instead of under it.
+TEST_F(AppE2E, AfterASentRequestTheIconOpensThePanelUnderItEveryTime) {
+    start();
+    ASSERT_TRUE(eventually([&] { return log().find("connected to brain") != std::string::npos; })) << log();
+    const Rect icon = placedIcon();
+    ASSERT_GT(icon.size.width, 0);
+    ASSERT_TRUE(openPanelFrom(icon).has_value()) << log();
+    std::optional<AXNode> field = find([](const AXNode& n) { return n.isText(); });
+    ASSERT_TRUE(field && field->frame());
+    clickAt(Point{field->frame()->midX(), field->frame()->midY()});
+    xdotool({"type", "--delay", "20", "Find the biggest button"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(eventually([&] { return !panelFrame().has_value(); }, 10s)) << "the panel stayed open";
 
-        for (int opening = 1; opening <= 4; ++opening) {
-            std::optional<Rect> panel = openPanelFrom(icon);
-            ASSERT_TRUE(panel.has_value()) << "opening " << opening << windowList();
-            EXPECT_LE(panel->minX(), icon.midX())
-                << "opening " << opening << ": panel at x " << panel->minX();
-            EXPECT_GE(panel->maxX(), icon.midX())
-                << "opening " << opening << ": panel at x " << panel->minX();
-            EXPECT_GE(panel->minY(), icon.maxY()) << "opening " << opening;
-            EXPECT_LE(panel->minY(), icon.maxY() + 12) << "opening " << opening;
-            clickAt(Point{icon.midX(), icon.midY()});
-            ASSERT_TRUE(eventually([&] { return !panelFrame().has_value(); }, 10s)) << "opening " << opening;
-        }
+    for (int opening = 1; opening <= 4; ++opening) {
+        std::optional<Rect> panel = openPanelFrom(icon);
+        ASSERT_TRUE(panel.has_value()) << "opening " << opening << windowList();
+        EXPECT_LE(panel->minX(), icon.midX()) << "opening " << opening << ": panel at x " << panel->minX();
+        EXPECT_GE(panel->maxX(), icon.midX()) << "opening " << opening << ": panel at x " << panel->minX();
+        EXPECT_GE(panel->minY(), icon.maxY()) << "opening " << opening;
+        EXPECT_LE(panel->minY(), icon.maxY() + 12) << "opening " << opening;
+        clickAt(Point{icon.midX(), icon.midY()});
+        ASSERT_TRUE(eventually([&] { return !panelFrame().has_value(); }, 10s)) << "opening " << opening;
     }
+}
 
-    class AppBottomTrayE2E : public AppE2E {
-      protected:
-        AppBottomTrayE2E() { trayEdge = "bottom"; }
-    };
+class AppBottomTrayE2E : public AppE2E {
+  protected:
+    AppBottomTrayE2E() { trayEdge = "bottom"; }
+};
 
-    // Symptom guarded against: with the tray at the bottom of the screen, a
-    // panel that opens under the icon, off the screen, or away from the icon.
-    TEST_F(AppBottomTrayE2E, TheIconOpensThePanelAboveIt) {
-        start();
-        const Rect icon = placedIcon();
-        ASSERT_GT(icon.minY(), 400) << "the tray is not at the bottom";
-        for (int opening = 1; opening <= 3; ++opening) {
-            std::optional<Rect> panel = openPanelFrom(icon);
-            ASSERT_TRUE(panel.has_value()) << "opening " << opening << windowList() << "\n" << log();
-            EXPECT_LE(panel->minX(), icon.midX())
-                << "opening " << opening << ": panel at x " << panel->minX();
-            EXPECT_GE(panel->maxX(), icon.midX())
-                << "opening " << opening << ": panel at x " << panel->minX();
-            EXPECT_LE(panel->maxY(), icon.minY()) << "opening " << opening;
-            EXPECT_GE(panel->maxY(), icon.minY() - 12) << "opening " << opening;
-            EXPECT_GE(panel->minY(), 0) << "opening " << opening;
-            clickAt(Point{icon.midX(), icon.midY()});
-            ASSERT_TRUE(eventually([&] { return !panelFrame().has_value(); }, 10s)) << "opening " << opening;
-        }
+// Symptom guarded against: with the tray at the bottom of the screen, a
+// panel that opens under the icon, off the screen, or away from the icon.
+TEST_F(AppBottomTrayE2E, TheIconOpensThePanelAboveIt) {
+    start();
+    const Rect icon = placedIcon();
+    ASSERT_GT(icon.minY(), 400) << "the tray is not at the bottom";
+    for (int opening = 1; opening <= 3; ++opening) {
+        std::optional<Rect> panel = openPanelFrom(icon);
+        ASSERT_TRUE(panel.has_value()) << "opening " << opening << windowList() << "\n" << log();
+        EXPECT_LE(panel->minX(), icon.midX()) << "opening " << opening << ": panel at x " << panel->minX();
+        EXPECT_GE(panel->maxX(), icon.midX()) << "opening " << opening << ": panel at x " << panel->minX();
+        EXPECT_LE(panel->maxY(), icon.minY()) << "opening " << opening;
+        EXPECT_GE(panel->maxY(), icon.minY() - 12) << "opening " << opening;
+        EXPECT_GE(panel->minY(), 0) << "opening " << opening;
+        clickAt(Point{icon.midX(), icon.midY()});
+        ASSERT_TRUE(eventually([&] { return !panelFrame().has_value(); }, 10s)) << "opening " << opening;
     }
+}
 
-    // The sizes in a window's _NET_WM_ICON, each with whether it has opaque pixels.
-    std::map<int, bool> iconSizes(uint32_t window) {
-        std::map<int, bool> sizes;
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c)) {
-            xcb_disconnect(c);
-            return sizes;
-        }
-        const char name[] = "_NET_WM_ICON";
-        auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            auto* reply = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1u << 22), nullptr);
-            if (reply && reply->format == 32) {
-                const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-                const size_t count = static_cast<size_t>(xcb_get_property_value_length(reply)) / 4;
-                for (size_t at = 0; at + 2 <= count;) {
-                    const size_t w = data[at], h = data[at + 1];
-                    if (w == 0 || at + 2 + w * h > count) break;
-                    bool opaque = false;
-                    for (size_t i = 0; i < w * h && !opaque; ++i) opaque = (data[at + 2 + i] >> 24) > 200;
-                    if (w == h) sizes[static_cast<int>(w)] = opaque;
-                    at += 2 + w * h;
-                }
-            }
-            std::free(reply);
-        }
-        std::free(atom);
+// The sizes in a window's _NET_WM_ICON, each with whether it has opaque pixels.
+std::map<int, bool> iconSizes(uint32_t window) {
+    std::map<int, bool> sizes;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
         return sizes;
     }
-
-    // Symptom guarded against: windows and task bars showing a generic icon for Noravel.
-    TEST_F(AppE2E, TheWindowsCarryTheApplicationsIconAtTheSizesWindowManagersAskFor) {
-        start();
-        const Rect icon = placedIcon();
-        ASSERT_TRUE(openPanelFrom(icon).has_value()) << log();
-        std::optional<uint32_t> panel;
-        for (const auto& [id, frame] : windowsOf(app->pid(), true)) {
-            if (frame.size.width == 360) panel = id;
-        }
-        ASSERT_TRUE(panel.has_value());
-        const std::map<int, bool> sizes = iconSizes(*panel);
-        for (int side : {16, 24, 32, 48, 64, 128, 256}) {
-            ASSERT_TRUE(sizes.count(side)) << "no " << side << " x " << side << " icon";
-            EXPECT_TRUE(sizes.at(side)) << "the " << side << " x " << side << " icon is empty";
-        }
-    }
-
-    // A passive grab of Ctrl+Shift+Space on the root, by this test; false when another client holds it.
-    std::optional<bool> grabCtrlShiftSpace() {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c)) {
-            xcb_disconnect(c);
-            return std::nullopt;
-        }
-        const xcb_setup_t* setup = xcb_get_setup(c);
-        const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
-        std::optional<xcb_keycode_t> space;
-        const uint8_t first = setup->min_keycode;
-        const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-        auto* map = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, count), nullptr);
-        if (map) {
-            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-            for (int k = 0; k < count && !space; ++k) {
-                if (syms[k * map->keysyms_per_keycode] == 0x20) space = static_cast<xcb_keycode_t>(first + k);
+    const char name[] = "_NET_WM_ICON";
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+        auto* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1u << 22), nullptr);
+        if (reply && reply->format == 32) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            const size_t count = static_cast<size_t>(xcb_get_property_value_length(reply)) / 4;
+            for (size_t at = 0; at + 2 <= count;) {
+                const size_t w = data[at], h = data[at + 1];
+                if (w == 0 || at + 2 + w * h > count) break;
+                bool opaque = false;
+                for (size_t i = 0; i < w * h && !opaque; ++i) opaque = (data[at + 2 + i] >> 24) > 200;
+                if (w == h) sizes[static_cast<int>(w)] = opaque;
+                at += 2 + w * h;
             }
-            std::free(map);
         }
-        std::optional<bool> granted;
-        if (space) {
-            const uint16_t mods = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
-            xcb_generic_error_t* error = xcb_request_check(
-                c, xcb_grab_key_checked(c, 1, root, mods, *space, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-            granted = error == nullptr;
-            std::free(error);
-            if (*granted) xcb_request_check(c, xcb_ungrab_key_checked(c, *space, root, mods));
-        }
+        std::free(reply);
+    }
+    std::free(atom);
+    xcb_disconnect(c);
+    return sizes;
+}
+
+// Symptom guarded against: windows and task bars showing a generic icon for Noravel.
+TEST_F(AppE2E, TheWindowsCarryTheApplicationsIconAtTheSizesWindowManagersAskFor) {
+    start();
+    const Rect icon = placedIcon();
+    ASSERT_TRUE(openPanelFrom(icon).has_value()) << log();
+    std::optional<uint32_t> panel;
+    for (const auto& [id, frame] : windowsOf(app->pid(), true)) {
+        if (frame.size.width == 360) panel = id;
+    }
+    ASSERT_TRUE(panel.has_value());
+    const std::map<int, bool> sizes = iconSizes(*panel);
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+        ASSERT_TRUE(sizes.count(side)) << "no " << side << " x " << side << " icon";
+        EXPECT_TRUE(sizes.at(side)) << "the " << side << " x " << side << " icon is empty";
+    }
+}
+
+// A passive grab of Ctrl+Shift+Space on the root, by this test; false when another client holds it.
+std::optional<bool> grabCtrlShiftSpace() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
-        return granted;
-    }
-
-    // Whether a process exists and has not ended, without reaping it.
-    bool alive(pid_t pid) {
-        const std::string stat = TemporaryFolder::read(fs::path("/proc") / std::to_string(pid) / "stat");
-        const auto close = stat.rfind(')');
-        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-    }
-
-    // A process of the application's executable that the given process's main thread started.
-    std::optional<pid_t> childRunOf(pid_t parent) {
-        const std::string task = std::to_string(parent);
-        std::istringstream children(
-            TemporaryFolder::read(fs::path("/proc") / task / "task" / task / "children"));
-        for (pid_t child = 0; children >> child;) {
-            std::error_code error;
-            const fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(child) / "exe", error);
-            if (exe == fs::path(TALUVAR_NORAVEL)) return child;
-        }
         return std::nullopt;
     }
-
-    size_t occurrences(const std::string& text, const std::string& part) {
-        size_t n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-            ++n;
-        return n;
-    }
-
-    // Symptom guarded against: a relaunch whose new process starts while the
-    // old one still holds the talk key, says the shortcut is used by another
-    // application, and is left without a talk key.
-    TEST_F(AppE2E, ARelaunchFromALanguageChangeKeepsTheCombinationTalkKey) {
-        writeSettings({{"talkKey", JSONValue("ctrl-shift-space")}, {"reopenToSettings", JSONValue(true)}});
-        start();
-        ASSERT_TRUE(eventually([&] { return log().find("connected to brain") != std::string::npos; }))
-            << log();
-        ASSERT_EQ(grabCtrlShiftSpace(), false) << "the first run does not hold its talk key:\n" << log();
-
-        // The settings window opens at its General pane; the next language relaunches.
-        auto shown = [](const AXNode& n) { return n.frame() && n.frame()->size.width > 0; };
-        std::optional<AXNode> label, picker;
-        ASSERT_TRUE(eventually([&] {
-            label = find([&](const AXNode& n) { return n.title() == "UI language" && shown(n); });
-            if (!label) return false;
-            const double row = label->frame()->midY();
-            picker = find([&](const AXNode& n) {
-                return n.role() == "AXComboBox" && shown(n) && std::abs(n.frame()->midY() - row) < 4;
-            });
-            return picker.has_value();
-        })) << "no language picker in the settings window";
-        clickAt(Point{picker->frame()->midX(), picker->frame()->midY()});
-        std::this_thread::sleep_for(500ms);
-        xdotool({"key", "Down", "Return"});
-
-        // The moment the old run has a new one under way, it is held still a
-        // while, as a slow end on a busy desktop would hold it: whatever it has
-        // not let go of by then, it keeps a while longer.
-        const pid_t first = app->pid();
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        std::optional<pid_t> underWay;
-        while (!underWay && std::chrono::steady_clock::now() < deadline && alive(first)) {
-            underWay = childRunOf(first);
-            if (!underWay) std::this_thread::sleep_for(200us);
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    std::optional<xcb_keycode_t> space;
+    const uint8_t first = setup->min_keycode;
+    const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    auto* map = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, count), nullptr);
+    if (map) {
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        for (int k = 0; k < count && !space; ++k) {
+            if (syms[k * map->keysyms_per_keycode] == 0x20) space = static_cast<xcb_keycode_t>(first + k);
         }
-        if (underWay && ::kill(first, SIGSTOP) == 0) {
-            (void)eventually([&] { return occurrences(log(), "connected to brain") >= 2; }, 3s);
-            ::kill(first, SIGCONT);
-        }
-        EXPECT_EQ(app->waitForExit(20s), 0) << log();
-        std::vector<pid_t> again;
-        ASSERT_TRUE(eventually([&] {
-            again = processesWith(TALUVAR_NORAVEL);
-            again.erase(std::remove(again.begin(), again.end(), first), again.end());
-            return !again.empty() && occurrences(log(), "connected to brain") >= 2;
-        })) << "no second run connected:\n"
-            << log();
-        ASSERT_TRUE(eventually([&] { return trayIconOf(again.front()).has_value(); }, 10s));
-        EXPECT_EQ(grabCtrlShiftSpace(), false) << "the new run does not hold its talk key:\n" << log();
+        std::free(map);
     }
+    std::optional<bool> granted;
+    if (space) {
+        const uint16_t mods = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
+        xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_grab_key_checked(c, 1, root, mods, *space, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        granted = error == nullptr;
+        std::free(error);
+        if (*granted) xcb_request_check(c, xcb_ungrab_key_checked(c, *space, root, mods));
+    }
+    xcb_disconnect(c);
+    return granted;
+}
+
+// Whether a process exists and has not ended, without reaping it.
+bool alive(pid_t pid) {
+    const std::string stat = TemporaryFolder::read(fs::path("/proc") / std::to_string(pid) / "stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// A process of the application's executable that the given process's main thread started.
+std::optional<pid_t> childRunOf(pid_t parent) {
+    const std::string task = std::to_string(parent);
+    std::istringstream children(TemporaryFolder::read(fs::path("/proc") / task / "task" / task / "children"));
+    for (pid_t child = 0; children >> child;) {
+        std::error_code error;
+        const fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(child) / "exe", error);
+        if (exe == fs::path(TALUVAR_NORAVEL)) return child;
+    }
+    return std::nullopt;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// Symptom guarded against: a relaunch whose new process starts while the
+// old one still holds the talk key, says the shortcut is used by another
+// application, and is left without a talk key.
+TEST_F(AppE2E, ARelaunchFromALanguageChangeKeepsTheCombinationTalkKey) {
+    writeSettings({{"talkKey", JSONValue("ctrl-shift-space")}, {"reopenToSettings", JSONValue(true)}});
+    start();
+    ASSERT_TRUE(eventually([&] { return log().find("connected to brain") != std::string::npos; })) << log();
+    ASSERT_EQ(grabCtrlShiftSpace(), false) << "the first run does not hold its talk key:\n" << log();
+
+    // The settings window opens at its General pane; the next language relaunches.
+    auto shown = [](const AXNode& n) { return n.frame() && n.frame()->size.width > 0; };
+    std::optional<AXNode> label, picker;
+    ASSERT_TRUE(eventually([&] {
+        label = find([&](const AXNode& n) { return n.title() == "UI language" && shown(n); });
+        if (!label) return false;
+        const double row = label->frame()->midY();
+        picker = find([&](const AXNode& n) {
+            return n.role() == "AXComboBox" && shown(n) && std::abs(n.frame()->midY() - row) < 4;
+        });
+        return picker.has_value();
+    })) << "no language picker in the settings window";
+    clickAt(Point{picker->frame()->midX(), picker->frame()->midY()});
+    std::this_thread::sleep_for(500ms);
+    xdotool({"key", "Down", "Return"});
+
+    // The moment the old run has a new one under way, it is held still a
+    // while, as a slow end on a busy desktop would hold it: whatever it has
+    // not let go of by then, it keeps a while longer.
+    const pid_t first = app->pid();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    std::optional<pid_t> underWay;
+    while (!underWay && std::chrono::steady_clock::now() < deadline && alive(first)) {
+        underWay = childRunOf(first);
+        if (!underWay) std::this_thread::sleep_for(200us);
+    }
+    if (underWay && ::kill(first, SIGSTOP) == 0) {
+        (void)eventually([&] { return occurrences(log(), "connected to brain") >= 2; }, 3s);
+        ::kill(first, SIGCONT);
+    }
+    EXPECT_EQ(app->waitForExit(20s), 0) << log();
+    std::vector<pid_t> again;
+    ASSERT_TRUE(eventually([&] {
+        again = processesWith(TALUVAR_NORAVEL);
+        again.erase(std::remove(again.begin(), again.end(), first), again.end());
+        return !again.empty() && occurrences(log(), "connected to brain") >= 2;
+    })) << "no second run connected:\n"
+        << log();
+    ASSERT_TRUE(eventually([&] { return trayIconOf(again.front()).has_value(); }, 10s));
+    EXPECT_EQ(grabCtrlShiftSpace(), false) << "the new run does not hold its talk key:\n" << log();
+}
 
 }  // namespace
 }  // namespace taluvar::test
