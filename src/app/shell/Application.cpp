@@ -313,7 +313,9 @@ struct Application::Parts {
         AppState::Services s;
         s.settings = settings;
         s.historyFile = historyFile;
-        s.persistHistory = [writer = historyWriter](std::string text) { writer->write(std::move(text)); };
+        s.persistHistory = [writer = historyWriter](HistoryStore::Encode encode) {
+            writer->writeProduced(std::move(encode));
+        };
         keychain = shot ? std::make_shared<NoKeychain>() : platform.keychain;
         s.keychain = keychain;
         // Screenshots show what the probes answer, not what was known before they did.

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+
 #include "app/state/ReferenceDate.h"
 #include "core/system/PrivateFiles.h"
 
@@ -60,6 +62,21 @@ bool HistoryStore::save(const std::vector<TaskRecord>& tasks) const {
             m_log("not saving the task history: " + m_file.string() + " could not be read or moved aside");
         return false;
     }
+    if (m_persist) {
+        // A copy, so the main thread only copies; the encoding, which costs
+        // far more, happens once for a burst and off this thread.
+        auto kept = std::make_shared<const std::vector<TaskRecord>>(
+            tasks.begin(), tasks.begin() + static_cast<std::ptrdiff_t>(std::min(tasks.size(), maxRecords)));
+        m_persist([kept, log = m_log]() -> std::optional<std::string> {
+            try {
+                return JSONValue::from(*kept).write();
+            } catch (const JSONError& e) {
+                if (log) log(std::string("cannot encode the task history: ") + e.what());
+                return std::nullopt;
+            }
+        });
+        return true;
+    }
     std::string text;
     try {
         text = encode(tasks);
@@ -67,9 +84,7 @@ bool HistoryStore::save(const std::vector<TaskRecord>& tasks) const {
         if (m_log) m_log(std::string("cannot encode the task history: ") + e.what());
         return false;
     }
-    if (!m_persist) return writeFile(m_file, text, m_log);
-    m_persist(std::move(text));
-    return true;
+    return writeFile(m_file, text, m_log);
 }
 
 bool HistoryStore::writeFile(const std::filesystem::path& file, const std::string& text, const LogSink& log) {

@@ -31,9 +31,13 @@ class HistoryStore {
         std::optional<double> lastWritten;
     };
 
-    // Hands the file's new text to `persist` at each save instead of writing
-    // it, so it can be written later on another thread (see writeFile).
-    using Persist = std::function<void(std::string text)>;
+    // Makes the file's text from a copy of the records, on whatever thread
+    // writes it; nothing when they do not encode (logged).
+    using Encode = std::function<std::optional<std::string>()>;
+    // Hands the way to the file's new text to `persist` at each save instead
+    // of writing it, so it is encoded and written later on another thread
+    // (see writeFile), and a burst of saves is encoded once.
+    using Persist = std::function<void(Encode encode)>;
 
     HistoryStore(std::filesystem::path file, LogSink log, Persist persist = {});
 
@@ -43,7 +47,7 @@ class HistoryStore {
     // as a whole is moved aside, so that the next save cannot replace it.
     [[nodiscard]] Loaded load() const;
     // Writes the first maxRecords records; a failure is logged and reported as
-    // false (with persist, only a failure to encode). After a load that could not move an unreadable file
+    // false (with persist, never). After a load that could not move an unreadable file
     // aside, every save is refused, so that file is never replaced.
     bool save(const std::vector<TaskRecord>& tasks) const;
 

@@ -16,9 +16,13 @@ DeferredFileWriter::~DeferredFileWriter() {
 }
 
 void DeferredFileWriter::write(std::string text) {
+    writeProduced([text = std::move(text)]() -> std::optional<std::string> { return text; });
+}
+
+void DeferredFileWriter::writeProduced(Produce produce) {
     std::lock_guard lock(m_state->mutex);
     const bool scheduled = m_state->text.has_value();
-    m_state->text = std::move(text);
+    m_state->text = std::move(produce);
     if (scheduled) return;
     std::weak_ptr<State> weak = m_state;
     m_state->timer = m_scheduler->after(m_delay, [weak, background = m_background] {
@@ -37,14 +41,15 @@ bool DeferredFileWriter::waiting() const {
 
 void DeferredFileWriter::State::writeWaiting() {
     std::lock_guard inOrder(writing);
-    std::optional<std::string> next;
+    std::optional<Produce> next;
     {
         std::lock_guard lock(mutex);
         next.swap(text);
         timer.cancel();
         timer = {};
     }
-    if (next) write(*next);
+    if (!next) return;
+    if (std::optional<std::string> made = (*next)()) write(*made);
 }
 
 }  // namespace taluvar

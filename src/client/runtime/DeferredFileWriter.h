@@ -22,6 +22,9 @@ class DeferredFileWriter {
     using Write = std::function<void(const std::string& text)>;
     // Runs work on a thread that may block.
     using Background = std::function<void(std::function<void()>)>;
+    // Makes the text when it is written, off the caller's thread; nothing
+    // when it cannot (and says why itself). It must own what it reads.
+    using Produce = std::function<std::optional<std::string>()>;
 
     static constexpr std::chrono::milliseconds defaultDelay{300};
 
@@ -34,6 +37,9 @@ class DeferredFileWriter {
 
     // The file's text from now on, replacing any not yet written; any thread.
     void write(std::string text);
+    // The same, for a text that costs something to make: of a burst of
+    // changes only the last one is ever made.
+    void writeProduced(Produce produce);
     // Writes the waiting text now, after a write in progress; any thread.
     void flush();
     [[nodiscard]] bool waiting() const;
@@ -44,7 +50,7 @@ class DeferredFileWriter {
         Write write;
         std::mutex writing;  // held across one write, so texts land in order
         mutable std::mutex mutex;
-        std::optional<std::string> text;
+        std::optional<Produce> text;
         TimerHandle timer;
         void writeWaiting();
     };

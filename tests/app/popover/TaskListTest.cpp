@@ -346,6 +346,7 @@ namespace taluvar {
 namespace {
 
 TEST_F(PopoverTest, AStepOfALongTaskCostsNoMoreThanOneOfItsFirst) {
+    writeLater();  // the history is written as the application writes it, later and elsewhere
     AppState& s = make();
     s.setMode(InputMode::dryRun);
     s.taskUpdated(TaskUpdated{"long", "active", "Many waits", std::nullopt});

@@ -1,6 +1,9 @@
 // Requests, and the tasks, steps and timings the brain reports for them.
 #include "AppStateFixture.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace taluvar {
 namespace {
 
@@ -129,6 +132,27 @@ TEST_F(AppStateTest, ABurstOfChangesIsOneWholeWriteOfEachFileOffTheMainThread) {
     EXPECT_EQ(settingsWrites, 2);
     EXPECT_EQ(storedSetting("speed"), JSONValue(0.25));
     EXPECT_TRUE(backgroundWork.empty());
+}
+
+TEST_F(AppStateTest, ABurstOfReportsIsEncodedOnceAndOffTheMainThread) {
+    writeLater();
+    AppState& s = make();
+    s.setMode(InputMode::dryRun);
+    s.taskUpdated(TaskUpdated{"t1", "active", "Task", std::nullopt});
+    s.commandDone(WireCommand("c1", "wait 0"), outcome(true, ExecVia::dryRun));
+    // A timing that cannot be encoded makes each encoding leave a line.
+    s.clock(ClockReport{"c1", std::nan(""), 2, 3, 4, 5, 6, 7});
+    for (int i = 0; i < 100; ++i) s.taskUpdated(TaskUpdated{"t1", "active", "Task", std::nullopt});
+    auto encodings = [&] {
+        return std::count_if(logged.begin(), logged.end(), [](const std::string& line) {
+            return line.find("cannot encode the task history") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(encodings(), 0) << "the main thread encoded the history";
+    advance(DeferredFileWriter::defaultDelay);
+    runBackground();
+    EXPECT_EQ(encodings(), 1);
+    EXPECT_EQ(historyWrites, 0);
 }
 
 TEST_F(AppStateTest, TaskUpdatesMakeAndUpdateRecordsAndAreSaved) {

@@ -173,7 +173,9 @@ class AppStateTest : public ::testing::Test {
                 settingsFile, [w = settingsWriter](std::string text) { w->write(std::move(text)); });
         }
         if (historyWriter)
-            s.persistHistory = [w = historyWriter](std::string text) { w->write(std::move(text)); };
+            s.persistHistory = [w = historyWriter](HistoryStore::Encode encode) {
+                w->writeProduced(std::move(encode));
+            };
         s.historyFile = historyFile;
         s.keychain = keychain;
         s.permissions = permissionProbe ? permissionProbe : desktop->platform().permissions;
