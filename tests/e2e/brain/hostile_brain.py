@@ -983,6 +983,7 @@ async def run(args) -> int:
           (",".join(wanted), brain.launches, brain.probes, brain.slowest_probe[0], brain.slowest_probe[1],
            brain.rss_peak[0], brain.rss_peak[1], time.monotonic() - began))
     if brain.failures:
+        print("the application's files are kept in %s" % brain.home)
         for path in sorted(brain.home.glob("noravel-*.stderr")):
             tail = path.read_bytes()[-3000:].decode(errors="replace")
             print("---- %s (tail)\n%s" % (path.name, tail))
