@@ -115,11 +115,13 @@ def store_secret():
 # ---- the application under attack
 
 class App:
-    """One run of Noravel in a private home, its stderr in a file."""
+    """One run of Noravel in a private home of its own, its stderr in a file: no
+    run meets the history an earlier one was attacked with."""
 
-    def __init__(self, program: str, home: Path, port: int, serial: int):
+    def __init__(self, program: str, root: Path, port: int, serial: int):
+        home = root / ("run-%d" % serial)
         self.home = home
-        self.stderr_path = home / ("noravel-%d.stderr" % serial)
+        self.stderr_path = home / "noravel.stderr"
         config = home / "config" / "Noravel"
         config.mkdir(parents=True, exist_ok=True)
         (config / "settings.json").write_text(json.dumps({
@@ -772,7 +774,7 @@ async def seeded_mutations(brain: Brain):
     print("sent %d mutated messages" % sent, flush=True)
 
 
-# Faults known to the brain; each family is switched on by itself.
+# Attacks on the main thread, memory and logs through large or many messages.
 
 async def double_esc_while_busy(brain: Brain):
     start = len(brain.link.received)
@@ -866,7 +868,9 @@ class Attack:
     family: str
     name: str
     run: Callable[[Brain], Awaitable[None]]
-    ends: str = "nothing"  # "link" when it cuts the link, "app" when it ends the process
+    # "session" when it leaves the session stopped, "link" when it cuts the link,
+    # "app" when it ends the process; the next attack then meets a new process.
+    ends: str = "nothing"
     # "command" where the attack itself fills the accessibility queue; "" where it
     # keeps the main thread busy on purpose.
     probe: str = "ax"
@@ -895,7 +899,6 @@ ATTACKS = [
     Attack("signals", "SIGTERM during a held drag", signal_during_hold(signal.SIGTERM), ends="app"),
     Attack("signals", "SIGINT during a held drag", signal_during_hold(signal.SIGINT), ends="app"),
     Attack("signals", "SIGHUP during a held drag", signal_during_hold(signal.SIGHUP), ends="app"),
-    Attack("esc", "double Esc while the main thread is busy", double_esc_while_busy, probe=""),
     Attack("huge-text", "5 MB ink captions", huge_ink_captions),
     Attack("huge-text", "5 MB say bubbles", huge_say),
     Attack("huge-text", "5 MB live transcripts", huge_transcript),
@@ -905,6 +908,7 @@ ATTACKS = [
     Attack("step-cost", "2000 waits in one task", many_waits_in_one_task),
     Attack("log-lines", "2 MB unknown types", unknown_type_log_lines),
     Attack("history", "history rewrites", history_writes),
+    Attack("esc", "double Esc while the main thread is busy", double_esc_while_busy, ends="session", probe=""),
 ]
 
 FAMILIES = list(dict.fromkeys(a.family for a in ATTACKS))
@@ -935,12 +939,14 @@ async def run(args) -> int:
             brain.attack = "%s / %s" % (attack.family, attack.name)
             print("attack: %s (at %.1f s)" % (brain.attack, time.monotonic() - began), flush=True)
             await brain.ensure_app()
-            brain.probing = attack.ends == "nothing" and attack.probe != ""
+            failed_before = len(brain.failures)
+            lives_on = attack.ends in ("nothing", "session")
+            brain.probing = lives_on and attack.probe != ""
             brain.probe_kind = attack.probe or "ax"
             try:
                 await asyncio.wait_for(attack.run(brain), ATTACK_TIMEOUT_S)
             except websockets.exceptions.ConnectionClosed:
-                if attack.ends == "nothing":
+                if lives_on:
                     brain.fail("the application closed the link")
             except asyncio.TimeoutError:
                 brain.fail("the attack did not end within %d s: the application stopped reading" % ATTACK_TIMEOUT_S)
@@ -948,7 +954,7 @@ async def run(args) -> int:
             async with brain.probe_turn:
                 pass
             brain.sample_rss()
-            if attack.ends == "nothing":
+            if lives_on:
                 # Everything sent has been read once a probe sent after it comes back.
                 if brain.link.closed:
                     brain.fail("the application closed the link")
@@ -957,12 +963,13 @@ async def run(args) -> int:
                 else:
                     await brain.probe()
             brain.probe_kind = "ax"
-            if attack.ends == "link":
-                await brain.retire_app()
-            elif attack.ends == "app":
-                brain.app.end(signal.SIGKILL)
+            if attack.ends == "app" or (lives_on and len(brain.failures) > failed_before):
+                # A process that failed an attack would fail the next ones for it.
+                brain.app.end(signal.SIGTERM, timeout_s=5)
                 brain.app = None
                 brain.link = None
+            elif attack.ends in ("link", "session"):
+                await brain.retire_app()
         brain.attack = "end"
         if brain.app:
             await brain.retire_app()
@@ -984,9 +991,9 @@ async def run(args) -> int:
            brain.rss_peak[0], brain.rss_peak[1], time.monotonic() - began))
     if brain.failures:
         print("the application's files are kept in %s" % brain.home)
-        for path in sorted(brain.home.glob("noravel-*.stderr")):
+        for path in sorted(brain.home.glob("run-*/noravel.stderr")):
             tail = path.read_bytes()[-3000:].decode(errors="replace")
-            print("---- %s (tail)\n%s" % (path.name, tail))
+            print("---- %s (tail)\n%s" % (path.relative_to(brain.home), tail))
         return 1
     subprocess.run(["rm", "-rf", str(brain.home)], check=False)
     return 0
