@@ -923,12 +923,25 @@ async def run(args) -> int:
         print("unknown families: %s (known: %s)" % (", ".join(unknown), ", ".join(FAMILIES)))
         return 2
     brain = Brain(args, rng)
-    if not store_secret():
-        print("the keyring did not take the key")
+    stored = False
+    for _ in range(5):  # the keyring daemon may still be starting
+        try:
+            stored = store_secret()
+        except Exception as error:  # GLib.Error
+            print("the keyring refused the key: %s" % error)
+        if stored:
+            break
+        await asyncio.sleep(0.5)
+    if not stored:
+        print("FAIL start: the keyring did not take the key")
         return 2
-    held = brain.x.held()
-    if held:
-        print("held on the X server before the run: %s" % ", ".join(held))
+    for _ in range(60):
+        held = brain.x.held()
+        if not held:
+            break
+        await asyncio.sleep(0.05)
+    else:
+        print("FAIL start: held on the X server before the run: %s" % ", ".join(held))
         return 2
     began = time.monotonic()
     server = await websockets.serve(brain.serve, "127.0.0.1", 0, max_size=None, ping_interval=None)
@@ -1015,7 +1028,11 @@ def main():
         return 0
     if not args.noravel:
         parser.error("--noravel is required")
-    return asyncio.run(run(args))
+    try:
+        return asyncio.run(run(args))
+    except Exception:
+        print("FAIL brain: the hostile brain broke down", flush=True)
+        raise
 
 
 if __name__ == "__main__":
