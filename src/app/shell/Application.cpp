@@ -32,6 +32,7 @@
 #include "app/shell/StateHistoryTasks.h"
 #include "app/state/AppState.h"
 #include "app/state/BrainControl.h"
+#include "app/state/CachedKeychain.h"
 #include "app/state/PermissionCache.h"
 #include "app/state/ReferenceDate.h"
 #include "app/state/Relaunch.h"
@@ -316,7 +317,8 @@ struct Application::Parts {
         s.persistHistory = [writer = historyWriter](HistoryStore::Encode encode) {
             writer->writeProduced(std::move(encode));
         };
-        keychain = shot ? std::make_shared<NoKeychain>() : platform.keychain;
+        keychain = shot ? std::shared_ptr<KeychainStore>(std::make_shared<NoKeychain>())
+                        : std::make_shared<CachedKeychain>(platform.keychain);
         s.keychain = keychain;
         // Screenshots show what the probes answer, not what was known before they did.
         std::shared_ptr<PermissionProbe> permissions = platform.permissions;

@@ -84,8 +84,14 @@ void PulseAudioOutput::schedule(std::vector<float> samples) {
     if (m_queue.size() > maxQueuedSamples) {
         const size_t over = m_queue.size() - maxQueuedSamples;
         m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(over));
-        Log::write(LogCategory::platform, "voice playback dropped " + std::to_string(over * 1000 / rate) +
-                                              " ms of the oldest audio: more than a minute was waiting");
+        // One line for a flood, not one per frame of it.
+        if (!m_dropping) {
+            Log::write(LogCategory::platform, "voice playback dropped " + std::to_string(over * 1000 / rate) +
+                                                  " ms of the oldest audio: more than a minute was waiting");
+        }
+        m_dropping = true;
+    } else if (m_queue.size() < maxQueuedSamples / 2) {
+        m_dropping = false;
     }
     write();
 }
@@ -100,6 +106,7 @@ void PulseAudioOutput::flush() {
     if (!m_loop) return;
     PulseLoop::Lock lock(*m_loop);
     std::deque<float>().swap(m_queue);  // gives the memory back, not just the samples
+    m_dropping = false;
     if (m_stream != nullptr && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
         if (pa_operation* op = pa_stream_flush(m_stream, nullptr, nullptr)) pa_operation_unref(op);
     }

@@ -35,6 +35,7 @@ class PulseAudioOutput final : public AudioOutput {
     std::unique_ptr<PulseLoop> m_loop;
     pa_stream* m_stream = nullptr;
     std::deque<float> m_queue;  // guarded by the loop lock
+    bool m_dropping = false;    // guarded by the loop lock: a flood is being cut
 };
 
 }  // namespace taluvar
