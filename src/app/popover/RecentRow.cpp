@@ -28,8 +28,8 @@ RecentRow::RecentRow(AppState& state, TaskRecord task, const PopoverClock& clock
                       ago());
 }
 
-Step::Status RecentRow::glyphStatus() const {
-    return m_task.state == "done" ? Step::Status::done : Step::Status::failed;
+StepGlyph::Status RecentRow::glyphStatus() const {
+    return m_task.state == "done" ? StepGlyph::Status::done : StepGlyph::Status::failed;
 }
 
 QString RecentRow::duration() const {
