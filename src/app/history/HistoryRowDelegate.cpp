@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "app/history/HistoryListModel.h"
+#include "app/history/StepGlyphStatus.h"
 #include "app/kit/KitTheme.h"
 #include "app/kit/StepGlyph.h"
 #include "companion/model/Theme.h"
@@ -51,7 +52,7 @@ void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     auto status = static_cast<Step::Status>(index.data(HistoryListModel::GlyphRole).toInt());
     QRectF glyph(content.left(), content.center().y() - StepGlyph::side / 2, StepGlyph::side,
                  StepGlyph::side);
-    StepGlyph::paint(*painter, glyph, StepGlyph::look(status, 0, selected, m_context));
+    StepGlyph::paint(*painter, glyph, StepGlyph::look(glyphStatus(status), 0, selected, m_context));
 
     QFont durationFont = kit::qfont(Theme::Typography::number);
     QString duration = index.data(HistoryListModel::DurationRole).toString();

@@ -7,35 +7,35 @@
 
 namespace taluvar {
 
-StepGlyph::Look StepGlyph::look(Step::Status status, double time, bool prominent, const KitContext& context) {
+StepGlyph::Look StepGlyph::look(Status status, double time, bool prominent, const KitContext& context) {
     const AppearanceSource& a = *context.appearance;
     Look result;
     Color softDisc = prominent ? Color::white(0.25) : Theme::Palette::canopySoft(a);
     Color accent = prominent ? Color::white() : Theme::Palette::canopy(a);
     switch (status) {
-        case Step::Status::done:
+        case Status::done:
             result.disc = softDisc;
             result.mark = Symbol::checkmark;
             result.markColor = accent;
             result.markSize = 7.5;
             break;
-        case Step::Status::active: {
+        case Status::active: {
             result.disc = softDisc;
             double pulse = Theme::Motion::reduce(*context.options) ? 1 : 0.5 + 0.5 * std::cos(4 * time);
             result.dot = accent.opacity(pulse);
             break;
         }
-        case Step::Status::waiting:
+        case Status::waiting:
             result.ring = Theme::Palette::hold(a);
             result.ringWidth = 2;
             result.ringInset = 2;
             break;
-        case Step::Status::todo:
+        case Status::todo:
             result.ring = Theme::Palette::ink3(a);
             result.ringWidth = 1;
             result.ringInset = 1.5;
             break;
-        case Step::Status::failed:
+        case Status::failed:
             result.disc = Theme::Palette::cutaway(a).opacity(0.14);
             result.mark = Symbol::xmark;
             result.markColor = Theme::Palette::cutaway(a);
@@ -71,12 +71,12 @@ void StepGlyph::paint(QPainter& painter, const QRectF& frame, const Look& look) 
     painter.restore();
 }
 
-StepGlyph::StepGlyph(Step::Status status, double time, KitContext context, QWidget* parent)
+StepGlyph::StepGlyph(Status status, double time, KitContext context, QWidget* parent)
     : QWidget(parent), m_context(context), m_status(status), m_time(time) {
     setFixedSize(16, 16);
 }
 
-void StepGlyph::setStatus(Step::Status status) {
+void StepGlyph::setStatus(Status status) {
     if (status == m_status) return;
     m_status = status;
     update();

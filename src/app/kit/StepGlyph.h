@@ -7,7 +7,6 @@
 
 #include "app/kit/KitContext.h"
 #include "app/kit/Symbol.h"
-#include "app/state/TaskRecord.h"
 #include "companion/model/Color.h"
 
 namespace taluvar {
@@ -20,6 +19,9 @@ class StepGlyph : public QWidget {
 
   public:
     static constexpr double side = 16;
+
+    // Where the step stands.
+    enum class Status { done, active, waiting, todo, failed };
 
     // What one glyph draws, decided apart from any painter.
     struct Look {
@@ -35,17 +37,16 @@ class StepGlyph : public QWidget {
     };
 
     // `prominent`: the glyph sits on a selected, highlighted row.
-    [[nodiscard]] static Look look(Step::Status status, double time, bool prominent,
-                                   const KitContext& context);
+    [[nodiscard]] static Look look(Status status, double time, bool prominent, const KitContext& context);
     // Draws a look centred in `frame`.
     static void paint(QPainter& painter, const QRectF& frame, const Look& look);
 
-    StepGlyph(Step::Status status, double time, KitContext context, QWidget* parent = nullptr);
+    StepGlyph(Status status, double time, KitContext context, QWidget* parent = nullptr);
 
-    [[nodiscard]] Step::Status status() const { return m_status; }
+    [[nodiscard]] Status status() const { return m_status; }
     [[nodiscard]] double time() const { return m_time; }
     [[nodiscard]] bool prominent() const { return m_prominent; }
-    void setStatus(Step::Status status);
+    void setStatus(Status status);
     void setTime(double time);
     // Set by the container that knows whether its row is selected.
     void setProminent(bool prominent);
@@ -57,7 +58,7 @@ class StepGlyph : public QWidget {
 
   private:
     KitContext m_context;
-    Step::Status m_status;
+    Status m_status;
     double m_time;
     bool m_prominent = false;
 };

@@ -10,9 +10,10 @@
 
 namespace taluvar {
 
-// The few icons the windows draw, as line art that scales with a font size
-// like the text beside it. The filled ones carry their mark in white.
+// Every icon the windows draw, sized by a font size like the text beside it.
+// The filled ones carry their mark in white or cut out of them.
 enum class Symbol {
+    // Line art; heavier weights draw thicker lines.
     checkmark,
     xmark,
     trash,
@@ -20,13 +21,34 @@ enum class Symbol {
     exclamationTriangleFill,
     eye,
     eyeSlash,
-    globe
+    globe,
+    // Filled shapes; the weight thickens the strokes they are cut from.
+    gear,             // settings
+    warningTriangle,  // the brain cannot be reached
+    errorCircle,      // an error the user can fix
+    mic,              // push to talk
+    sendArrow,        // send the request
+    waveform,         // continuous voice
+    // The settings window's marks, filling a square the font size across;
+    // the weight does not change them.
+    formCheckmarkCircleFill,
+    formExclamationTriangleFill,
+    formEye,
+    formEyeSlash,
+    circle,
+    gearshapeFill,
+    micFill,
+    cpu,
+    shieldFill,
+    command,
+    lockFill,
+    info
 };
 
 namespace kit {
 // The box a symbol takes at a font size, in points.
 [[nodiscard]] QSizeF symbolSize(Symbol symbol, double fontSize);
-// Draws the symbol centred on `center`; heavier weights draw thicker lines.
+// Draws the symbol centred on `center`.
 void drawSymbol(QPainter& painter, Symbol symbol, QPointF center, double fontSize, FontWeight weight,
                 const QColor& color);
 // The symbol as an icon for menus and actions, drawn at `side` points.

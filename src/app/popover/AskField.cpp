@@ -7,8 +7,8 @@
 
 #include "app/kit/Keycap.h"
 #include "app/kit/KitTheme.h"
+#include "app/kit/Symbol.h"
 #include "app/popover/IconButton.h"
-#include "app/popover/PopoverIcons.h"
 #include "app/state/AppState.h"
 #include "companion/model/Theme.h"
 
@@ -35,8 +35,8 @@ AskField::AskField(AppState& state, const PopoverActions& actions, KitContext co
             painter.setBrush(listening ? canopy : QColor(Qt::transparent));
             painter.setPen(listening ? QPen(Qt::NoPen) : QPen(canopy, 1.2));
             painter.drawEllipse(circle);
-            popover::drawIcon(painter, PopoverIcon::mic, box.center(), 11, FontWeight::semibold,
-                              listening ? QColor(Qt::white) : canopy);
+            kit::drawSymbol(painter, Symbol::mic, box.center(), 11, FontWeight::semibold,
+                            listening ? QColor(Qt::white) : canopy);
         },
         kit::text("Talk"), m_context);
     QObject::connect(m_mic, &QAbstractButton::clicked, this, [this] { toggleListening(); });
@@ -56,8 +56,8 @@ AskField::AskField(AppState& state, const PopoverActions& actions, KitContext co
     m_send = new IconButton(
         QSize(20, 20),
         [this](QPainter& painter, const QRectF& box) {
-            popover::drawIcon(painter, PopoverIcon::sendArrow, box.center(), 18, FontWeight::regular,
-                              kit::qcolor(Theme::Palette::canopy(*m_context.appearance)));
+            kit::drawSymbol(painter, Symbol::sendArrow, box.center(), 18, FontWeight::regular,
+                            kit::qcolor(Theme::Palette::canopy(*m_context.appearance)));
         },
         kit::text("Send"), m_context);
     QObject::connect(m_send, &QAbstractButton::clicked, this, [this] { submit(); });

@@ -21,7 +21,7 @@ BrainProblemCard::BrainProblemCard(AppState& state, KitContext context, QWidget*
     m_note = new WrappedText(Theme::Typography::callout, Theme::Palette::ink2, context);
     // The icons sit on the note's first line.
     const int line = QFontMetrics(m_note->font()).height();
-    m_warning = new IconMark(PopoverIcon::warningTriangle, 11, FontWeight::regular, Theme::Palette::cutaway,
+    m_warning = new IconMark(Symbol::warningTriangle, 11, FontWeight::regular, Theme::Palette::cutaway,
                              QSize(13, line), context);
     m_spinner = new Spinner(Theme::Palette::ink2, context);
     m_spinner->setFixedSize(Spinner::side, line);

@@ -30,7 +30,7 @@ ErrorBanner::ErrorBanner(AppState& state, KitContext context, QWidget* parent)
     m_message = new WrappedText(Theme::Typography::callout, Theme::Palette::ink, context);
     const int line = QFontMetrics(m_message->font()).height();
     // One point down, onto the first line of the message.
-    auto* icon = new IconMark(PopoverIcon::errorCircle, 11, FontWeight::regular, Theme::Palette::cutaway,
+    auto* icon = new IconMark(Symbol::errorCircle, 11, FontWeight::regular, Theme::Palette::cutaway,
                               QSize(12, line), context);
     auto* iconBox = new QVBoxLayout;
     iconBox->setContentsMargins(0, 1, 0, 0);

@@ -6,7 +6,7 @@
 
 namespace taluvar {
 
-IconMark::IconMark(PopoverIcon icon, double fontSize, FontWeight weight, ColorToken color, QSize frame,
+IconMark::IconMark(Symbol icon, double fontSize, FontWeight weight, ColorToken color, QSize frame,
                    KitContext context, QWidget* parent)
     : QWidget(parent),
       m_context(context),
@@ -19,8 +19,8 @@ IconMark::IconMark(PopoverIcon icon, double fontSize, FontWeight weight, ColorTo
 
 void IconMark::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    popover::drawIcon(painter, m_icon, QRectF(rect()).center(), m_fontSize, m_weight,
-                      kit::qcolor(m_color, m_context));
+    kit::drawSymbol(painter, m_icon, QRectF(rect()).center(), m_fontSize, m_weight,
+                    kit::qcolor(m_color, m_context));
 }
 
 }  // namespace taluvar

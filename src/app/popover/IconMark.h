@@ -4,7 +4,7 @@
 
 #include "app/kit/ColorToken.h"
 #include "app/kit/KitContext.h"
-#include "app/popover/PopoverIcons.h"
+#include "app/kit/Symbol.h"
 
 namespace taluvar {
 
@@ -13,10 +13,10 @@ class IconMark : public QWidget {
     Q_OBJECT
 
   public:
-    IconMark(PopoverIcon icon, double fontSize, FontWeight weight, ColorToken color, QSize frame,
+    IconMark(Symbol icon, double fontSize, FontWeight weight, ColorToken color, QSize frame,
              KitContext context, QWidget* parent = nullptr);
 
-    [[nodiscard]] PopoverIcon icon() const { return m_icon; }
+    [[nodiscard]] Symbol icon() const { return m_icon; }
     [[nodiscard]] QSize sizeHint() const override { return size(); }
 
   protected:
@@ -24,7 +24,7 @@ class IconMark : public QWidget {
 
   private:
     KitContext m_context;
-    PopoverIcon m_icon;
+    Symbol m_icon;
     double m_fontSize;
     FontWeight m_weight;
     ColorToken m_color;

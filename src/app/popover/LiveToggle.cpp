@@ -10,7 +10,6 @@
 #include "app/kit/KitTheme.h"
 #include "app/kit/Symbol.h"
 #include "app/popover/IconButton.h"
-#include "app/popover/PopoverIcons.h"
 #include "app/popover/PopoverTexts.h"
 #include "app/popover/WrappedText.h"
 #include "app/state/AppState.h"
@@ -72,8 +71,8 @@ LiveToggle::LiveToggle(AppState& state, const PopoverActions& actions, KitContex
             painter.setBrush(
                 kit::qcolor(lit() ? Theme::Palette::canopy(a) : Theme::Palette::surfaceSunken(a)));
             painter.drawEllipse(box);
-            popover::drawIcon(painter, PopoverIcon::waveform, box.center(), 11, FontWeight::semibold,
-                              kit::qcolor(symbolColor(), m_context));
+            kit::drawSymbol(painter, Symbol::waveform, box.center(), 11, FontWeight::semibold,
+                            kit::qcolor(symbolColor(), m_context));
         },
         kit::text("Continuous voice"), m_context);
     QObject::connect(m_button, &QAbstractButton::clicked, this, [this] { requestLive(!m_state.live()); });

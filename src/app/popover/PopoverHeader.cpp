@@ -9,8 +9,8 @@
 #include "app/kit/DropMark.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/KitTheme.h"
+#include "app/kit/Symbol.h"
 #include "app/popover/IconButton.h"
-#include "app/popover/PopoverIcons.h"
 #include "app/popover/PopoverTexts.h"
 #include "app/state/AppState.h"
 #include "companion/model/Theme.h"
@@ -119,8 +119,8 @@ PopoverHeader::PopoverHeader(AppState& state, const PopoverActions& actions, Kit
     m_settings = new IconButton(
         QSize(24, 24),
         [context](QPainter& painter, const QRectF& box) {
-            popover::drawIcon(painter, PopoverIcon::gear, box.center(), 13, FontWeight::regular,
-                              kit::qcolor(Theme::Palette::ink2(*context.appearance)));
+            kit::drawSymbol(painter, Symbol::gear, box.center(), 13, FontWeight::regular,
+                            kit::qcolor(Theme::Palette::ink2(*context.appearance)));
         },
         kit::text("Settings"), m_context);
     QObject::connect(m_settings, &QAbstractButton::clicked, this, [this] {

@@ -8,7 +8,7 @@
 #include "app/kit/FormatDuration.h"
 #include "app/kit/KitTheme.h"
 #include "app/kit/StepGlyph.h"
-#include "app/popover/PopoverIcons.h"
+#include "app/kit/Symbol.h"
 #include "app/popover/PopoverTexts.h"
 #include "app/state/AppState.h"
 #include "companion/model/Theme.h"
@@ -28,8 +28,8 @@ RecentRow::RecentRow(AppState& state, TaskRecord task, const PopoverClock& clock
                       ago());
 }
 
-Step::Status RecentRow::glyphStatus() const {
-    return m_task.state == "done" ? Step::Status::done : Step::Status::failed;
+StepGlyph::Status RecentRow::glyphStatus() const {
+    return m_task.state == "done" ? StepGlyph::Status::done : StepGlyph::Status::failed;
 }
 
 QString RecentRow::duration() const {
@@ -83,7 +83,8 @@ void RecentRow::paintEvent(QPaintEvent*) {
 std::unique_ptr<QMenu> RecentRow::contextMenu() {
     auto menu = std::make_unique<QMenu>();
     QAction* remove = menu->addAction(
-        popover::trashIcon(kit::qcolor(Theme::Palette::cutaway(*m_context.appearance))), kit::text("Delete"));
+        kit::symbolIcon(Symbol::trash, 14, kit::qcolor(Theme::Palette::cutaway(*m_context.appearance))),
+        kit::text("Delete"));
     // The row goes with its task; the state and the id outlive it.
     AppState& state = m_state;
     std::string id = m_task.id;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/kit/KitContext.h"
+#include "app/kit/StepGlyph.h"
 #include "app/popover/PopoverClock.h"
 #include "app/state/TaskRecord.h"
 
@@ -27,7 +28,7 @@ class RecentRow : public QWidget {
               QWidget* parent = nullptr);
 
     [[nodiscard]] const TaskRecord& task() const { return m_task; }
-    [[nodiscard]] Step::Status glyphStatus() const;
+    [[nodiscard]] StepGlyph::Status glyphStatus() const;
     // The title as drawn at the row's width.
     [[nodiscard]] QString shownTitle() const;
     [[nodiscard]] QString duration() const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "app/history/StepGlyphStatus.h"
 #include "app/kit/KitTheme.h"
 #include "app/kit/MotionValue.h"
 #include "app/popover/PopoverTexts.h"
@@ -86,7 +87,7 @@ double StepRowView::entered() const {
 }
 
 StepGlyph::Look StepRowView::glyph() const {
-    return StepGlyph::look(m_step.status, m_time, false, m_context);
+    return StepGlyph::look(glyphStatus(m_step.status), m_time, false, m_context);
 }
 
 QSize StepRowView::sizeHint() const {

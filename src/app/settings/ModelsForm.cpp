@@ -49,7 +49,8 @@ QIcon symbolIcon(std::string_view name, double side, const QColor& color) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    SettingsSymbol::draw(painter, name, QRectF(0, 0, side, side), color);
+    if (std::optional<Symbol> symbol = SettingsSymbol::named(name))
+        kit::drawSymbol(painter, *symbol, QPointF(side / 2, side / 2), side, FontWeight::regular, color);
     return QIcon(pixmap);
 }
 

@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWindow>
+#include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/kit/KitTheme.h"
@@ -219,7 +221,11 @@ void SettingsSidebar::paintEvent(QPaintEvent*) {
         PaneIcon paneIcon = icon(pane);
         QRectF tile(row.left() + 6, row.center().y() - 10, 20, 20);
         painter.fillPath(kit::roundedRect(tile, 5), kit::qcolor(tint(paneIcon.tint, a).opacity(0.85)));
-        SettingsSymbol::draw(painter, paneIcon.symbol, tile.adjusted(4, 4, -4, -4), Qt::white);
+        if (std::optional<Symbol> symbol = SettingsSymbol::named(paneIcon.symbol)) {
+            const QRectF mark = tile.adjusted(4, 4, -4, -4);
+            kit::drawSymbol(painter, *symbol, mark.center(), std::min(mark.width(), mark.height()),
+                            FontWeight::regular, Qt::white);
+        }
         painter.setFont(titleFont);
         painter.setPen(kit::qcolor(Theme::Palette::ink(a)));
         painter.drawText(QRectF(tile.right() + 8, row.top(), row.right() - tile.right() - 8, row.height()),

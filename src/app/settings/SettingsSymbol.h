@@ -1,20 +1,19 @@
 #pragma once
 
 #include <QColor>
-#include <QRectF>
 #include <QWidget>
+#include <optional>
 #include <string_view>
 
 #include "app/kit/ColorToken.h"
 #include "app/kit/KitContext.h"
-
-class QPainter;
+#include "app/kit/Symbol.h"
 
 namespace taluvar {
 
-// The icons of the settings window, as line art or filled shapes, known by
-// the symbol names the panes are described with ("gearshape.fill", "cpu",
-// "checkmark.circle.fill", "eye", ...). An unknown name draws nothing.
+// A symbol of the settings window, known by the symbol name the panes are
+// described with ("gearshape.fill", "cpu", "checkmark.circle.fill", "eye",
+// ...). An unknown name draws nothing.
 class SettingsSymbol : public QWidget {
     Q_OBJECT
 
@@ -26,8 +25,8 @@ class SettingsSymbol : public QWidget {
     [[nodiscard]] const std::string& name() const { return m_name; }
     [[nodiscard]] QSize sizeHint() const override;
 
-    // Draws the symbol filling `box`.
-    static void draw(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color);
+    // The symbol a name stands for, if it is one of them.
+    [[nodiscard]] static std::optional<Symbol> named(std::string_view name);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,11 +6,11 @@
 #include "app/kit/KitLabel.h"
 #include "app/kit/KitTheme.h"
 #include "app/kit/SecondaryButton.h"
-#include "app/kit/ShortcutRecorderButton.h"
 #include "app/settings/FormParts.h"
 #include "app/settings/FormSection.h"
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsSymbol.h"
+#include "app/settings/ShortcutRecorderButton.h"
 #include "companion/model/Theme.h"
 
 namespace taluvar {

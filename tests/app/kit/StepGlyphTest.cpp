@@ -19,25 +19,25 @@ double dotAlpha(const StepGlyph::Look& look) {
 TEST(StepGlyph, EachStatusDrawsItsShape) {
     KitFixture f;
     const auto& a = f.appearance;
-    auto done = StepGlyph::look(Step::Status::done, 0, false, f.context());
+    auto done = StepGlyph::look(StepGlyph::Status::done, 0, false, f.context());
     EXPECT_EQ(done.disc, Theme::Palette::canopySoft(a));
     EXPECT_EQ(done.mark, Symbol::checkmark);
     EXPECT_EQ(done.markColor, Theme::Palette::canopy(a));
     EXPECT_EQ(done.markSize, 7.5);
     EXPECT_FALSE(done.ring);
 
-    auto waiting = StepGlyph::look(Step::Status::waiting, 0, false, f.context());
+    auto waiting = StepGlyph::look(StepGlyph::Status::waiting, 0, false, f.context());
     EXPECT_FALSE(waiting.disc);
     EXPECT_EQ(waiting.ring, Theme::Palette::hold(a));
     EXPECT_EQ(waiting.ringWidth, 2);
     EXPECT_EQ(waiting.ringInset, 2);
 
-    auto todo = StepGlyph::look(Step::Status::todo, 0, false, f.context());
+    auto todo = StepGlyph::look(StepGlyph::Status::todo, 0, false, f.context());
     EXPECT_EQ(todo.ring, Theme::Palette::ink3(a));
     EXPECT_EQ(todo.ringWidth, 1);
     EXPECT_EQ(todo.ringInset, 1.5);
 
-    auto failed = StepGlyph::look(Step::Status::failed, 0, false, f.context());
+    auto failed = StepGlyph::look(StepGlyph::Status::failed, 0, false, f.context());
     EXPECT_EQ(failed.disc, Theme::Palette::cutaway(a).opacity(0.14));
     EXPECT_EQ(failed.mark, Symbol::xmark);
     EXPECT_EQ(failed.markColor, Theme::Palette::cutaway(a));
@@ -46,7 +46,7 @@ TEST(StepGlyph, EachStatusDrawsItsShape) {
 
 TEST(StepGlyph, ActiveDotPulsesWithTheTimeItIsGiven) {
     KitFixture f;
-    auto at = [&](double t) { return StepGlyph::look(Step::Status::active, t, false, f.context()); };
+    auto at = [&](double t) { return StepGlyph::look(StepGlyph::Status::active, t, false, f.context()); };
     EXPECT_DOUBLE_EQ(dotAlpha(at(0)), 1);
     EXPECT_NEAR(dotAlpha(at(std::numbers::pi / 4)), 0, 1e-12);
     EXPECT_NEAR(dotAlpha(at(std::numbers::pi / 8)), 0.5, 1e-12);
@@ -60,19 +60,19 @@ TEST(StepGlyph, ActiveDotPulsesWithTheTimeItIsGiven) {
 
 TEST(StepGlyph, ProminentRowsTurnDoneAndActiveWhiteButNotFailed) {
     KitFixture f;
-    auto done = StepGlyph::look(Step::Status::done, 0, true, f.context());
+    auto done = StepGlyph::look(StepGlyph::Status::done, 0, true, f.context());
     EXPECT_EQ(done.disc, Color::white(0.25));
     EXPECT_EQ(done.markColor, Color::white());
-    auto active = StepGlyph::look(Step::Status::active, 0, true, f.context());
+    auto active = StepGlyph::look(StepGlyph::Status::active, 0, true, f.context());
     EXPECT_EQ(active.disc, Color::white(0.25));
     EXPECT_EQ(active.dot, Color::white());
-    EXPECT_EQ(StepGlyph::look(Step::Status::failed, 0, true, f.context()),
-              StepGlyph::look(Step::Status::failed, 0, false, f.context()));
+    EXPECT_EQ(StepGlyph::look(StepGlyph::Status::failed, 0, true, f.context()),
+              StepGlyph::look(StepGlyph::Status::failed, 0, false, f.context()));
 }
 
 TEST(StepGlyph, SameTimeDrawsTheSamePixels) {
     KitFixture f;
-    StepGlyph glyph(Step::Status::active, 0.3, f.context());
+    StepGlyph glyph(StepGlyph::Status::active, 0.3, f.context());
     EXPECT_EQ(glyph.size(), QSize(16, 16));
     QImage first = test::rendered(glyph);
     QImage second = test::rendered(glyph);

@@ -191,7 +191,7 @@ TEST_F(PopoverTest, RunningTaskCardFollowsTheSession) {
     EXPECT_FALSE(card->ticking());
     EXPECT_FALSE(shown(v.findChild<Hairline*>()));
     ASSERT_EQ(v.recent()->rows().size(), 1u);
-    EXPECT_EQ(v.recent()->rows()[0]->glyphStatus(), Step::Status::done);
+    EXPECT_EQ(v.recent()->rows()[0]->glyphStatus(), StepGlyph::Status::done);
     EXPECT_FALSE(shown(v.recent()->emptyLine()));
 }
 
@@ -264,7 +264,7 @@ TEST_F(PopoverTest, DeletingARecentTaskBringsUpTheNextOlder) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2]->task().id, "5");
     // A stopped task is drawn as a failure.
-    EXPECT_EQ(rows[2]->glyphStatus(), Step::Status::failed);
+    EXPECT_EQ(rows[2]->glyphStatus(), StepGlyph::Status::failed);
     EXPECT_EQ(rows[2]->ago(), QStringLiteral("Wed"));
 }
 

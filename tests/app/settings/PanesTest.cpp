@@ -6,12 +6,12 @@
 
 #include "app/kit/CanopySwitch.h"
 #include "app/kit/KitLabel.h"
-#include "app/kit/ShortcutRecorderButton.h"
 #include "app/onboarding/OnboardingCopy.h"
 #include "app/settings/AboutForm.h"
 #include "app/settings/PrivacyForm.h"
 #include "app/settings/SettingsFixture.h"
 #include "app/settings/SettingsSymbol.h"
+#include "app/settings/ShortcutRecorderButton.h"
 #include "app/settings/ShortcutsForm.h"
 #include "app/settings/VoiceForm.h"
 #include "core/text/TextCatalog.h"

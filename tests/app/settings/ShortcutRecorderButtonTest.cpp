@@ -1,4 +1,4 @@
-#include "app/kit/ShortcutRecorderButton.h"
+#include "app/settings/ShortcutRecorderButton.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "app/kit/ShortcutRecorderButton.h"
+#include "app/settings/ShortcutRecorderButton.h"
 #include "app/state/TalkKey.h"
 #include "backends/x11/X11KeyboardLayoutSource.h"
 #include "support/QtEventLoop.h"
