@@ -373,11 +373,11 @@ TEST_F(OverlayX11, ThePanelsAreOwnWindowsMaskedOutOfACaptureOnlyWhereTheyDraw) {
         o.heartbeat = 0;
         o.includeOwnWindows = includeOwn;
         ScreenCapturer::Services s{std::make_shared<X11ScreenSource>(conn),
-                                   std::make_shared<PixmanScaler>(),
-                                   std::make_shared<TurboJpegEncoder>(),
+                                   std::make_shared<linux_backend::PixmanScaler>(),
+                                   std::make_shared<linux_backend::TurboJpegEncoder>(),
                                    windows,
                                    displays,
-                                   std::make_shared<linux_os::ProcProcessTable>(),
+                                   std::make_shared<linux_backend::ProcProcessTable>(),
                                    sim.workspace,
                                    apps,
                                    nullptr,
