@@ -266,11 +266,11 @@ struct RealCapture {
         // The platform's scaler and encoder, over band workers as the platform makes them.
         auto bands = BandWorkers::forThisMachine();
         ScreenCapturer::Services services{screen,
-                                          std::make_shared<PixmanScaler>(bands),
-                                          std::make_shared<TurboJpegEncoder>(bands),
+                                          std::make_shared<linux_backend::PixmanScaler>(bands),
+                                          std::make_shared<linux_backend::TurboJpegEncoder>(bands),
                                           std::make_shared<X11WindowList>(sharedConn()),
                                           std::make_shared<X11DisplaySource>(sharedConn()),
-                                          std::make_shared<linux_os::ProcProcessTable>(),
+                                          std::make_shared<linux_backend::ProcProcessTable>(),
                                           nullptr,
                                           nullptr,
                                           nullptr,

@@ -23,7 +23,7 @@
 
 #include "backends/x11/X11Connection.h"
 #include "backends/x11/X11Platform.h"
-#include "client/act/OwnWindows.h"
+#include "client/platform/OwnWindows.h"
 #include "client/runtime/QtMainThreadDispatcher.h"
 #include "client/runtime/SteadyScheduler.h"
 #include "client/session/ClientSession.h"

@@ -7,7 +7,7 @@
 #include "backends/linux/PixmanScaler.h"
 #include "client/runtime/BandWorkers.h"
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 namespace {
 
 struct Image {
@@ -120,4 +120,4 @@ TEST(PixmanScaler, RefusesWhatItCannotRead) {
 }
 
 }  // namespace
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

@@ -6,7 +6,7 @@
 #include "backends/linux/ProcProcessTable.h"
 #include "support/ParkedChild.h"
 
-namespace taluvar::linux_os {
+namespace taluvar::linux_backend {
 namespace {
 
 TEST(ProcProcessTable, ParsesStatLinesWhoseNameHoldsSpacesAndParentheses) {
@@ -56,4 +56,4 @@ TEST(ProcProcessTable, ForkedChildHasItsOwnStableStartTimeUntilItExits) {
 }
 
 }  // namespace
-}  // namespace taluvar::linux_os
+}  // namespace taluvar::linux_backend

@@ -5,7 +5,7 @@
 #include "core/safety/ProcessIdentity.h"
 #include "support/ParkedChild.h"
 
-namespace taluvar::linux_os {
+namespace taluvar::linux_backend {
 namespace {
 
 TEST(ProcessIdentity, ReadFromProcIsStableWhileRunningAndGoneAfterExit) {
@@ -30,4 +30,4 @@ TEST(ProcessIdentity, ReadFromProcIsStableWhileRunningAndGoneAfterExit) {
 }
 
 }  // namespace
-}  // namespace taluvar::linux_os
+}  // namespace taluvar::linux_backend

@@ -12,7 +12,7 @@
 #include "client/audio/VoicePlayer.h"
 #include "support/MustRun.h"
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 namespace {
 
 using namespace std::chrono_literals;
@@ -157,4 +157,4 @@ void flushDropsQueuedVoice() {
 }
 
 }  // namespace
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

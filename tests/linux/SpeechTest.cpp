@@ -15,7 +15,7 @@
 #include "support/SpokenPhrase.h"
 #include "support/TemporaryFolder.h"
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 namespace {
 
 using namespace std::chrono_literals;
@@ -123,4 +123,4 @@ TEST(PocketSphinxSpeech, RecognisesASpokenPhraseThroughTheTranscriber) {
 }
 
 }  // namespace
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

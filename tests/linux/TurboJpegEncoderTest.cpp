@@ -10,7 +10,7 @@
 #include "client/runtime/BandWorkers.h"
 #include "support/DecodedJpeg.h"
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 namespace {
 
 // The encoder keeps its output room between frames: frames of other sizes,
@@ -143,4 +143,4 @@ TEST(JpegStrips, RefusesStripsThatWereNotEncodedAlike) {
 }
 
 }  // namespace
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

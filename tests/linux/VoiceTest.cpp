@@ -27,7 +27,7 @@
 #include "support/PumpedDispatcher.h"
 #include "support/SpokenPhrase.h"
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 namespace {
 
 using namespace std::chrono_literals;
@@ -284,4 +284,4 @@ TEST_F(VoiceOnLinux, AVoiceFrameFromTheBrainIsPlayedOnTheSpeaker) {
 }
 
 }  // namespace
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

@@ -109,11 +109,11 @@ class X11Capture : public ::testing::Test {
         auto clock = std::make_shared<SessionClock>();
         auto apps = std::make_shared<Apps>(*sim.workspace, *windows, getpid());
         ScreenCapturer::Services s{std::make_shared<X11ScreenSource>(conn),
-                                   std::make_shared<PixmanScaler>(),
-                                   std::make_shared<TurboJpegEncoder>(),
+                                   std::make_shared<linux_backend::PixmanScaler>(),
+                                   std::make_shared<linux_backend::TurboJpegEncoder>(),
                                    windows,
                                    displays,
-                                   std::make_shared<linux_os::ProcProcessTable>(),
+                                   std::make_shared<linux_backend::ProcProcessTable>(),
                                    sim.workspace,
                                    apps,
                                    nullptr,

@@ -18,8 +18,8 @@
 #include "app/shell/StatusIcon.h"
 #include "app/shell/StatusLabel.h"
 #include "app/state/AppState.h"
-#include "client/act/OwnWindows.h"
 #include "client/platform/InputMonitor.h"
+#include "client/platform/OwnWindows.h"
 #include "core/system/Log.h"
 #include "core/text/TextCatalog.h"
 

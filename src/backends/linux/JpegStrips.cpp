@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::optional<std::vector<uint8_t>> JpegStrips::join(const std::vector<std::span
     return out;
 }
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

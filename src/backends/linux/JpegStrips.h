@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 
 // One JPEG out of JPEGs of horizontal strips of an image, encoded alike:
 // each strip becomes one restart interval, so the strips can be encoded side
@@ -20,4 +20,4 @@ class JpegStrips {
         const std::vector<std::span<const uint8_t>>& strips, uint16_t height, uint16_t mcusPerStrip);
 };
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

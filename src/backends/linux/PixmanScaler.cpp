@@ -9,7 +9,7 @@
 
 #include "client/runtime/BandWorkers.h"
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 
 namespace {
 
@@ -98,4 +98,4 @@ PlatformStatus PixmanScaler::scale(const uint8_t* from, int64_t fromWidth, int64
     return {};
 }
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

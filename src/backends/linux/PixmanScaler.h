@@ -5,8 +5,10 @@
 #include "client/platform/ImageScaler.h"
 
 namespace taluvar {
-
 class BandWorkers;
+}  // namespace taluvar
+
+namespace taluvar::linux_backend {
 
 // Scaling through pixman, whose bilinear filter has SIMD paths for exactly
 // this: 32-bit pixels, source over destination, pixel centres sampled. With
@@ -22,4 +24,4 @@ class PixmanScaler final : public ImageScaler {
     std::shared_ptr<BandWorkers> m_bands;
 };
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

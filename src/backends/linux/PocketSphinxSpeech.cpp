@@ -13,7 +13,7 @@
 
 #include "backends/linux/Resampler.h"
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 
 #ifndef TALUVAR_SPHINX_MODELDIR
 #define TALUVAR_SPHINX_MODELDIR "/usr/share/pocketsphinx/model"
@@ -281,4 +281,4 @@ std::string PocketSphinxSpeech::languageTag(const std::string& posixLocale) {
     return s;
 }
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

@@ -6,7 +6,7 @@
 #include "client/platform/SpeechService.h"
 #include "client/runtime/MainThreadDispatcher.h"
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 
 // Speech recognition on this machine with pocketsphinx. Only languages with
 // an installed model are offered (en-US with Debian's model); any other
@@ -40,4 +40,4 @@ class PocketSphinxSpeech final : public SpeechService {
     std::shared_ptr<Decoders> m_decoders;
 };
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

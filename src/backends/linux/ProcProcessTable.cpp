@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-namespace taluvar::linux_os {
+namespace taluvar::linux_backend {
 
 namespace {
 
@@ -89,4 +89,4 @@ bool ProcProcessTable::isRunning(int32_t pid) {
     return readStat(pid).has_value();
 }
 
-}  // namespace taluvar::linux_os
+}  // namespace taluvar::linux_backend

@@ -5,7 +5,7 @@
 
 #include "client/platform/ProcessTable.h"
 
-namespace taluvar::linux_os {
+namespace taluvar::linux_backend {
 
 // The kernel's process table as /proc shows it.
 class ProcProcessTable final : public ProcessTable {
@@ -27,4 +27,4 @@ class ProcProcessTable final : public ProcessTable {
                                                          int64_t ticksPerSecond);
 };
 
-}  // namespace taluvar::linux_os
+}  // namespace taluvar::linux_backend

@@ -7,7 +7,7 @@
 
 #include <pulse/context.h>
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 
 namespace {
 constexpr std::chrono::milliseconds connectTimeout{5000};
@@ -127,4 +127,4 @@ void PulseAudioInput::stop() {
     m_onBuffer = nullptr;
 }
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

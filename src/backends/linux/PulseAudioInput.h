@@ -9,7 +9,7 @@
 
 struct pa_stream;
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 
 // The default sound source, recorded as 24000 Hz mono 16-bit samples (the
 // server converts whatever the device delivers) in 40 ms fragments. Buffers
@@ -36,4 +36,4 @@ class PulseAudioInput final : public AudioInput {
     uint8_t m_lowByte = 0;
 };
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

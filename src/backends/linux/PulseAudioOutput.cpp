@@ -10,7 +10,7 @@
 
 #include <pulse/context.h>
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 
 namespace {
 constexpr uint32_t rate = 24000;
@@ -132,4 +132,4 @@ void PulseAudioOutput::teardown() {
     m_loop.reset();
 }
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

@@ -9,7 +9,7 @@
 
 struct pa_stream;
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 
 // The default sound sink, playing 24000 Hz mono float samples. Nothing here
 // waits for the server: samples queue up in memory and the loop thread
@@ -38,4 +38,4 @@ class PulseAudioOutput final : public AudioOutput {
     bool m_dropping = false;    // guarded by the loop lock: a flood is being cut
 };
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

@@ -5,7 +5,7 @@
 
 #include <pulse/context.h>
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 
 PulseLoop::PulseLoop(std::string clientName) : m_name(std::move(clientName)) {}
 
@@ -115,4 +115,4 @@ PulseLoop::Lock::~Lock() {
     pa_threaded_mainloop_unlock(m_loop);
 }
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

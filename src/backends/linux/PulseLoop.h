@@ -11,7 +11,7 @@
 struct pa_threaded_mainloop;
 struct pa_context;
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 
 // One connection to the sound server, served by PulseAudio's own loop thread.
 // Stream callbacks run on that thread with the loop lock held.
@@ -65,4 +65,4 @@ class PulseLoop {
     unsigned long m_wakeups = 0;
 };
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

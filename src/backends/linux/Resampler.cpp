@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 
 namespace {
 constexpr int tapCount = 31;
@@ -53,4 +53,4 @@ std::vector<int16_t> Resampler::push(const std::vector<int16_t>& input) {
     return out;
 }
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 
 // 24000 Hz to 16000 Hz for the speech model: a low-pass filter below the new
 // Nyquist frequency, then every 1.5th filtered sample. State carries across
@@ -20,4 +20,4 @@ class Resampler {
     uint64_t m_outputCount = 0;    // output samples made
 };
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

@@ -9,7 +9,7 @@
 #include "backends/linux/JpegStrips.h"
 #include "client/runtime/BandWorkers.h"
 
-namespace taluvar {
+namespace taluvar::linux_backend {
 
 namespace {
 
@@ -108,4 +108,4 @@ PlatformResult<std::vector<uint8_t>> TurboJpegEncoder::encode(const uint8_t* bgr
     return std::vector<uint8_t>(whole.out.data(), whole.out.data() + whole.size);
 }
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

@@ -8,8 +8,10 @@
 #include "client/platform/JpegEncoder.h"
 
 namespace taluvar {
-
 class BandWorkers;
+}  // namespace taluvar
+
+namespace taluvar::linux_backend {
 
 // JPEG through libturbojpeg, straight from the capture's BGRX rows. With band
 // workers, a large image is encoded as strips side by side and joined into
@@ -40,4 +42,4 @@ class TurboJpegEncoder final : public JpegEncoder {
     std::vector<Strip> m_strips;
 };
 
-}  // namespace taluvar
+}  // namespace taluvar::linux_backend

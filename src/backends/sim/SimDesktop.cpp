@@ -3,7 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backends/sim/MemoryKeychain.h"
+#include "backends/sim/SimAccessibilityTree.h"
+#include "backends/sim/SimAudioInput.h"
+#include "backends/sim/SimAudioOutput.h"
+#include "backends/sim/SimDesktopPreferences.h"
 #include "backends/sim/SimDesktopState.h"
+#include "backends/sim/SimDisplaySource.h"
+#include "backends/sim/SimImageScaler.h"
+#include "backends/sim/SimInputInjector.h"
+#include "backends/sim/SimInputMonitor.h"
+#include "backends/sim/SimJpegEncoder.h"
+#include "backends/sim/SimKeyboardLayoutSource.h"
+#include "backends/sim/SimOverlaySurfaces.h"
+#include "backends/sim/SimPermissionProbe.h"
+#include "backends/sim/SimProcessTable.h"
+#include "backends/sim/SimScreenSource.h"
+#include "backends/sim/SimSpeechService.h"
+#include "backends/sim/SimWindowList.h"
+#include "backends/sim/SimWorkspace.h"
 
 namespace taluvar::sim {
 
@@ -450,6 +468,107 @@ void SimDesktop::clearLogs() {
     std::lock_guard lock(m_state->mutex);
     m_state->calls.clear();
     m_state->injected.clear();
+}
+
+// ---- the overlay's window system
+
+void SimDesktop::setCompositor(bool running) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->compositor = running;
+}
+
+std::optional<std::vector<Rect>> SimDesktop::inputArea(int64_t window) const {
+    std::lock_guard lock(m_state->mutex);
+    auto it = m_state->inputAreas.find(window);
+    if (it == m_state->inputAreas.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::vector<Rect>> SimDesktop::shownArea(int64_t window) const {
+    std::lock_guard lock(m_state->mutex);
+    auto it = m_state->shownAreas.find(window);
+    if (it == m_state->shownAreas.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<int64_t> SimDesktop::keyboardWindow() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->keyboard;
+}
+
+void SimDesktop::setKeyboardWindow(std::optional<int64_t> window) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->keyboard = window;
+}
+
+void SimDesktop::setPreferences(bool reduceMotion, bool increaseContrast) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->reduceMotion = reduceMotion;
+    m_state->increaseContrast = increaseContrast;
+}
+
+// ---- the backends
+
+Platform SimDesktop::platform() {
+    Platform p;
+    p.name = "sim";
+    p.input = makeSimInputInjector(m_state);
+    p.windows = makeSimWindowList(m_state);
+    p.displays = makeSimDisplaySource(m_state);
+    p.processes = makeSimProcessTable(m_state);
+    p.accessibility = makeSimAccessibilityTree(m_state);
+    p.workspace = makeSimWorkspace(m_state);
+    p.inputMonitor = makeSimInputMonitor(m_state);
+    p.hotKeys = m_state->hotKeys;
+    p.keyboardLayouts = makeSimKeyboardLayoutSource(m_state);
+    p.keyboardLayout = std::make_shared<KeyboardLayout>(p.keyboardLayouts);
+    p.screen = makeSimScreenSource(m_state);
+    p.scaler = makeSimImageScaler(m_state);
+    p.jpeg = makeSimJpegEncoder(m_state);
+    p.audioIn = makeSimAudioInput(m_state);
+    p.audioOut = makeSimAudioOutput(m_state);
+    p.speech = makeSimSpeechService(m_state);
+    p.keychain = std::make_shared<MemoryKeychain>();
+    p.permissions = makeSimPermissionProbe(m_state);
+    p.overlaySurfaces = makeSimOverlaySurfaces(m_state);
+    p.preferences = makeSimDesktopPreferences(m_state);
+    return p;
+}
+
+// ---- key layouts
+
+// Portable key codes follow the US-position codes of the key tables.
+KeyLayoutData usLayout() {
+    KeyLayoutData d{"us", std::vector<std::u16string>(128)};
+    auto& k = *d.keys;
+    const std::pair<int, char16_t> keys[] = {
+        {0, u'a'},     {1, u's'},   {2, u'd'},     {3, u'f'},   {4, u'h'},  {5, u'g'},   {6, u'z'},
+        {7, u'x'},     {8, u'c'},   {9, u'v'},     {11, u'b'},  {12, u'q'}, {13, u'w'},  {14, u'e'},
+        {15, u'r'},    {16, u'y'},  {17, u't'},    {18, u'1'},  {19, u'2'}, {20, u'3'},  {21, u'4'},
+        {22, u'6'},    {23, u'5'},  {24, u'='},    {25, u'9'},  {26, u'7'}, {27, u'-'},  {28, u'8'},
+        {29, u'0'},    {30, u']'},  {31, u'o'},    {32, u'u'},  {33, u'['}, {34, u'i'},  {35, u'p'},
+        {36, u'\r'},   {37, u'l'},  {38, u'j'},    {39, u'\''}, {40, u'k'}, {41, u';'},  {42, u'\\'},
+        {43, u','},    {44, u'/'},  {45, u'n'},    {46, u'm'},  {47, u'.'}, {48, u'\t'}, {49, u' '},
+        {50, u'`'},    {51, u'\b'}, {53, u'\x1b'}, {65, u'.'},  {67, u'*'}, {69, u'+'},  {75, u'/'},
+        {76, u'\x03'}, {78, u'-'},  {81, u'='},    {82, u'0'},  {83, u'1'}, {84, u'2'},  {85, u'3'},
+        {86, u'4'},    {87, u'5'},  {88, u'6'},    {89, u'7'},  {91, u'8'}, {92, u'9'},
+    };
+    for (auto [code, ch] : keys) k[static_cast<size_t>(code)] = std::u16string(1, ch);
+    return d;
+}
+
+KeyLayoutData frenchLayout() {
+    KeyLayoutData d = usLayout();
+    d.id = "fr";
+    auto& k = *d.keys;
+    const std::pair<int, char16_t> keys[] = {
+        {0, u'q'},  {12, u'a'}, {13, u'z'}, {6, u'w'},  {46, u','}, {41, u'm'},  {43, u';'},
+        {47, u':'}, {44, u'='}, {18, u'&'}, {19, u'é'}, {20, u'"'}, {21, u'\''}, {23, u'('},
+        {22, u'§'}, {26, u'è'}, {28, u'!'}, {25, u'ç'}, {29, u'à'}, {27, u')'},  {24, u'-'},
+        {33, u'^'}, {30, u'$'}, {39, u'ù'}, {42, u'`'}, {50, u'<'},
+    };
+    for (auto [code, ch] : keys) k[static_cast<size_t>(code)] = std::u16string(1, ch);
+    return d;
 }
 
 }  // namespace taluvar::sim

@@ -100,4 +100,10 @@ struct SimStream {
     bool running = true;
 };
 
+using StatePtr = std::shared_ptr<SimDesktop::State>;
+
+inline std::string pidText(int32_t pid) {
+    return std::to_string(pid);
+}
+
 }  // namespace taluvar::sim

@@ -47,7 +47,7 @@ Platform::Maker x11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
         p.releaseInput = releaseInput.value();
         p.windows = std::make_shared<X11WindowList>(queries.value());
         p.displays = std::make_shared<X11DisplaySource>(queries.value());
-        p.processes = std::make_shared<linux_os::ProcProcessTable>();
+        p.processes = std::make_shared<linux_backend::ProcProcessTable>();
         p.inputMonitor = std::make_shared<X11InputMonitor>(dispatcher, posted);
         p.hotKeys = std::make_shared<X11HotKeys>(dispatcher, env.display);
         p.keyboardLayouts = layouts.value();
@@ -55,11 +55,11 @@ Platform::Maker x11Backend(std::shared_ptr<MainThreadDispatcher> dispatcher) {
         p.screen = std::make_shared<X11ScreenSource>(queries.value());
         // The scale and the encode of a frame share one set of band workers.
         p.imageBands = BandWorkers::forThisMachine();
-        p.scaler = std::make_shared<PixmanScaler>(p.imageBands);
-        p.jpeg = std::make_shared<TurboJpegEncoder>(p.imageBands);
-        p.audioIn = std::make_shared<PulseAudioInput>();
-        p.audioOut = std::make_shared<PulseAudioOutput>();
-        p.speech = std::make_shared<PocketSphinxSpeech>(dispatcher);
+        p.scaler = std::make_shared<linux_backend::PixmanScaler>(p.imageBands);
+        p.jpeg = std::make_shared<linux_backend::TurboJpegEncoder>(p.imageBands);
+        p.audioIn = std::make_shared<linux_backend::PulseAudioInput>();
+        p.audioOut = std::make_shared<linux_backend::PulseAudioOutput>();
+        p.speech = std::make_shared<linux_backend::PocketSphinxSpeech>(dispatcher);
         p.accessibility = linux_backend::makeAtspiAccessibility(linux_backend::AtspiWorker::make());
         p.keychain = linux_backend::makeSecretServiceKeychain();
         p.permissions = std::make_shared<X11PermissionProbe>(env.display, p.accessibility);

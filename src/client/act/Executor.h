@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "client/act/ExecOutcome.h"
-#include "client/act/OwnWindows.h"
 #include "client/input/EventPoster.h"
 #include "client/input/HeldInput.h"
+#include "client/platform/OwnWindows.h"
 #include "client/platform/WindowList.h"
 #include "core/commands/Command.h"
 #include "core/commands/HeldState.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "client/act/ExecOutcome.h"
-#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
+#include "client/platform/OwnWindows.h"
 #include "client/platform/WindowList.h"
 #include "core/safety/StackedWindow.h"
 #include "core/wire/Geometry.h"

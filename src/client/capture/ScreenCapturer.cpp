@@ -4,9 +4,9 @@
 #include <cstring>
 #include <thread>
 
-#include "client/act/OwnWindows.h"
 #include "client/capture/CaptureWindows.h"
 #include "client/capture/Displays.h"
+#include "client/platform/OwnWindows.h"
 #include "core/safety/CaptureSource.h"
 #include "core/wire/Mapping.h"
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
 #include "client/capture/CaptureOptions.h"
 #include "client/capture/CapturedFrame.h"
@@ -20,6 +19,7 @@
 #include "client/platform/DisplaySource.h"
 #include "client/platform/ImageScaler.h"
 #include "client/platform/JpegEncoder.h"
+#include "client/platform/OwnWindows.h"
 #include "client/platform/ProcessTable.h"
 #include "client/platform/ScreenSource.h"
 #include "client/platform/WindowList.h"

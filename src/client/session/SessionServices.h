@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
+#include "client/platform/OwnWindows.h"
 #include "client/platform/Platform.h"
 #include "client/runtime/MainThreadDispatcher.h"
 #include "client/runtime/Scheduler.h"

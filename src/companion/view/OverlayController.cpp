@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <cassert>
 
-#include "client/act/OwnWindows.h"
 #include "client/platform/DisplaySource.h"
 #include "client/platform/OverlaySurfaces.h"
+#include "client/platform/OwnWindows.h"
 #include "companion/model/Theme.h"
 #include "companion/view/DisplayScreens.h"
 #include "companion/view/OverlayPanel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/act/OwnWindows.h"
+#include "client/platform/OwnWindows.h"
 
 #include <QPointer>
 #include <cstdint>

@@ -10,8 +10,8 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "client/act/OwnWindows.h"
 #include "client/platform/OverlaySurfaces.h"
+#include "client/platform/OwnWindows.h"
 #include "companion/view/QtTheme.h"
 
 namespace taluvar {

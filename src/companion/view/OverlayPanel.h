@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "client/act/OwnWindows.h"
+#include "client/platform/OwnWindows.h"
 #include "companion/model/BuddyModel.h"
 #include "companion/view/ConfirmPill.h"
 #include "companion/view/LabelPill.h"

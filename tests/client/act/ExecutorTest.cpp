@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "backends/sim/SimDesktop.h"
-#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
 #include "client/input/KeyboardLayout.h"
 #include "client/input/NativeEventPoster.h"
 #include "client/input/RecordingPoster.h"
+#include "client/platform/OwnWindows.h"
 
 namespace taluvar {
 namespace {

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "backends/sim/SimDesktop.h"
-#include "client/act/OwnWindows.h"
 #include "client/act/TargetWindows.h"
 #include "client/apps/Apps.h"
+#include "client/platform/OwnWindows.h"
 #include "core/commands/OSEvent.h"
 #include "core/safety/CaptureSource.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "backends/sim/SimDesktop.h"
-#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
 #include "client/capture/ScreenCapturer.h"
+#include "client/platform/OwnWindows.h"
 
 namespace taluvar {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "backends/sim/SimDesktop.h"
-#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
 #include "client/capture/ScreenCapturer.h"
+#include "client/platform/OwnWindows.h"
 #include "companion/model/ManualMediaClock.h"
 #include "companion/model/RecordingAnnouncements.h"
 #include "companion/view/DesktopAccessibility.h"

@@ -16,7 +16,7 @@
 #include "backends/x11/X11Connection.h"
 #include "backends/x11/X11DisplaySource.h"
 #include "backends/x11/X11OverlaySurfaces.h"
-#include "client/act/OwnWindows.h"
+#include "client/platform/OwnWindows.h"
 #include "companion/model/RecordingAnnouncements.h"
 #include "companion/model/SettableAccessibilityOptions.h"
 #include "companion/model/SteadyMediaClock.h"

@@ -32,9 +32,9 @@
 #include "backends/x11/X11OverlaySurfaces.h"
 #include "backends/x11/X11ScreenSource.h"
 #include "backends/x11/X11WindowList.h"
-#include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
 #include "client/capture/ScreenCapturer.h"
+#include "client/platform/OwnWindows.h"
 #include "companion/model/RecordingAnnouncements.h"
 #include "companion/model/SettableAccessibilityOptions.h"
 #include "companion/model/SteadyMediaClock.h"
@@ -373,11 +373,11 @@ TEST_F(OverlayX11, ThePanelsAreOwnWindowsMaskedOutOfACaptureOnlyWhereTheyDraw) {
         o.heartbeat = 0;
         o.includeOwnWindows = includeOwn;
         ScreenCapturer::Services s{std::make_shared<X11ScreenSource>(conn),
-                                   std::make_shared<PixmanScaler>(),
-                                   std::make_shared<TurboJpegEncoder>(),
+                                   std::make_shared<linux_backend::PixmanScaler>(),
+                                   std::make_shared<linux_backend::TurboJpegEncoder>(),
                                    windows,
                                    displays,
-                                   std::make_shared<linux_os::ProcProcessTable>(),
+                                   std::make_shared<linux_backend::ProcProcessTable>(),
                                    sim.workspace,
                                    apps,
                                    nullptr,

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "client/act/OwnWindows.h"
+#include "client/platform/OwnWindows.h"
 
 namespace taluvar {
 namespace {

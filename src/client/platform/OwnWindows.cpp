@@ -1,4 +1,4 @@
-#include "client/act/OwnWindows.h"
+#include "client/platform/OwnWindows.h"
 
 namespace taluvar {
 
