@@ -39,13 +39,14 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// The process's resident memory, kilobytes.
-long residentKB() {
+// One of the process's resident memory figures, kilobytes: all of it, or
+// its shared memory (where the panels' backing stores live).
+long residentKB(const std::string& which = "VmRSS:") {
     std::ifstream status("/proc/self/status");
     std::string key;
     long kb = 0;
     while (status >> key) {
-        if (key == "VmRSS:") {
+        if (key == which) {
             status >> kb;
             return kb;
         }
@@ -55,7 +56,7 @@ long residentKB() {
 }
 
 // What showing the idle overlay added to the resident memory, kilobytes.
-std::optional<long> overlayResidentKB;
+std::optional<long> overlayResidentKB, overlaySharedKB;
 
 // One second of the real event loop; the CPU seconds it took.
 double runOneSecond() {
@@ -100,11 +101,12 @@ void BM_EmptyLoop(benchmark::State& state) {
 }
 
 void BM_IdleOverlay(benchmark::State& state) {
-    long before = residentKB();
+    long before = residentKB(), sharedBefore = residentKB("RssShmem:");
     Overlay overlay;
     // Settle first: the first frames paint the whole figure and the shape.
     runOneSecond();
     overlayResidentKB = residentKB() - before;
+    overlaySharedKB = residentKB("RssShmem:") - sharedBefore;
     int steps = overlay.steps, seconds = 0;
     for (auto _ : state) {
         state.SetIterationTime(runOneSecond());
@@ -159,9 +161,10 @@ int main(int argc, char** argv) {
     }
     if (idleSteps && busySteps)
         std::printf("frame steps a second: idle %.1f, busy %.1f\n", *idleSteps, *busySteps);
-    if (overlayResidentKB)
-        std::printf("resident memory added by the shown overlay: %.1f MB\n",
-                    static_cast<double>(*overlayResidentKB) / 1024);
+    if (overlayResidentKB && overlaySharedKB)
+        std::printf("resident memory added by the shown overlay: %.1f MB, of which shared %.1f MB\n",
+                    static_cast<double>(*overlayResidentKB) / 1024,
+                    static_cast<double>(*overlaySharedKB) / 1024);
     reporter.printRatio("idle overlay / empty loop", "BM_IdleOverlay", "BM_EmptyLoop");
     reporter.printRatio("busy overlay / empty loop", "BM_BusyOverlay", "BM_EmptyLoop");
     benchmark::Shutdown();
