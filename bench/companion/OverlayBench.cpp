@@ -13,7 +13,9 @@
 #include <QFont>
 #include <QTimer>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "backends/x11/X11DisplaySource.h"
@@ -37,6 +39,25 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// One of the process's resident memory figures, kilobytes: all of it, or
+// its shared memory (where the panels' backing stores live).
+long residentKB(const std::string& which = "VmRSS:") {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long kb = 0;
+    while (status >> key) {
+        if (key == which) {
+            status >> kb;
+            return kb;
+        }
+        status.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+// What showing the idle overlay added to the resident memory, kilobytes.
+std::optional<long> overlayResidentKB, overlaySharedKB;
+
 // One second of the real event loop; the CPU seconds it took.
 double runOneSecond() {
     QEventLoop loop;
@@ -57,8 +78,18 @@ struct Overlay {
     BuddyModel model{BuddyModel::Services{clock, options, announcements, nullptr, std::nullopt}};
     OverlayController controller{model, {*surfaces, displays, clock, appearance, options}};
 
-    Overlay() { controller.show(); }
+    // The frame steps run: each writes the pose once.
+    int steps = 0;
+
+    Overlay() {
+        model.addObserver(
+            [this](BuddyModel::Field field) { steps += field == BuddyModel::Field::pose ? 1 : 0; });
+        controller.show();
+    }
 };
+
+// Frame steps a second of each overlay benchmark.
+std::optional<double> idleSteps, busySteps;
 
 void BM_EmptyLoop(benchmark::State& state) {
     QTimer timer;
@@ -70,10 +101,18 @@ void BM_EmptyLoop(benchmark::State& state) {
 }
 
 void BM_IdleOverlay(benchmark::State& state) {
+    long before = residentKB(), sharedBefore = residentKB("RssShmem:");
     Overlay overlay;
     // Settle first: the first frames paint the whole figure and the shape.
     runOneSecond();
-    for (auto _ : state) state.SetIterationTime(runOneSecond());
+    overlayResidentKB = residentKB() - before;
+    overlaySharedKB = residentKB("RssShmem:") - sharedBefore;
+    int steps = overlay.steps, seconds = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(runOneSecond());
+        ++seconds;
+    }
+    idleSteps = static_cast<double>(overlay.steps - steps) / seconds;
 }
 
 void BM_BusyOverlay(benchmark::State& state) {
@@ -90,7 +129,12 @@ void BM_BusyOverlay(benchmark::State& state) {
     };
     next();
     runOneSecond();
-    for (auto _ : state) state.SetIterationTime(runOneSecond());
+    int steps = overlay.steps, seconds = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(runOneSecond());
+        ++seconds;
+    }
+    busySteps = static_cast<double>(overlay.steps - steps) / seconds;
 }
 
 BENCHMARK(BM_EmptyLoop)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -112,9 +156,15 @@ int main(int argc, char** argv) {
     if (base && idle && busy) {
         std::printf("CPU of one core: empty loop %.2f %%, idle overlay %.2f %%, busy overlay %.2f %%\n",
                     *base / 10, *idle / 10, *busy / 10);
-        std::printf("above the empty loop: idle %.2f %% (target 1 %%), busy %.2f %% (target 5 %%)\n",
+        std::printf("above the empty loop: idle %.2f %% (target 0.3 %%), busy %.2f %% (target 5 %%)\n",
                     (*idle - *base) / 10, (*busy - *base) / 10);
     }
+    if (idleSteps && busySteps)
+        std::printf("frame steps a second: idle %.1f, busy %.1f\n", *idleSteps, *busySteps);
+    if (overlayResidentKB && overlaySharedKB)
+        std::printf("resident memory added by the shown overlay: %.1f MB, of which shared %.1f MB\n",
+                    static_cast<double>(*overlayResidentKB) / 1024,
+                    static_cast<double>(*overlaySharedKB) / 1024);
     reporter.printRatio("idle overlay / empty loop", "BM_IdleOverlay", "BM_EmptyLoop");
     reporter.printRatio("busy overlay / empty loop", "BM_BusyOverlay", "BM_EmptyLoop");
     benchmark::Shutdown();

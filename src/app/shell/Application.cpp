@@ -260,7 +260,8 @@ struct Application::Parts {
         if (platform.overlaySurfaces && platform.displays) {
             overlay = std::make_unique<OverlayController>(
                 *buddyModel, OverlayController::Services{*platform.overlaySurfaces, *platform.displays,
-                                                         mediaClock, appearance, *options, true, ownWindows});
+                                                         mediaClock, appearance, *options, true, ownWindows,
+                                                         inputs ? inputs->listener() : nullptr});
         }
         buddy = std::make_shared<ModelBuddy>(*buddyModel, [this](bool visible) {
             if (overlay) overlay->setVisibleToCapture(visible);

@@ -1,6 +1,7 @@
 // The frame step: the overlay calls it 60 times a second.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "companion/model/BuddyModel.h"
@@ -25,6 +26,9 @@ constexpr double shakeAmplitude = 6;
 constexpr double shakeCycles = 3;
 constexpr double rippleSeconds = 0.6;
 constexpr double burstSeconds = 0.7;
+// Closer than these the figure shows no movement: it is at rest on its target.
+constexpr double restDistance = 0.01;
+constexpr double restSpeed = 0.01;
 
 bool holdsStill(BuddyState state) {
     return state == BuddyState::working || state == BuddyState::waiting || state == BuddyState::paused;
@@ -32,9 +36,13 @@ bool holdsStill(BuddyState state) {
 
 }  // namespace
 
+bool BuddyModel::follows(Point pointer) const {
+    if (!m_followPointer || holdsStill(m_state)) return false;
+    return !(m_pillRect && m_pillRect->insetBy(-pillMargin, -pillMargin).contains(pointer));
+}
+
 void BuddyModel::stepPointerFollow(Pose& pose, Point pointer, double dt) {
-    if (!m_followPointer || holdsStill(m_state)) return;
-    if (m_pillRect && m_pillRect->insetBy(-pillMargin, -pillMargin).contains(pointer)) return;
+    if (!follows(pointer)) return;
     Point target{pointer.x + Theme::Buddy::restOffset.width, pointer.y + Theme::Buddy::restOffset.height};
     m_velocity.x += ((target.x - pose.tip.x) * springStiffness - m_velocity.x * springDamping) * dt;
     m_velocity.y += ((target.y - pose.tip.y) * springStiffness - m_velocity.y * springDamping) * dt;
@@ -45,6 +53,14 @@ void BuddyModel::stepPointerFollow(Pose& pose, Point pointer, double dt) {
 
 void BuddyModel::advance(Point pointer, double now) {
     checkThread();
+    // What the step itself writes wakes nothing: it is running.
+    struct Advancing {
+        bool& flag;
+        explicit Advancing(bool& f) : flag(f) { flag = true; }
+        ~Advancing() { flag = false; }
+        Advancing(const Advancing&) = delete;
+        Advancing& operator=(const Advancing&) = delete;
+    } advancing(m_advancing);
     double dt = m_lastAdvance ? std::min(now - *m_lastAdvance, longestStepSeconds) : firstStepSeconds;
     m_lastAdvance = now;
 
@@ -139,6 +155,52 @@ void BuddyModel::advance(Point pointer, double now) {
 
     notify(Field::pose);
     m_pose = std::move(work);
+}
+
+void BuddyModel::resume(double now) {
+    m_lastAdvance = now - firstStepSeconds;
+}
+
+std::optional<double> BuddyModel::restsUntil(Point pointer, double now, double breathSteps) const {
+    // Moving, or drawn from the time itself.
+    if (m_flight || m_confirm || m_ripple || m_burstStart) return std::nullopt;
+    if (m_state == BuddyState::listening || m_state == BuddyState::thinking) return std::nullopt;
+    if (std::abs(m_rawLevel - m_micLevel) > micSmallestChange) return std::nullopt;
+    bool reduceMotion = Theme::Motion::reduce(m_options);
+    if (m_errorStart && !reduceMotion && now - *m_errorStart < shakeSeconds) return std::nullopt;
+    if (follows(pointer)) {
+        Point target{pointer.x + Theme::Buddy::restOffset.width, pointer.y + Theme::Buddy::restOffset.height};
+        if (std::hypot(target.x - m_pose.tip.x, target.y - m_pose.tip.y) > restDistance ||
+            std::hypot(m_velocity.x, m_velocity.y) > restSpeed)
+            return std::nullopt;
+    }
+
+    double until = std::numeric_limits<double>::infinity();
+    if (m_bubble) {
+        // A transcript's caret blinks; a say bubble types, then holds, then fades.
+        if (m_bubble->style == Bubble::Style::transcript || m_bubble->opacity(now) < 1) return std::nullopt;
+        if (m_bubble->visible(now) < m_bubble->visible(m_bubble->holdEnd())) return std::nullopt;
+        until = std::min(until, m_bubble->holdEnd());
+    }
+    for (const Ink& mark : m_ink) until = std::min(until, mark.until);
+    for (const Landing& entry : m_landing) until = std::min(until, entry.due);
+    if (m_stateReset) until = std::min(until, *m_stateReset);
+
+    if (!reduceMotion && breathSteps > 0) {
+        // The next crossing of a level boundary (k + 1/2) / steps of the breath's cosine.
+        double from = std::max(now - m_lastStateChange, breathDelaySeconds);
+        double period = Theme::Buddy::breathPeriod;
+        double angle = 2 * std::numbers::pi * std::fmod(from - breathDelaySeconds, period) / period;
+        double next = std::numeric_limits<double>::infinity();
+        for (int k = 0; k < static_cast<int>(breathSteps); ++k) {
+            double level = (k + 0.5) / breathSteps;
+            double rising = std::acos(1 - 2 * level);
+            for (double a : {rising, 2 * std::numbers::pi - rising, rising + 2 * std::numbers::pi})
+                if (a > angle) next = std::min(next, a);
+        }
+        until = std::min(until, m_lastStateChange + from + (next - angle) / (2 * std::numbers::pi) * period);
+    }
+    return until;
 }
 
 }  // namespace taluvar

@@ -87,7 +87,12 @@ void BuddyModel::removeObserver(ObserverID id) {
     }
 }
 
+void BuddyModel::wake() const {
+    if (!m_advancing && m_onWake) m_onWake();
+}
+
 void BuddyModel::notify(Field field) {
+    wake();
     if (m_observers.empty()) return;
     ++m_notifying;
     // By index, holding each observer, so one that adds or removes observers is safe.
@@ -234,6 +239,7 @@ void BuddyModel::setInk(std::vector<Ink> ink) {
 
 void BuddyModel::fly(Point target, std::function<void()> then) {
     checkThread();
+    wake();
     double now = m_clock.now();
     if (Theme::Motion::reduce(m_options)) {
         notify(Field::pose);
@@ -269,6 +275,7 @@ void BuddyModel::clickRipple(Point at) {
 void BuddyModel::setMicLevel(double level) {
     checkThread();
     m_rawLevel = std::isnan(level) ? 0 : std::clamp(level, 0.0, 1.0);
+    wake();
 }
 
 }  // namespace taluvar

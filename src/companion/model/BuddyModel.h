@@ -64,11 +64,10 @@ class BuddyModel {
         [[nodiscard]] double opacity(double at) const;
         // A say bubble is over once its fade has ended; a transcript never.
         [[nodiscard]] bool expired(double at) const;
+        // When the fade starts: a say bubble is typed out and still until then.
+        [[nodiscard]] double holdEnd() const;
 
         friend bool operator==(const Bubble&, const Bubble&) = default;
-
-      private:
-        [[nodiscard]] double holdEnd() const;
     };
 
     // The confirmation the user is asked for, with its countdown.
@@ -150,13 +149,20 @@ class BuddyModel {
     // Unpublished fields others read and write.
     void setVisible(bool visible);
     [[nodiscard]] bool followPointer() const { return m_followPointer; }
-    void setFollowPointer(bool follow) { m_followPointer = follow; }
+    void setFollowPointer(bool follow) {
+        m_followPointer = follow;
+        wake();
+    }
     [[nodiscard]] const std::optional<Rect>& pillRect() const { return m_pillRect; }
     void setPillRect(std::optional<Rect> rect) { m_pillRect = rect; }
     [[nodiscard]] const std::function<void()>& onStop() const { return m_onStop; }
     void setOnStop(std::function<void()> onStop) { m_onStop = std::move(onStop); }
     using ConfirmAnswer = std::function<void(const std::string& confirmID, bool approved)>;
     void setOnConfirm(ConfirmAnswer onConfirm) { m_onConfirm = std::move(onConfirm); }
+    // Runs on every change from outside the frame step that may set something
+    // moving (a published field, a flight, the microphone, following), so a
+    // frame step that sleeps at rest wakes up.
+    void setOnWake(std::function<void()> onWake) { m_onWake = std::move(onWake); }
 
     // The brain's texts may be of any length; of each, the model keeps no more
     // user-perceived characters than these, more than the overlay can show.
@@ -195,6 +201,13 @@ class BuddyModel {
 
     // The 60 Hz frame step.
     void advance(Point pointer, double now);
+    // Whether the frame step may pause with the pointer at `pointer`: none
+    // while anything moves; else when the next timed change falls due
+    // (infinity for none). The breath counts only where it crosses one of
+    // `breathSteps` levels.
+    [[nodiscard]] std::optional<double> restsUntil(Point pointer, double now, double breathSteps) const;
+    // The step paused: the next one, at `now`, takes a frame's time step.
+    void resume(double now);
 
     [[nodiscard]] Announcer& announcer() { return m_announcer; }
 
@@ -207,6 +220,8 @@ class BuddyModel {
     void notify(Field field);
     void checkThread() const;
     void stepPointerFollow(Pose& pose, Point pointer, double dt);
+    [[nodiscard]] bool follows(Point pointer) const;
+    void wake() const;
 
     const MediaClock& m_clock;
     const AccessibilityOptions& m_options;
@@ -236,6 +251,8 @@ class BuddyModel {
     std::optional<Rect> m_pillRect;
     std::function<void()> m_onStop;
     ConfirmAnswer m_onConfirm;
+    std::function<void()> m_onWake;
+    bool m_advancing = false;
 
     std::optional<Flight> m_flight;
     std::vector<Landing> m_landing;

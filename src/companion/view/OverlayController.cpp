@@ -4,7 +4,9 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "client/platform/DisplaySource.h"
 #include "client/platform/OverlaySurfaces.h"
@@ -40,9 +42,13 @@ void forget(OwnWindows& own, const OverlayPanel& panel) {
 }  // namespace
 
 OverlayController::OverlayController(BuddyModel& model, Services services)
-    : m_model(model), m_services(services), m_context{&services.appearance, &services.options, true} {}
+    : m_model(model), m_services(services), m_context{&services.appearance, &services.options, true} {
+    m_model.setOnWake([this] { wake(); });
+}
 
 OverlayController::~OverlayController() {
+    m_model.setOnWake({});
+    if (m_motionWatched) m_services.pointerMotion->stop();
     if (m_timer != nullptr) m_timer->stop();
     for (const auto& panel : m_panels) forget(*m_services.ownWindows, *panel);
     m_panels.clear();
@@ -67,6 +73,15 @@ void OverlayController::show() {
     m_shown = true;
     checkCompositor(m_services.clock.now());
     rebuild();
+    m_sleepsUntil.reset();
+    if (m_services.pointerMotion && !m_motionWatched) {
+        auto started = m_services.pointerMotion->start([this](const MonitoredEvent& event) {
+            if (event.kind == MonitoredEvent::Kind::mouseMove ||
+                event.kind == MonitoredEvent::Kind::mouseDrag)
+                wake();
+        });
+        m_motionWatched = started.ok();
+    }
     if (m_services.runTimer) {
         if (m_timer == nullptr) {
             m_timer = new QTimer(m_watcher ? m_watcher.get() : nullptr);
@@ -81,6 +96,9 @@ void OverlayController::show() {
 
 void OverlayController::hide() {
     if (m_timer != nullptr) m_timer->stop();
+    if (m_motionWatched) m_services.pointerMotion->stop();
+    m_motionWatched = false;
+    m_sleepsUntil.reset();
     for (const auto& panel : m_panels) panel->hide();
     m_services.ownWindows->setTakingClicks({});
     m_shown = false;
@@ -183,10 +201,40 @@ void OverlayController::publishDrawnAreas() {
     m_services.ownWindows->setDrawn(std::move(drawn));
 }
 
+void OverlayController::wake() {
+    if (!m_sleepsUntil) return;
+    m_sleepsUntil.reset();
+    if (m_timer != nullptr && m_shown) m_timer->start(0);
+}
+
+void OverlayController::rest(Point pointer, double now) {
+    bool fading = std::any_of(m_panels.begin(), m_panels.end(),
+                              [](const auto& panel) { return panel->root().animating(); });
+    bool still = m_lastPointer == pointer && !fading;
+    m_lastPointer = pointer;
+    std::optional<double> until;
+    if (still) until = m_model.restsUntil(pointer, now, OverlayRootView::breathSteps);
+    // The panels still rise on time, and read the pointer then in case its motion is not heard.
+    if (until && m_raised) until = std::min(*until, *m_raised + raiseSeconds);
+    m_sleepsUntil = until;
+    m_slept = until.has_value();
+    if (m_timer == nullptr || !m_shown) return;
+    if (until) {
+        // Just after the due time: what falls due expires strictly after it.
+        double ms = std::ceil((*until - now) * 1000) + 1;
+        m_timer->start(static_cast<int>(std::clamp(ms, 1.0, raiseSeconds * 1000 + 1)));
+    } else if (m_timer->interval() != stepIntervalMs) {
+        m_timer->start(stepIntervalMs);
+    }
+}
+
 void OverlayController::step() {
     checkThread();
     Point pointer = m_services.displays.pointerLocation().valueOr(Point{0, 0});
     double now = m_services.clock.now();
+    if (m_slept) m_model.resume(now);
+    m_slept = false;
+    m_sleepsUntil.reset();
     m_model.advance(pointer, now);
     checkCompositor(now);
     for (const auto& panel : m_panels) panel->frame();
@@ -245,6 +293,7 @@ void OverlayController::step() {
         m_raised = now;
         for (const auto& panel : m_panels) panel->raise();
     }
+    rest(pointer, now);
 }
 
 }  // namespace taluvar

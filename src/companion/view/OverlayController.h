@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/platform/InputMonitor.h"
 #include "client/platform/OwnWindows.h"
 
 #include <QPointer>
@@ -26,6 +27,9 @@ class OverlaySurfaces;
 // Puts the buddy on screen: one click-through overlay panel per screen, a 60
 // Hz step of the model with the pointer, and on each step whether the panels
 // let clicks through (everywhere but the pill, while the pointer is over it).
+// At rest (nothing moves, nothing redrawn, the pointer still) the step sleeps
+// until the model's next timed change or the next raise of the panels; the
+// pointer's motion and any change of the model wake it.
 // Keeps the registry of own windows current: the panels' ids, which of them
 // let clicks through, the pill's click-taking area, and where the overlay
 // draws (masked out of captures unless the overlay may be seen by them).
@@ -42,6 +46,9 @@ class OverlayController {
         bool runTimer = true;
         // The application's own windows: the panels, their click-taking area and what they draw.
         std::shared_ptr<OwnWindows> ownWindows = std::make_shared<OwnWindows>();
+        // The user's pointer motion wakes a sleeping step; without it the
+        // pointer is read only at the panels' raise while at rest.
+        std::shared_ptr<InputMonitor> pointerMotion = nullptr;
     };
 
     static constexpr int stepIntervalMs = 16;
@@ -77,12 +84,17 @@ class OverlayController {
     void rebuild();
     // One frame: what the timer runs.
     void step();
+    // When the step sleeping at rest runs next (media time); none while it runs every frame.
+    [[nodiscard]] std::optional<double> sleepsUntil() const { return m_sleepsUntil; }
+    // Back to every frame, from the next one.
+    void wake();
 
   private:
     void watchScreens();
     void scheduleRebuild();
     void checkCompositor(double now);
     void publishDrawnAreas();
+    void rest(Point pointer, double now);
 
     BuddyModel& m_model;
     Services m_services;
@@ -99,6 +111,10 @@ class OverlayController {
     bool m_hovering = false;
     std::optional<std::pair<std::string, double>> m_hovered;  // the confirmation hovered: id, start
     std::vector<Rect> m_drawn;
+    std::optional<double> m_sleepsUntil;
+    std::optional<Point> m_lastPointer;
+    bool m_slept = false;
+    bool m_motionWatched = false;
 };
 
 }  // namespace taluvar

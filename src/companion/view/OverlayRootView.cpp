@@ -26,7 +26,6 @@ constexpr double rippleDiameter = 26;
 constexpr double rippleWidth = 2;
 // Breathing moves the figure by hundredths of a pixel from frame to frame; in
 // steps of an eighth it still looks continuous and repaints a tenth as often.
-constexpr double breathSteps = 8;
 // A figure that has come to rest still creeps by ever smaller fractions of a
 // pixel; drawn on a sixteenth of a point it stops repainting.
 constexpr double tipSteps = 16;
@@ -196,6 +195,7 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
     PillContent::Look look =
         figureHere ? PillContent::choose(m_model, pose.time, m_size.width()) : PillContent::Look{};
     m_pill.update(look, m_model.state(), pose.time, options);
+    m_animating = m_transition.running(pose.time);
     if (!figureHere) return s;
 
     FigureItem figure;
@@ -237,6 +237,9 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
 
     PillItem pill;
     pill.layers = m_pill.layers(pose.time, options);
+    m_animating = m_animating || pill.layers.size() > 1 ||
+                  std::any_of(pill.layers.begin(), pill.layers.end(),
+                              [](const PillContent::Layer& layer) { return layer.opacity < 1; });
     pill.centre = pillCentre(centre);
     if (look.kind == PillContent::Kind::label) {
         if (look.state == BuddyState::listening) pill.phase = LabelPill::dotOpacity(look.state, pose.time);

@@ -34,6 +34,8 @@ class OverlayRootView {
     static constexpr double bubbleFrameHeight = 140;
     static constexpr double pillFrameWidth = 600;
     static constexpr double pillFrameHeight = 60;
+    // The figure is drawn at this many levels of its breath.
+    static constexpr double breathSteps = 8;
 
     OverlayRootView(const BuddyModel& model, QPointF origin, QSizeF size);
 
@@ -83,6 +85,8 @@ class OverlayRootView {
     [[nodiscard]] QRegion everything() const;
     // Whether the last update() found anything to repaint.
     [[nodiscard]] bool changed() const { return m_changed; }
+    // Whether the last update() found a change of state still fading in.
+    [[nodiscard]] bool animating() const { return m_animating; }
 
   private:
     struct Global {
@@ -158,6 +162,7 @@ class OverlayRootView {
     Scene m_scene;
     bool m_first = true;
     bool m_changed = true;
+    bool m_animating = false;
     FigureTransition m_transition;
     PillContent m_pill;
     BuddyFigure m_figure;

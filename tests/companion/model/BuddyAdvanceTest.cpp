@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -279,4 +282,108 @@ TEST_F(BuddyAdvanceTest, PublishesThePoseEveryStepAndTheRestOnlyOnChange) {
     model->addObserver([&](Field f) { heard.push_back(f); });
     for (int i = 1; i <= 5; ++i) stepAt(i / 60.0);
     EXPECT_EQ(heard, std::vector<Field>(5, Field::pose));
+}
+
+// The step may pause only while nothing it draws changes, and only until the
+// next timed change is due.
+class BuddyRestTest : public BuddyFixture {
+  protected:
+    static constexpr Point pointer{600, 400};
+    static constexpr double steps = 8;
+
+    BuddyRestTest() {
+        for (int i = 1; i <= 600; ++i) stepAt(i / 60.0, pointer);  // settled on the pointer
+    }
+    double now() const { return clock.now(); }
+    std::optional<double> rests(Point at = pointer) const {
+        return model->restsUntil(at, clock.now(), steps);
+    }
+    double level(double at) {
+        stepAt(at - t0, pointer);
+        return std::round(model->pose().breath * steps);
+    }
+};
+
+TEST_F(BuddyRestTest, AnythingMovingKeepsTheStepRunning) {
+    options.setReduceMotion(true);
+    ASSERT_EQ(rests(), std::numeric_limits<double>::infinity());
+    EXPECT_FALSE(rests(Point{700, 400})) << "the pointer moved away from the figure";
+
+    struct Case {
+        const char* what;
+        std::function<void(BuddyModel&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a flight",
+         [](BuddyModel& m) {
+             m.fly(Point{100, 100});
+         }},
+        {"a running countdown", [](BuddyModel& m) { m.requestConfirm("c", "Delete it?", 5); }},
+        {"a click ripple",
+         [](BuddyModel& m) {
+             m.clickRipple(Point{10, 10});
+         }},
+        {"the microphone level", [](BuddyModel& m) { m.setMicLevel(0.5); }},
+        {"listening", [](BuddyModel& m) { m.set(BuddyState::listening); }},
+        {"thinking", [](BuddyModel& m) { m.set(BuddyState::thinking); }},
+        {"a transcript's caret", [](BuddyModel& m) { m.transcript("hello"); }},
+        {"a say bubble typing", [](BuddyModel& m) { m.say("Hello there, I am typing"); }},
+        {"the done burst", [](BuddyModel& m) { m.set(BuddyState::done); }},
+    };
+    for (const auto& c : cases) {
+        // Reduce Motion stills the breath; a flight needs motion to fly.
+        options.setReduceMotion(std::string(c.what) != "a flight");
+        auto fresh = makeModel(pointer);
+        fresh->advance(pointer, clock.now());
+        ASSERT_TRUE(fresh->restsUntil(pointer, clock.now(), steps)) << "before " << c.what;
+        c.change(*fresh);
+        fresh->advance(pointer, clock.now());
+        EXPECT_FALSE(fresh->restsUntil(pointer, clock.now(), steps)) << c.what;
+    }
+}
+
+TEST_F(BuddyRestTest, RestsUntilTheNextTimedChange) {
+    options.setReduceMotion(true);
+    double t = now() - t0;
+    model->draw({BuddyModel::Ink::newID(), "circle", Rect(10, 10, 50, 50), Color{}, now() + 3, std::nullopt});
+    model->draw({BuddyModel::Ink::newID(), "circle", Rect(90, 10, 50, 50), Color{}, now() + 2, std::nullopt});
+    EXPECT_EQ(rests(), now() + 2);
+
+    model->setInk({});
+    model->fly(Point{624, 420}, [] {});  // lands in place at once, its completion a little later
+    stepAt(t + 0.01, pointer);
+    ASSERT_TRUE(rests());
+    EXPECT_NEAR(*rests(), t0 + t + 0.15, 1e-9);
+    stepAt(t + 0.2, pointer);
+
+    model->say("Hi");
+    stepAt(t + 0.3, pointer);
+    ASSERT_TRUE(model->bubble());
+    EXPECT_EQ(rests(), model->bubble()->holdEnd()) << "typed out, still until its fade";
+    stepAt(model->bubble()->holdEnd() - t0 + 0.01, pointer);
+    EXPECT_FALSE(rests()) << "fading";
+}
+
+TEST_F(BuddyRestTest, BreathWakesTheStepAtItsNextDrawnLevel) {
+    // Through whole breaths, from any moment: the drawn level holds until the
+    // time given and changes just after it.
+    for (double t = now() - t0; t < 20; t += 0.137) {
+        stepAt(t, pointer);
+        std::optional<double> until = rests();
+        ASSERT_TRUE(until);
+        ASSERT_GT(*until, now());
+        ASSERT_LT(*until - now(), 1);
+        double held = std::round(model->pose().breath * steps);
+        EXPECT_EQ(level(*until - 1e-4), held) << "at " << t;
+        EXPECT_NE(level(*until + 2e-3), held) << "at " << t;
+    }
+}
+
+TEST_F(BuddyRestTest, StepAfterAPauseTakesOneFrameNotTheLongestStep) {
+    double t = now() - t0;
+    model->resume(t0 + t + 30);
+    const Point moved{900, 400};
+    stepAt(t + 30, moved);
+    // One spring step of 1/60 s from rest: the tip covers 120 / 60² of the way.
+    EXPECT_NEAR(model->pose().tip.x, 624 + (924 - 624) * 120.0 / 3600, 0.05);
 }

@@ -57,6 +57,20 @@ class OverlayControllerTest : public ViewFixture {
         for (const auto& call : desktop->calls()) n += call.rfind(prefix, 0) == 0 ? 1 : 0;
         return n;
     }
+    // The step as the overlay's timer runs it, one frame at a time: every
+    // frame while awake, the first one at or after the wake time while it
+    // sleeps. How many steps ran.
+    int runFrames(double seconds) {
+        int steps = 0;
+        for (int i = 0; i < static_cast<int>(std::lround(seconds * 60)); ++i) {
+            clock.advance(1.0 / 60);
+            std::optional<double> until = controller->sleepsUntil();
+            if (until && clock.now() < *until) continue;
+            controller->step();
+            ++steps;
+        }
+        return steps;
+    }
     // The centre of a pill part in the panel's own coordinates.
     QPoint inPanel(QRectF partInPill) {
         QPointF p = partInPill.center() + QPointF(model.pillRect()->minX(), model.pillRect()->minY());
@@ -439,6 +453,80 @@ TEST_F(OverlayControllerTest, TheDesktopsOptionsReadThroughAndNoCompositorMeansL
     EXPECT_TRUE(desktopOptions.reduceMotion());
     EXPECT_TRUE(desktopOptions.increaseContrast());
     EXPECT_TRUE(desktopOptions.reduceTransparency());
+}
+
+TEST_F(OverlayControllerTest, AtRestTheStepSleepsUntilThePointerMovesOrTheModelChanges) {
+    controller.reset();
+    controller = std::make_unique<OverlayController>(
+        model,
+        OverlayController::Services{*platform.overlaySurfaces, *platform.displays, clock, appearance, options,
+                                    false, std::make_shared<OwnWindows>(), platform.inputMonitor});
+    model.setFollowPointer(true);
+    controller->show();
+    EXPECT_EQ(runFrames(0.5), 30) << "settling on the pointer";
+    runFrames(3);
+    ASSERT_TRUE(controller->sleepsUntil());
+    EXPECT_LE(runFrames(3.6), 40) << "a breath at rest: its drawn levels and the raises, of 216 frames";
+    options.setReduceMotion(true);
+    EXPECT_LE(runFrames(1), 5) << "still: only the raises";
+
+    desktop->setPointer(Point{400, 300});
+    desktop->userInput(MonitoredEvent{MonitoredEvent::Kind::mouseMove});
+    EXPECT_FALSE(controller->sleepsUntil());
+    EXPECT_EQ(runFrames(0.5), 30);
+    runFrames(3);
+    EXPECT_NEAR(model.pose().tip.x, 424, 0.05) << "followed the pointer";
+    EXPECT_NEAR(model.pose().tip.y, 320, 0.05);
+    ASSERT_TRUE(controller->sleepsUntil());
+
+    // Without its motion heard, the pointer is read at the next raise.
+    desktop->setPointer(Point{200, 300});
+    runFrames(0.3);
+    EXPECT_FALSE(controller->sleepsUntil());
+    runFrames(3);
+    EXPECT_NEAR(model.pose().tip.x, 224, 0.05);
+
+    ASSERT_TRUE(controller->sleepsUntil());
+    model.say("Hello there");
+    EXPECT_FALSE(controller->sleepsUntil());
+    EXPECT_EQ(runFrames(0.2), 12) << "typing";
+}
+
+TEST_F(OverlayControllerTest, WhileTheStepSleepsCountdownsRunAndTimedChangesComeOnTime) {
+    options.setReduceMotion(true);
+    controller->show();
+    runFrames(1);
+    ASSERT_TRUE(controller->sleepsUntil());
+
+    model.set(BuddyState::working, std::string("Opening the settings"));
+    EXPECT_EQ(runFrames(0.15), 9) << "the figure and the pill fade to the new state every frame";
+    runFrames(1);
+    ASSERT_TRUE(controller->sleepsUntil());
+
+    model.requestConfirm("c1", "Send it?", 3);
+    EXPECT_EQ(runFrames(2.9), 174) << "every frame of the countdown";
+    ASSERT_TRUE(model.confirm());
+    runFrames(0.2);
+    EXPECT_FALSE(model.confirm()) << "declined when it ran out";
+
+    runFrames(1);
+    ASSERT_TRUE(controller->sleepsUntil());
+    double until = clock.now() + 2;
+    model.draw({BuddyModel::Ink::newID(), "circle", Rect(100, 100, 40, 40), Color{}, until, std::nullopt});
+    runFrames(1.95);
+    ASSERT_EQ(model.ink().size(), 1u);
+    EXPECT_TRUE(controller->sleepsUntil());
+    runFrames(0.1);
+    EXPECT_TRUE(model.ink().empty()) << "gone right after its time, not at the next raise";
+
+    runFrames(1);
+    model.showError("It broke");
+    runFrames(3.9);
+    EXPECT_EQ(model.state(), BuddyState::error);
+    size_t before = announcements.entries().size();
+    runFrames(0.15);
+    EXPECT_EQ(model.state(), BuddyState::idle);
+    EXPECT_GT(announcements.entries().size(), before) << "the return to idle is announced";
 }
 
 }  // namespace

@@ -29,12 +29,14 @@
 #include "backends/x11/X11Connection.h"
 #include "backends/x11/X11DisplaySource.h"
 #include "backends/x11/X11InputInjector.h"
+#include "backends/x11/X11InputMonitor.h"
 #include "backends/x11/X11OverlaySurfaces.h"
 #include "backends/x11/X11ScreenSource.h"
 #include "backends/x11/X11WindowList.h"
 #include "client/apps/Apps.h"
 #include "client/capture/ScreenCapturer.h"
 #include "client/platform/OwnWindows.h"
+#include "client/runtime/MainThreadDispatcher.h"
 #include "companion/model/RecordingAnnouncements.h"
 #include "companion/model/SettableAccessibilityOptions.h"
 #include "companion/model/SteadyMediaClock.h"
@@ -59,6 +61,14 @@ using namespace std::chrono_literals;
 
 constexpr uint16_t escapeKey = 53;  // the portable key code of Escape
 
+// Hands work to the event loop the tests pump.
+class QueuedDispatcher final : public MainThreadDispatcher {
+  public:
+    void post(std::function<void()> work) override {
+        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+    }
+};
+
 // The overlay controller on the session's display with the real X11 backends.
 class OverlayX11 : public ::testing::Test {
   protected:
@@ -81,9 +91,12 @@ class OverlayX11 : public ::testing::Test {
         model = std::make_unique<BuddyModel>(
             BuddyModel::Services{clock, options, announcements, nullptr, std::nullopt});
         model->setFollowPointer(false);
+        // The pointer's motion wakes the overlay, as in the application.
+        pointerMotion = std::make_shared<X11InputMonitor>(std::make_shared<QueuedDispatcher>(),
+                                                          std::make_shared<PostedEvents>());
         controller = std::make_unique<OverlayController>(
-            *model,
-            OverlayController::Services{*surfaces, *displays, clock, appearance, options, true, ownWindows});
+            *model, OverlayController::Services{*surfaces, *displays, clock, appearance, options, true,
+                                                ownWindows, pointerMotion});
         moveTo(Point{5, 5});
     }
     void TearDown() override {
@@ -176,6 +189,7 @@ class OverlayX11 : public ::testing::Test {
     std::shared_ptr<X11DisplaySource> displays;
     std::shared_ptr<X11OverlaySurfaces> surfaces;
     std::shared_ptr<X11InputInjector> injector;
+    std::shared_ptr<InputMonitor> pointerMotion;
     SteadyMediaClock clock;
     SettableAccessibilityOptions options;
     PaletteAppearance appearance;
