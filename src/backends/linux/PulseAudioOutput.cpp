@@ -84,8 +84,9 @@ void PulseAudioOutput::schedule(std::vector<float> samples) {
     if (m_queue.size() > maxQueuedSamples) {
         const size_t over = m_queue.size() - maxQueuedSamples;
         m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(over));
-        Log::write(LogCategory::platform, "voice playback dropped " + std::to_string(over * 1000 / rate) +
-                                              " ms of the oldest audio: more than a minute was waiting");
+        Log::write(LogCategory::audio, LogLevel::warning,
+                   "voice playback dropped " + std::to_string(over * 1000 / rate) +
+                       " ms of the oldest audio: more than a minute was waiting");
     }
     write();
 }
