@@ -29,6 +29,9 @@ std::string_view logCategoryName(LogCategory category) {
     return "unknown";
 }
 
+static_assert(static_cast<size_t>(LogCategory::keychain) + 1 == logCategoryCount,
+              "logCategoryCount counts every category");
+
 std::optional<LogCategory> logCategoryNamed(std::string_view name) {
     for (size_t i = 0; i < logCategoryCount; ++i) {
         const auto category = static_cast<LogCategory>(i);
