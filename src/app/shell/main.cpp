@@ -1,12 +1,19 @@
 #include <QApplication>
+#include <cstdlib>
 #include <optional>
 
 #include "app/shell/Application.h"
 #include "app/shell/LaunchArguments.h"
 #include "app/shell/Shots.h"
+#include "core/system/Log.h"
 
 int main(int argc, char** argv) {
     using namespace taluvar;
+    // Read once, before any thread can write a line.
+    const char* logRule = std::getenv("NORAVEL_LOG");
+    const LogRule::Parsed rule = LogRule::parse(logRule ? logRule : "");
+    Log::useRule(rule.rule);
+    if (auto warning = rule.warning()) Log::write(LogCategory::app, LogLevel::warning, *warning);
     LaunchArguments args = LaunchArguments::from(argc, argv);
     std::optional<std::string> shot = args.shot();
     // Both before Qt reads a single setting or starts a thread.

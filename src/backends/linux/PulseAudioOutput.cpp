@@ -86,8 +86,9 @@ void PulseAudioOutput::schedule(std::vector<float> samples) {
         m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(over));
         // One line for a flood, not one per frame of it.
         if (!m_dropping) {
-            Log::write(LogCategory::platform, "voice playback dropped " + std::to_string(over * 1000 / rate) +
-                                                  " ms of the oldest audio: more than a minute was waiting");
+            Log::write(LogCategory::audio, LogLevel::warning,
+                       "voice playback dropped " + std::to_string(over * 1000 / rate) +
+                           " ms of the oldest audio: more than a minute was waiting");
         }
         m_dropping = true;
     } else if (m_queue.size() < maxQueuedSamples / 2) {

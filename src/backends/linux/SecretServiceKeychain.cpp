@@ -20,7 +20,7 @@ const SecretSchema* schema() {
 // The service's own words for a failure; they never carry the secret.
 void logFailure(const char* what, const std::string& account, GError* error) {
     if (!error) return;
-    Log::write(LogCategory::platform,
+    Log::write(LogCategory::keychain, LogLevel::warning,
                std::string("keyring: cannot ") + what + " " + account + ": " + error->message);
     g_error_free(error);
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/system/Log.h"
+
 namespace taluvar {
 
 namespace {
@@ -111,6 +113,15 @@ std::optional<PlatformError> X11Connection::brokenError() const {
     if (code == 0) return std::nullopt;
     return PlatformError{"The connection to the X display \"" + m_displayName +
                          "\" is gone: " + connectionErrorText(code) + "."};
+}
+
+const X11Extensions& X11Connection::extensions() {
+    std::call_once(m_probed, [this] {
+        m_extensions = X11Extensions::probe(m_conn);
+        Log::write(LogCategory::platform, LogLevel::debug,
+                   "X extensions on " + m_displayName + ": " + m_extensions.describe());
+    });
+    return m_extensions;
 }
 
 xcb_atom_t X11Connection::atom(std::string_view name) {

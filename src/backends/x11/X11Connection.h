@@ -10,14 +10,23 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "backends/x11/X11Extensions.h"
 #include "client/platform/PlatformResult.h"
 
 namespace taluvar {
 
 // One xcb connection to the X server named by $DISPLAY (or a given name), with
-// an atom cache and helpers that turn request errors into PlatformErrors.
-// Each backend that waits on events keeps a connection of its own; the others
-// may share one, but then only from one thread at a time.
+// an atom cache, the server's extensions, and helpers that turn request errors
+// into PlatformErrors.
+//
+// libxcb locks the connection itself: requests, replies and checked requests
+// may come from several threads at once, and each reply reaches the thread
+// that asked for it. What it cannot share is the event queue: only one thread
+// may wait for events, and errors of unchecked requests land in that queue, so
+// sync() and drainErrors() may report another thread's error. Hence each
+// backend that waits on events keeps a connection of its own; the others share
+// one (from the main thread and the execution queue) and use checked requests
+// where an error matters.
 class X11Connection {
   public:
     // Opens the connection; fails with a sentence naming the display.
@@ -38,6 +47,10 @@ class X11Connection {
     [[nodiscard]] bool alive() const;
     // An error naming the display when the connection is broken, else nullopt.
     [[nodiscard]] std::optional<PlatformError> brokenError() const;
+
+    // What the server offers this connection: asked for on the first call,
+    // from whichever thread, and kept.
+    [[nodiscard]] const X11Extensions& extensions();
 
     // Interns (and caches) an atom; XCB_ATOM_NONE when the server refuses.
     [[nodiscard]] xcb_atom_t atom(std::string_view name);
@@ -63,6 +76,8 @@ class X11Connection {
     xcb_screen_t* m_screen = nullptr;
     int m_screenNumber = 0;
     std::string m_displayName;
+    std::once_flag m_probed;
+    X11Extensions m_extensions;
     std::mutex m_atomLock;
     std::unordered_map<std::string, xcb_atom_t> m_atoms;
 };

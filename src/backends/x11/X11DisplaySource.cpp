@@ -11,8 +11,7 @@ X11DisplaySource::X11DisplaySource(std::shared_ptr<X11Connection> conn) : m_conn
 PlatformResult<std::vector<X11DisplaySource::Monitor>> X11DisplaySource::monitors() {
     xcb_connection_t* c = m_conn->get();
     std::vector<Monitor> list;
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
-    if (ext != nullptr && ext->present) {
+    if (m_conn->extensions().randr) {
         XcbReply<xcb_randr_get_monitors_reply_t> reply(
             xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, m_conn->root(), 1), nullptr));
         if (reply) {

@@ -204,9 +204,8 @@ std::optional<HotKeyError> X11HotKeys::Shared::open() {
 
     // Without this a held key repeats as release-press pairs, which would end
     // and restart a push-to-talk many times a second.
-    XcbReply<xcb_xkb_use_extension_reply_t> xkb(
-        xcb_xkb_use_extension_reply(x, xcb_xkb_use_extension(x, 1, 0), nullptr));
-    if (xkb && xkb->supported) {
+    const X11Extensions& ext = c->extensions();
+    if (ext.xkb) {
         XcbReply<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(
             x,
             xcb_xkb_per_client_flags(x, XCB_XKB_ID_USE_CORE_KBD,
@@ -216,13 +215,8 @@ std::optional<HotKeyError> X11HotKeys::Shared::open() {
     }
     numLock = numLockMask(x);
 
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(x, &xcb_input_id);
     xinputOpcode.reset();
-    if (ext && ext->present) {
-        XcbReply<xcb_input_xi_query_version_reply_t> version(
-            xcb_input_xi_query_version_reply(x, xcb_input_xi_query_version(x, 2, 2), nullptr));
-        if (version && version->major_version >= 2) xinputOpcode = ext->major_opcode;
-    }
+    if (ext.hasXInput2()) xinputOpcode = ext.xinputOpcode;
 
     if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
         return HotKeyError{HotKeyFailure::failed, "cannot watch the keyboard (no pipe)"};

@@ -111,13 +111,7 @@ PlatformResult<std::shared_ptr<X11InputInjector>> X11InputInjector::create(
 PlatformResult<std::shared_ptr<X11InputInjector>> X11InputInjector::create(
     std::shared_ptr<X11Connection> conn, std::shared_ptr<PostedEvents> posted) {
     if (!posted) return PlatformError{"The input injector needs the record of posted events."};
-    bool hasXTest = false;
-    if (const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn->get(), &xcb_test_id);
-        ext != nullptr && ext->present) {
-        XcbReply<xcb_test_get_version_reply_t> version(
-            xcb_test_get_version_reply(conn->get(), xcb_test_get_version(conn->get(), 2, 2), nullptr));
-        hasXTest = version != nullptr;
-    }
+    const bool hasXTest = conn->extensions().xtest.has_value();
     auto keymap = x11::X11Keymap::create(*conn);
     if (!keymap) return keymap.error();
     std::vector<uint8_t> spare = findSpareKeycodes(*conn);

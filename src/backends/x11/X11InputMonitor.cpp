@@ -113,17 +113,12 @@ PlatformStatus X11InputMonitor::start(std::function<void(const MonitoredEvent&)>
     auto conn = X11Connection::open();
     if (!conn) return conn.error();
     m_conn = std::move(conn).value();
-    xcb_connection_t* c = m_conn->get();
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id);
-    XcbReply<xcb_input_xi_query_version_reply_t> version(
-        ext && ext->present
-            ? xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr)
-            : nullptr);
-    if (!version || version->major_version < 2) {
+    const X11Extensions& ext = m_conn->extensions();
+    if (!ext.hasXInput2()) {
         m_conn.reset();
         return PlatformError{"cannot create the input tap (the X display has no XInput 2)"};
     }
-    m_xinputOpcode = ext->major_opcode;
+    m_xinputOpcode = ext.xinputOpcode;
     if (auto status = selectEvents(); !status) {
         m_conn.reset();
         return status;

@@ -45,17 +45,13 @@ PlatformResult<std::shared_ptr<X11OverlaySurfaces>> X11OverlaySurfaces::create(
     std::optional<std::string> displayName) {
     auto conn = X11Connection::open(std::move(displayName));
     if (!conn) return conn.error();
-    xcb_connection_t* c = conn.value()->get();
-    const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(c, &xcb_xfixes_id);
-    if (fixes == nullptr || !fixes->present)
+    const X11Extensions& ext = conn.value()->extensions();
+    if (!ext.xfixes)
         return PlatformError{
             "The X server has no XFixes extension, so the overlay cannot let clicks through."};
-    XcbReply<xcb_xfixes_query_version_reply_t> version(
-        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
-    if (!version || version->major_version < 2)
+    if (ext.xfixes->major < 2)
         return PlatformError{"The X server's XFixes extension is too old for click-through windows."};
-    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
-    if (shape == nullptr || !shape->present)
+    if (!ext.shape)
         return PlatformError{"The X server has no Shape extension, so the overlay cannot be shaped."};
     return std::shared_ptr<X11OverlaySurfaces>(new X11OverlaySurfaces(std::move(conn).value()));
 }

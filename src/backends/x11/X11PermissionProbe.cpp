@@ -1,8 +1,5 @@
 #include "backends/x11/X11PermissionProbe.h"
 
-#include <xcb/xinput.h>
-#include <xcb/xtest.h>
-
 #include "backends/linux/PulseProbe.h"
 #include "backends/x11/X11Connection.h"
 
@@ -38,12 +35,7 @@ bool X11PermissionProbe::screenRecording() {
 bool X11PermissionProbe::accessibility() {
     auto conn = connection();
     if (!conn) return false;
-    xcb_connection_t* c = conn->get();
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_test_id);
-    if (!ext || !ext->present) return false;
-    XcbReply<xcb_test_get_version_reply_t> version(
-        xcb_test_get_version_reply(c, xcb_test_get_version(c, 2, 2), nullptr));
-    if (!version) return false;
+    if (!conn->extensions().xtest) return false;
     // The bus has no grant per process: access is there when the bus is. A
     // request to it would queue behind the tree walks of running commands and
     // read a busy bus as a refusal.
@@ -53,12 +45,7 @@ bool X11PermissionProbe::accessibility() {
 bool X11PermissionProbe::inputMonitoring() {
     auto conn = connection();
     if (!conn) return false;
-    xcb_connection_t* c = conn->get();
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id);
-    if (!ext || !ext->present) return false;
-    XcbReply<xcb_input_xi_query_version_reply_t> version(
-        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
-    return version != nullptr && version->major_version >= 2;
+    return conn->extensions().hasXInput2();
 }
 
 bool X11PermissionProbe::microphone() {

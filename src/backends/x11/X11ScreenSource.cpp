@@ -114,13 +114,10 @@ class X11ScreenStream final : public ScreenStream {
     }
 
     PlatformStatus begin() {
-        XcbReply<xcb_shm_query_version_reply_t> shm(
-            xcb_shm_query_version_reply(m_conn->get(), xcb_shm_query_version(m_conn->get()), nullptr));
-        if (!shm)
+        const X11Extensions& ext = m_conn->extensions();
+        if (!ext.shm)
             return PlatformError{"the X server on " + m_conn->displayName() + " has no shared memory images"};
-        XcbReply<xcb_xfixes_query_version_reply_t> fixes(xcb_xfixes_query_version_reply(
-            m_conn->get(), xcb_xfixes_query_version(m_conn->get(), 4, 0), nullptr));
-        m_cursor = fixes != nullptr;
+        m_cursor = ext.xfixes.has_value();
         const xcb_setup_t* setup = xcb_get_setup(m_conn->get());
         bool thirtyTwo = false;
         for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem > 0; xcb_format_next(&it)) {

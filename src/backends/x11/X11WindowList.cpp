@@ -260,7 +260,7 @@ PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool on
     const xcb_atom_t stateAtom = conn.atom("_NET_WM_STATE");
     const xcb_atom_t opacityAtom = conn.atom("_NET_WM_WINDOW_OPACITY");
     const xcb_atom_t extentsAtom = conn.atom("_NET_FRAME_EXTENTS");
-    const bool hasRes = xcb_get_extension_data(c, &xcb_res_id)->present;
+    const bool hasRes = conn.extensions().resource;
 
     // Ask for everything at once, then collect, so the list costs one round trip.
     std::vector<PendingWindow> pending;

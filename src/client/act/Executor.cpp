@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "client/apps/Apps.h"
 #include "client/input/NativeEventPoster.h"
@@ -12,6 +13,7 @@
 #include "client/platform/DisplaySource.h"
 #include "core/commands/EventPlanner.h"
 #include "core/safety/CaptureSource.h"
+#include "core/system/Log.h"
 
 namespace taluvar {
 
@@ -70,7 +72,14 @@ const Executor::WindowStack& Executor::windowStack() {
     return m_windowStack;
 }
 
+void Executor::requireQueue() const {
+    if (!m_queueThread || std::this_thread::get_id() == *m_queueThread) return;
+    Log::write(LogCategory::runtime, LogLevel::warning, "the executor was used off its queue");
+    std::abort();
+}
+
 ExecOutcome Executor::execute(const Command& command, const std::optional<Mapping>& mapping) {
+    requireQueue();
     HeldState planned = m_held;
     std::vector<OSEvent> events;
     try {
@@ -188,6 +197,7 @@ void Executor::publishHeld() {
 }
 
 void Executor::postAll(const std::vector<OSEvent>& events, const PostTarget& target) {
+    requireQueue();
     try {
         for (const OSEvent& e : events) {
             m_poster->post(e, target);
@@ -208,6 +218,7 @@ void Executor::postAll(const std::vector<OSEvent>& events, const PostTarget& tar
 }
 
 Executor::Release Executor::releaseAll() {
+    requireQueue();
     Release out;
     const HeldInput elsewhere = m_board->takeReleasedElsewhere();
     auto buttonName = [](MouseButton b) { return "mouse_" + std::string(rawValue(b)); };

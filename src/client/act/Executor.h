@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -77,6 +78,11 @@ class Executor {
     void setOpenPath(TargetPath open) { m_open = std::move(open); }
     void setQuitPath(TargetPath quit) { m_quit = std::move(quit); }
 
+    // From now on execute(), postAll() and releaseAll() run on that thread
+    // only: a call from any other ends the process, as it would race the
+    // queue's own over what is held.
+    void confineTo(std::thread::id queueThread) { m_queueThread = queueThread; }
+
     [[nodiscard]] ExecOutcome execute(const Command& command, const std::optional<Mapping>& mapping);
     // Throws the poster's PostError after letting go of everything held.
     void postAll(const std::vector<OSEvent>& events, const PostTarget& target);
@@ -92,10 +98,12 @@ class Executor {
     Release releaseAll();
 
   private:
+    void requireQueue() const;
     void publishHeld();
     void track(const OSEvent& event, const PostTarget& target);
 
     InputMode m_mode;
+    std::optional<std::thread::id> m_queueThread;
     std::optional<std::string> m_targetApp;
     std::shared_ptr<EventPoster> m_poster;
     const SessionClock& m_clock;

@@ -18,8 +18,9 @@ void VoicePlayer::play(const std::vector<uint8_t>& payload) {
     size_t first = 0;
     if (frames > AudioOutput::maxQueuedSamples) {
         first = frames - AudioOutput::maxQueuedSamples;
-        Log::write(LogCategory::session, "voice playback dropped the first " + std::to_string(first / 24000) +
-                                             " s of a reply longer than a minute");
+        Log::write(LogCategory::audio, LogLevel::warning,
+                   "voice playback dropped the first " + std::to_string(first / 24000) +
+                       " s of a reply longer than a minute");
         frames = AudioOutput::maxQueuedSamples;
     }
     std::vector<int16_t> ints(frames);

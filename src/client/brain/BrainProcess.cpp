@@ -266,8 +266,9 @@ void BrainProcess::stopNow() {
             // must not race it; one that is never gone is given up on.
             waitWhileAnyLeft(m_settings.killTimeout);
             if (anyLeft())
-                Log::write(LogCategory::brain, "the brain (process group " + std::to_string(*leader) +
-                                                   ") is still there after SIGKILL; giving up on it");
+                Log::write(LogCategory::brain, LogLevel::warning,
+                           "the brain (process group " + std::to_string(*leader) +
+                               ") is still there after SIGKILL; giving up on it");
         }
     }
     std::lock_guard lock(m_mutex);

@@ -200,7 +200,7 @@ class NoPreferences final : public DesktopPreferences {
 }  // namespace
 
 Platform Platform::unavailablePlatform(PlatformError reason) {
-    Log::write(LogCategory::platform, "unavailable: " + reason.message);
+    Log::write(LogCategory::platform, LogLevel::warning, "unavailable: " + reason.message);
     Platform p;
     p.name = "unavailable";
     p.unavailable = reason;

@@ -10,7 +10,7 @@ namespace taluvar {
 namespace {
 
 void logDropped(const std::string& label, const char* what) {
-    Log::write(LogCategory::runtime, "work on " + label + " failed: " + what);
+    Log::write(LogCategory::runtime, LogLevel::warning, "work on " + label + " failed: " + what);
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ class SerialQueue {
     // thread it runs the work at once, so nested calls cannot deadlock.
     void sync(std::function<void()> work);
     [[nodiscard]] bool isCurrent() const;
+    // The worker's thread, for work that must be checked to run on this queue
+    // only; it stays valid however long the queue lives.
+    [[nodiscard]] std::thread::id threadId() const { return m_thread.get_id(); }
 
   private:
     // Shared with the worker, so it outlives a queue destroyed by its own work.

@@ -56,9 +56,10 @@ void SteadyScheduler::run() {
         try {
             entry.work();
         } catch (const std::exception& e) {
-            Log::write(LogCategory::runtime, std::string("timer work failed: ") + e.what());
+            Log::write(LogCategory::runtime, LogLevel::warning,
+                       std::string("timer work failed: ") + e.what());
         } catch (...) {
-            Log::write(LogCategory::runtime, "timer work failed");
+            Log::write(LogCategory::runtime, LogLevel::warning, "timer work failed");
         }
         lock.lock();
     }

@@ -83,6 +83,8 @@ ClientSession::ClientSession(SessionConfig config, std::shared_ptr<SessionOverla
         m_paths = attachDesktop(*m_executor, {m_apps, p.workspace, p.accessibility, m_services.sleep});
 
     m_work = m_services.work ? m_services.work : std::make_shared<SerialQueue>("taluvar.exec");
+    m_executor->confineTo(m_work->threadId());
+    m_simulation->confineTo(m_work->threadId());
     m_axWork = m_services.axWork ? m_services.axWork : std::make_shared<SerialQueue>("taluvar.ax");
     m_captureQueue =
         m_services.captureQueue ? m_services.captureQueue : std::make_shared<SerialQueue>("taluvar.capture");

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <optional>
 
 namespace taluvar {
 
@@ -18,8 +21,23 @@ std::string_view logCategoryName(LogCategory category) {
             return "brain";
         case LogCategory::app:
             return "app";
+        case LogCategory::audio:
+            return "audio";
+        case LogCategory::keychain:
+            return "keychain";
     }
     return "unknown";
+}
+
+static_assert(static_cast<size_t>(LogCategory::keychain) + 1 == logCategoryCount,
+              "logCategoryCount counts every category");
+
+std::optional<LogCategory> logCategoryNamed(std::string_view name) {
+    for (size_t i = 0; i < logCategoryCount; ++i) {
+        const auto category = static_cast<LogCategory>(i);
+        if (logCategoryName(category) == name) return category;
+    }
+    return std::nullopt;
 }
 
 namespace Log {
@@ -30,7 +48,33 @@ namespace {
 // is never written whole.
 constexpr size_t maxTextBytes = 2000;
 
+// The rule is the process's and not a caller's: stderr is one per process,
+// and lines come from every thread and backend, none of which is handed a
+// logger. Each slot holds a level's number, or offCode.
+constexpr int offCode = -1;
+struct Thresholds {
+    Thresholds() {
+        for (auto& slot : slots) slot.store(static_cast<int>(LogLevel::info));
+    }
+    std::array<std::atomic<int>, logCategoryCount> slots;
+};
+Thresholds shownFrom;
+
 }  // namespace
+
+void useRule(const LogRule& rule) {
+    for (size_t i = 0; i < logCategoryCount; ++i) {
+        const std::optional<LogLevel> level = rule.threshold(static_cast<LogCategory>(i));
+        shownFrom.slots[i].store(level ? static_cast<int>(*level) : offCode, std::memory_order_relaxed);
+    }
+}
+
+bool shows(LogCategory category, LogLevel level) {
+    const auto index = static_cast<size_t>(category);
+    if (index >= logCategoryCount) return true;
+    const int from = shownFrom.slots[index].load(std::memory_order_relaxed);
+    return from != offCode && static_cast<int>(level) >= from;
+}
 
 std::string line(LogCategory category, std::string_view text) {
     std::string out = "Noravel: ";
@@ -51,7 +95,8 @@ std::string line(LogCategory category, std::string_view text) {
     return out;
 }
 
-void write(LogCategory category, std::string_view text) {
+void write(LogCategory category, LogLevel level, std::string_view text) {
+    if (!shows(category, level)) return;
     const std::string whole = line(category, text);
     size_t done = 0;
     while (done < whole.size()) {
@@ -62,8 +107,12 @@ void write(LogCategory category, std::string_view text) {
     }
 }
 
-LogSink sink(LogCategory category) {
-    return [category](const std::string& text) { write(category, text); };
+void write(LogCategory category, std::string_view text) {
+    write(category, LogLevel::info, text);
+}
+
+LogSink sink(LogCategory category, LogLevel level) {
+    return [category, level](const std::string& text) { write(category, level, text); };
 }
 
 }  // namespace Log

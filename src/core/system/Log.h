@@ -3,20 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/system/LogCategory.h"
+#include "core/system/LogLevel.h"
+#include "core/system/LogRule.h"
 #include "core/system/LogSink.h"
 
 namespace taluvar {
-
-// What part of the system a diagnostic line comes from.
-enum class LogCategory {
-    session,   // the client session's own lines, written as the session words them
-    runtime,   // queues, timers, the main-thread dispatcher
-    platform,  // the platform backends and their factory
-    brain,     // the brain process and its link
-    app,       // the application, and the session's lines it passes on
-};
-
-[[nodiscard]] std::string_view logCategoryName(LogCategory category);
 
 // The system log: one line on stderr per call, which journald picks up.
 namespace Log {
@@ -27,11 +19,20 @@ namespace Log {
 // is always one line.
 [[nodiscard]] std::string line(LogCategory category, std::string_view text);
 
-// Writes line() to stderr in one write, so lines of different threads never mix.
+// Which lines write() lets through from now on, for the whole process: set
+// once at start, before other threads run. Until then every category shows
+// info and above.
+void useRule(const LogRule& rule);
+[[nodiscard]] bool shows(LogCategory category, LogLevel level);
+
+// Writes line() to stderr in one write, so lines of different threads never
+// mix, when the rule shows the level for the category.
+void write(LogCategory category, LogLevel level, std::string_view text);
+// An info line.
 void write(LogCategory category, std::string_view text);
 
-// A sink that writes each line under the category.
-[[nodiscard]] LogSink sink(LogCategory category);
+// A sink that writes each line under the category at the level.
+[[nodiscard]] LogSink sink(LogCategory category, LogLevel level = LogLevel::info);
 
 }  // namespace Log
 

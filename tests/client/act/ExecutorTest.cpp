@@ -8,6 +8,7 @@
 #include "client/input/NativeEventPoster.h"
 #include "client/input/RecordingPoster.h"
 #include "client/platform/OwnWindows.h"
+#include "client/runtime/SerialQueue.h"
 
 namespace taluvar {
 namespace {
@@ -544,6 +545,28 @@ TEST_F(DriveFixture, PositionlessMouseEventsGoToTheTargetsLastPoint) {
     // Outside every window of the process: its front-most one.
     EXPECT_EQ(NativeEventPoster::windowID(*p.windows, 77, {150, 150}), 6);
     EXPECT_EQ(NativeEventPoster::windowID(*p.windows, 78, {50, 50}), std::nullopt);
+}
+
+TEST(ExecutorDeathTest, ACallOffItsQueueIsCaughtAndOneOnItRuns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SessionClock clock = fixedClock();
+    SerialQueue queue("test.exec");
+    Executor ex(InputMode::dryRun, std::nullopt, nullptr, clock);
+    ex.confineTo(queue.threadId());
+
+    ExecOutcome held;
+    queue.sync([&] { held = ex.execute(Command::Hold{"shift"}, std::nullopt); });
+    EXPECT_TRUE(held.ok);
+    EXPECT_EQ(ex.held().names(), std::vector<std::string>{"shift"});
+
+    const std::string caught = "the executor was used off its queue";
+    EXPECT_DEATH((void)ex.execute(Command::Wait{10}, std::nullopt), caught);
+    EXPECT_DEATH(ex.postAll({OSEvent(OSEvent::Kind::mouseDown, 5.0, 6.0)}, PostTarget::system()), caught);
+    EXPECT_DEATH((void)ex.releaseAll(), caught);
+
+    Executor::Release release;
+    queue.sync([&] { release = ex.releaseAll(); });
+    EXPECT_EQ(release.released, std::vector<std::string>{"shift"});
 }
 
 }  // namespace

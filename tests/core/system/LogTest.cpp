@@ -73,3 +73,49 @@ TEST(Log, WritesWholeLinesToStandardErrorFromAnyThread) {
     }
     EXPECT_EQ(lines, 200u);
 }
+
+namespace {
+
+// What the calls wrote to stderr.
+template <class Calls>
+std::string stderrOf(Calls calls) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return "no pipe";
+    fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    dup2(pipeFds[1], STDERR_FILENO);
+    calls();
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(pipeFds[1]);
+    std::string all;
+    std::array<char, 4096> buffer{};
+    for (ssize_t n; (n = read(pipeFds[0], buffer.data(), buffer.size())) > 0;)
+        all.append(buffer.data(), size_t(n));
+    close(pipeFds[0]);
+    return all;
+}
+
+}  // namespace
+
+TEST(Log, WritesOnlyWhatTheRuleShowsAndInfoAndAboveWithoutOne) {
+    const std::string byDefault = stderrOf([] {
+        Log::write(LogCategory::audio, LogLevel::debug, "hidden");
+        Log::write(LogCategory::audio, "shown");
+        Log::write(LogCategory::session, LogLevel::warning, "warned");
+        Log::sink(LogCategory::app)("sunk");
+    });
+    EXPECT_EQ(byDefault, "Noravel: audio: shown\nNoravel: warned\nNoravel: sunk\n");
+
+    Log::useRule(LogRule::parse("audio.debug,session=off,app.warning").rule);
+    const std::string ruled = stderrOf([] {
+        Log::write(LogCategory::audio, LogLevel::debug, "detail");
+        Log::write(LogCategory::session, LogLevel::warning, "silenced");
+        Log::sink(LogCategory::app)("below");
+        Log::sink(LogCategory::app, LogLevel::warning)("above");
+        Log::write(LogCategory::runtime, LogLevel::debug, "untouched category");
+    });
+    Log::useRule(LogRule());
+    EXPECT_EQ(ruled, "Noravel: audio: detail\nNoravel: above\n");
+    EXPECT_TRUE(Log::shows(LogCategory::session, LogLevel::info));
+}
