@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "client/apps/Apps.h"
 #include "client/input/NativeEventPoster.h"
@@ -70,7 +72,15 @@ const Executor::WindowStack& Executor::windowStack() {
     return m_windowStack;
 }
 
+void Executor::requireQueue() const {
+    std::shared_ptr<const SerialQueue> queue = m_queue.lock();
+    if (!queue || queue->isCurrent()) return;
+    std::fprintf(stderr, "Noravel: an executor ran off its queue %s\n", queue->label().c_str());
+    std::abort();
+}
+
 ExecOutcome Executor::execute(const Command& command, const std::optional<Mapping>& mapping) {
+    requireQueue();
     HeldState planned = m_held;
     std::vector<OSEvent> events;
     try {
@@ -208,6 +218,7 @@ void Executor::postAll(const std::vector<OSEvent>& events, const PostTarget& tar
 }
 
 Executor::Release Executor::releaseAll() {
+    requireQueue();
     Release out;
     const HeldInput elsewhere = m_board->takeReleasedElsewhere();
     auto buttonName = [](MouseButton b) { return "mouse_" + std::string(rawValue(b)); };

@@ -16,6 +16,7 @@
 #include "client/input/EventPoster.h"
 #include "client/input/HeldInput.h"
 #include "client/platform/WindowList.h"
+#include "client/runtime/SerialQueue.h"
 #include "core/commands/Command.h"
 #include "core/commands/HeldState.h"
 #include "core/commands/OSEvent.h"
@@ -77,6 +78,9 @@ class Executor {
     void setOpenPath(TargetPath open) { m_open = std::move(open); }
     void setQuitPath(TargetPath quit) { m_quit = std::move(quit); }
 
+    // The queue it runs on: once set, executing or releasing anywhere else aborts.
+    void setQueue(std::weak_ptr<const SerialQueue> queue) { m_queue = std::move(queue); }
+
     [[nodiscard]] ExecOutcome execute(const Command& command, const std::optional<Mapping>& mapping);
     // Throws the poster's PostError after letting go of everything held.
     void postAll(const std::vector<OSEvent>& events, const PostTarget& target);
@@ -92,10 +96,12 @@ class Executor {
     Release releaseAll();
 
   private:
+    void requireQueue() const;
     void publishHeld();
     void track(const OSEvent& event, const PostTarget& target);
 
     InputMode m_mode;
+    std::weak_ptr<const SerialQueue> m_queue;
     std::optional<std::string> m_targetApp;
     std::shared_ptr<EventPoster> m_poster;
     const SessionClock& m_clock;

@@ -63,6 +63,21 @@ TEST(Executor, APointerCommandWithoutAMappingFailsInEveryMode) {
     }
 }
 
+// Held input is the execution queue's alone: a run from another thread would race it.
+TEST(ExecutorDeathTest, RunningOffItsQueueAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SessionClock clock = fixedClock();
+    auto queue = std::make_shared<SerialQueue>("taluvar.exec");
+    Executor ex(InputMode::dryRun, std::nullopt, nullptr, clock);
+    ex.setQueue(queue);
+    queue->sync([&] {
+        EXPECT_TRUE(ex.execute(Command::Hold{"shift"}, std::nullopt).ok);
+        EXPECT_EQ(ex.releaseAll().released, std::vector<std::string>{"shift"});
+    });
+    EXPECT_DEATH((void)ex.execute(Command::Hold{"shift"}, std::nullopt), "ran off its queue taluvar.exec");
+    EXPECT_DEATH((void)ex.releaseAll(), "ran off its queue taluvar.exec");
+}
+
 TEST(Executor, DryRunRecordsAndNamesThePath) {
     SessionClock clock = fixedClock();
     Executor ex(InputMode::dryRun, std::nullopt, nullptr, clock);
