@@ -7,12 +7,12 @@
 
 #include "client/act/OwnWindows.h"
 #include "client/apps/Apps.h"
+#include "client/brain/SessionLink.h"
 #include "client/platform/Platform.h"
 #include "client/runtime/MainThreadDispatcher.h"
 #include "client/runtime/Scheduler.h"
 #include "client/runtime/SerialQueue.h"
 #include "client/session/CrashRelease.h"
-#include "client/session/SessionLink.h"
 #include "core/wire/SessionClock.h"
 
 namespace taluvar {

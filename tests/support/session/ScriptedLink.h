@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/runtime/MainThreadDispatcher.h"
-#include "client/session/SessionLink.h"
+#include "client/brain/SessionLink.h"
 
 namespace taluvar::support {
 
