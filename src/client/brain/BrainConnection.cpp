@@ -142,7 +142,7 @@ void BrainConnection::opened() {
     pending.swap(m_pendingSends);
     for (auto& sendNow : pending) sendNow();
     deliver([](BrainConnection& self) {
-        if (self.onOpen) self.onOpen();
+        if (auto call = self.onOpen) call();
     });
 }
 
@@ -152,7 +152,7 @@ void BrainConnection::closed(const std::string& reason) {
     m_hasTask = false;
     m_pendingSends.clear();
     deliver([reason](BrainConnection& self) {
-        if (self.onClose) self.onClose(reason);
+        if (auto call = self.onClose) call(reason);
     });
 }
 
@@ -180,7 +180,7 @@ void BrainConnection::received(const QString& text) {
         return;
     }
     deliver([envelope = std::move(envelope)](BrainConnection& self) {
-        if (self.onEvent) self.onEvent(envelope);
+        if (auto call = self.onEvent) call(envelope);
     });
 }
 
@@ -194,7 +194,7 @@ void BrainConnection::received(const QByteArray& bytes) {
         return;
     }
     deliver([frame = std::move(frame)](BrainConnection& self) {
-        if (self.onMedia) self.onMedia(frame);
+        if (auto call = self.onMedia) call(frame);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/brain/SessionLink.h"
 #include "core/wire/Envelope.h"
 #include "core/wire/MediaFrame.h"
 
@@ -20,37 +21,33 @@ namespace taluvar {
 // messages media frames. It never reconnects and sends no pings; the end of the
 // link is reported once through onClose. Lives on the main thread: every
 // callback runs there, from the event loop.
-class BrainConnection {
+class BrainConnection final : public SessionLink {
   public:
     static constexpr qint64 maxIncomingMessageBytes = 16 * 1024 * 1024;
 
     explicit BrainConnection(QUrl url);
-    ~BrainConnection();
+    ~BrainConnection() override;
     BrainConnection(const BrainConnection&) = delete;
     BrainConnection& operator=(const BrainConnection&) = delete;
 
-    // Set and replaced by the owner on the main thread; the one set when a
-    // message is delivered is the one called.
-    std::function<void(const Envelope&)> onEvent;
-    std::function<void(const MediaFrame&)> onMedia;
-    std::function<void()> onOpen;
-    // "closed (code)" or "closed (code): reason" after a close handshake; a link
-    // that failed or was lost (the brain died) in the socket's own words.
-    std::function<void(const std::string&)> onClose;
+    // The callbacks are the link's; the one set when a message is delivered is
+    // the one called. onClose gets "closed (code)" or "closed (code): reason"
+    // after a close handshake; a link that failed or was lost (the brain died)
+    // in the socket's own words.
 
     [[nodiscard]] const QUrl& url() const { return m_url; }
-    [[nodiscard]] bool isOpen() const { return m_isOpen.load(); }
+    [[nodiscard]] bool isOpen() const override { return m_isOpen.load(); }
     [[nodiscard]] int64_t sentFrames() const { return m_sentFrames.load(); }
     [[nodiscard]] int64_t sentEvents() const { return m_sentEvents.load(); }
 
     // Opens the socket; called once per object.
-    void connect();
+    void connect() override;
     // Main thread only. An envelope that cannot be encoded is neither sent nor counted.
-    void send(const Envelope& envelope);
+    void send(const Envelope& envelope) override;
     // Any thread; off the main thread the bytes are handed to it.
-    void send(const MediaFrame& frame);
+    void send(const MediaFrame& frame) override;
     // Closes with the normal close code; the end is still reported through onClose.
-    void close();
+    void close() override;
 
   private:
     // Sends on the socket's thread, after everything queued before it.

@@ -6,6 +6,7 @@
 
 #include "client/input/HeldInput.h"
 #include "client/input/KeyboardLayout.h"
+#include "client/input/PointerSource.h"
 #include "client/platform/InputInjector.h"
 #include "core/wire/Geometry.h"
 
@@ -16,7 +17,7 @@ namespace taluvar {
 // each where it went down. Any thread.
 class HeldInputReleaser {
   public:
-    using PointerSource = std::function<std::optional<Point>()>;
+    using PointerSource = taluvar::PointerSource;
 
     // layout: the one the posters use, so each key is let go where it went
     // down (the fixed codes when null).

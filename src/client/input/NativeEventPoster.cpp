@@ -43,15 +43,12 @@ NativeEventPoster::NativeEventPoster(std::shared_ptr<InputInjector> injector,
     if (!m_sleep) m_sleep = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
 }
 
-std::shared_ptr<NativeEventPoster> NativeEventPoster::forPlatform(const Platform& platform) {
-    std::shared_ptr<DisplaySource> displays = platform.displays;
-    PointerSource pointer = [displays]() -> std::optional<Point> {
-        if (!displays) return std::nullopt;
-        auto p = displays->pointerLocation();
-        return p ? std::optional<Point>(p.value()) : std::nullopt;
-    };
-    return std::make_shared<NativeEventPoster>(platform.input, platform.windows, std::move(pointer),
-                                               platform.keyboardLayout);
+std::shared_ptr<NativeEventPoster> NativeEventPoster::forPlatform(const Platform& platform,
+                                                                  std::shared_ptr<KeyboardLayout> layout,
+                                                                  Sleeper sleep) {
+    return std::make_shared<NativeEventPoster>(platform.input, platform.windows, pointerOf(platform.displays),
+                                               layout ? std::move(layout) : platform.keyboardLayout,
+                                               std::move(sleep));
 }
 
 void NativeEventPoster::inject(InjectedEvent event, const PostTarget& target, const std::string& what) {

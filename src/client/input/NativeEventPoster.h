@@ -10,6 +10,7 @@
 
 #include "client/input/EventPoster.h"
 #include "client/input/KeyboardLayout.h"
+#include "client/input/PointerSource.h"
 #include "client/platform/InputInjector.h"
 #include "client/platform/WindowList.h"
 #include "core/wire/Geometry.h"
@@ -23,14 +24,15 @@ struct Platform;
 class NativeEventPoster final : public EventPoster {
   public:
     using Sleeper = std::function<void(std::chrono::milliseconds)>;
-    using PointerSource = std::function<std::optional<Point>()>;
+    using PointerSource = taluvar::PointerSource;
 
     // pointer: where the pointer is now; layout: key names to key codes in the
     // user's layout (the fixed codes when null); sleep: blocks the calling thread.
     NativeEventPoster(std::shared_ptr<InputInjector> injector, std::shared_ptr<WindowList> windows,
                       PointerSource pointer, std::shared_ptr<KeyboardLayout> layout, Sleeper sleep = {});
-    // Posts through the platform's injector, in the platform's keyboard layout.
-    [[nodiscard]] static std::shared_ptr<NativeEventPoster> forPlatform(const Platform& platform);
+    // Posts through the platform's injector, in the given keyboard layout or else the platform's.
+    [[nodiscard]] static std::shared_ptr<NativeEventPoster> forPlatform(
+        const Platform& platform, std::shared_ptr<KeyboardLayout> layout = nullptr, Sleeper sleep = {});
 
     void post(const OSEvent& event, const PostTarget& target) override;
     void flush() override;

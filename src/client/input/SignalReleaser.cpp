@@ -34,15 +34,9 @@ SignalReleaser::SignalReleaser(std::vector<std::shared_ptr<HeldInputBoard>> boar
 
 std::unique_ptr<SignalReleaser> SignalReleaser::forPlatform(
     std::vector<std::shared_ptr<HeldInputBoard>> boards, const Platform& platform) {
-    std::shared_ptr<DisplaySource> displays = platform.displays;
-    PointerSource pointer = [displays]() -> std::optional<Point> {
-        if (!displays) return std::nullopt;
-        auto p = displays->pointerLocation();
-        return p ? std::optional<Point>(p.value()) : std::nullopt;
-    };
     return std::make_unique<SignalReleaser>(std::move(boards),
                                             platform.releaseInput ? platform.releaseInput : platform.input,
-                                            platform.keyboardLayout, std::move(pointer));
+                                            platform.keyboardLayout, pointerOf(platform.displays));
 }
 
 SignalReleaser::~SignalReleaser() {

@@ -11,6 +11,7 @@
 
 #include "client/input/HeldInput.h"
 #include "client/input/KeyboardLayout.h"
+#include "client/input/PointerSource.h"
 #include "client/platform/InputInjector.h"
 #include "core/wire/Geometry.h"
 
@@ -24,7 +25,7 @@ struct Platform;
 // action and raises the signal again. No work happens in a signal handler.
 class SignalReleaser {
   public:
-    using PointerSource = std::function<std::optional<Point>()>;
+    using PointerSource = taluvar::PointerSource;
 
     // layout: the one the posters use, so each key is let go where it went
     // down (the fixed codes when null).

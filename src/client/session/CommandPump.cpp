@@ -1,16 +1,11 @@
-// The command pump and the halts of the client session.
+#include "client/session/CommandPump.h"
+
 #include "client/input/RecordingPoster.h"
-#include "client/session/ClientSession.h"
 #include "core/commands/CommandParser.h"
-#include "core/text/TextCatalog.h"
-#include "core/text/Unicode.h"
-#include "core/wire/EventType.h"
 
 namespace taluvar {
 
 namespace {
-
-constexpr size_t shownNoteLength = 40;
 
 // A refusal of the session's own, its text as the brain reads it.
 ExecOutcome refusal(std::string error) {
@@ -32,15 +27,28 @@ std::string quotedList(const std::vector<std::string>& items) {
 
 }  // namespace
 
-std::shared_ptr<Executor> ClientSession::backend(const WireCommand& command) const {
-    if (m_stopped) return nullptr;
-    if (command.mode == rawValue(InputMode::dryRun)) return m_simulation;
-    if (!command.mode || *command.mode != rawValue(m_config.mode)) return nullptr;
-    if (m_config.mode == InputMode::drive && !m_config.driveConsent) return nullptr;
-    return m_executor;
+CommandPump::CommandPump(const SessionConfig& config, Executors executors, std::shared_ptr<SerialQueue> work,
+                         std::shared_ptr<Scheduler> scheduler, Hooks hooks)
+    : m_config(config),
+      m_executors(std::move(executors)),
+      m_work(std::move(work)),
+      m_scheduler(std::move(scheduler)),
+      m_hooks(std::move(hooks)) {}
+
+void CommandPump::enqueue(std::vector<WireCommand> commands) {
+    for (WireCommand& command : commands) m_queue.push_back(std::move(command));
+    pump();
 }
 
-void ClientSession::pump() {
+std::shared_ptr<Executor> CommandPump::backend(const WireCommand& command) const {
+    if (m_stopped) return nullptr;
+    if (command.mode == rawValue(InputMode::dryRun)) return m_executors.simulation;
+    if (!command.mode || *command.mode != rawValue(m_config.mode)) return nullptr;
+    if (m_config.mode == InputMode::drive && !m_config.driveConsent) return nullptr;
+    return m_executors.session;
+}
+
+void CommandPump::pump() {
     if (m_inFlight || m_queue.empty()) return;
     WireCommand command = std::move(m_queue.front());
     m_queue.pop_front();
@@ -51,11 +59,7 @@ void ClientSession::pump() {
     if (!chosen) return finish(command, refusal("mode_unavailable"));
     const Generation generation = m_generation;
 
-    std::optional<Mapping> mapping;
-    if (command.frame_seq) {
-        if (auto it = m_frames.find(*command.frame_seq); it != m_frames.end()) mapping = it->second;
-    }
-    if (!mapping) mapping = m_latest;
+    std::optional<Mapping> mapping = m_hooks.mapping(command.frame_seq);
 
     std::optional<ParsedLine> parsed =
         CommandParser::parse(command.line, mapping ? std::optional(mapping->shotW) : std::nullopt,
@@ -66,14 +70,11 @@ void ClientSession::pump() {
     Command parsedCommand = *parsed->command();
 
     if (const auto* wait = parsedCommand.as<Command::Wait>()) {
-        std::weak_ptr<ClientSession> weak = weak_from_this();
-        std::shared_ptr<MainThreadDispatcher> mainThread = m_services.mainThread;
-        (void)m_services.scheduler->after(
-            std::chrono::milliseconds(wait->ms), [weak, mainThread, generation, command] {
-                mainThread->post([weak, generation, command] {
-                    auto self = weak.lock();
-                    if (!self || self->m_generation != generation) return;
-                    self->finish(command, ExecOutcome::done(ExecVia::noop, self->m_clock->now()));
+        (void)m_scheduler->after(
+            std::chrono::milliseconds(wait->ms), [this, onMain = m_hooks.onMain, generation, command] {
+                onMain([this, generation, command] {
+                    if (m_generation != generation) return;
+                    finish(command, ExecOutcome::done(ExecVia::noop, m_executors.clock->now()));
                 });
             });
         return;
@@ -81,34 +82,28 @@ void ClientSession::pump() {
 
     std::optional<Point> global;
     if (std::optional<PixelPoint> point = parsedCommand.point()) {
-        if (m_history.isStale(command.frame_seq, m_clock->now(), FrameHistory::PixelPoint{point->x, point->y},
-                              staleRadius)) {
-            return finish(command, refusal("stale_target"));
-        }
+        if (m_hooks.stale(command.frame_seq, *point)) return finish(command, refusal("stale_target"));
         if (mapping) global = mapping->toGlobal(double(point->x), double(point->y));
     }
 
-    if (m_overlay && global && m_config.flyBeforeActing) {
-        std::weak_ptr<ClientSession> weak = weak_from_this();
-        m_overlay->fly(*global, [weak, chosen, parsedCommand, mapping, command, generation] {
-            if (auto self = weak.lock()) self->run(chosen, parsedCommand, mapping, command, generation);
-        });
+    if (global && m_hooks.fly &&
+        m_hooks.fly(*global, [this, chosen, parsedCommand, mapping, command, generation] {
+            run(chosen, parsedCommand, mapping, command, generation);
+        })) {
         return;
     }
     run(std::move(chosen), std::move(parsedCommand), std::move(mapping), std::move(command), generation);
 }
 
-void ClientSession::run(std::shared_ptr<Executor> backend, Command command, std::optional<Mapping> mapping,
-                        WireCommand wire, Generation generation) {
+void CommandPump::run(std::shared_ptr<Executor> backend, Command command, std::optional<Mapping> mapping,
+                      WireCommand wire, Generation generation) {
     // A halt during the flight has already reported this command.
     if (generation != m_generation) return;
-    std::weak_ptr<ClientSession> weak = weak_from_this();
     // The block holds what execution needs, never the session, so the session
     // is always let go of on the main thread.
-    m_work->async([backend = std::move(backend), executor = m_executor,
-                   clocks = std::pair(m_clock, m_simulationClock), mainThread = m_services.mainThread,
+    m_work->async([this, backend = std::move(backend), executors = m_executors, onMain = m_hooks.onMain,
                    command = std::move(command), mapping = std::move(mapping), wire = std::move(wire),
-                   generation, weak] {
+                   generation] {
         ExecOutcome outcome = [&] {
             try {
                 return backend->execute(command, mapping);
@@ -118,40 +113,31 @@ void ClientSession::run(std::shared_ptr<Executor> backend, Command command, std:
         }();
         // Nothing reads a recording after the outcome; a long session must not keep them all.
         if (auto* recording = dynamic_cast<RecordingPoster*>(&backend->poster())) recording->clear();
-        std::vector<std::string> held = executor->held().names();
-        mainThread->post(
-            [weak, wire = std::move(wire), outcome = std::move(outcome), held = std::move(held), generation] {
-                auto self = weak.lock();
-                if (!self || self->m_generation != generation) return;
-                self->m_held = held;
-                self->finish(wire, outcome);
+        std::vector<std::string> held = executors.session->held().names();
+        // The pump is read only back on the main thread, while the session lives.
+        onMain(
+            [this, wire = std::move(wire), outcome = std::move(outcome), held = std::move(held), generation] {
+                if (m_generation != generation) return;
+                m_held = held;
+                finish(wire, outcome);
             });
     });
 }
 
-void ClientSession::finish(const WireCommand& command, const ExecOutcome& outcome) {
+void CommandPump::finish(const WireCommand& command, const ExecOutcome& outcome) {
     if (!m_inFlight || m_inFlight->cmd_id != command.cmd_id) return;
     m_inFlight.reset();
     m_busy = !m_queue.empty();
-    send(EventType::commandResults, CommandResults{{commandResult(command, outcome)}});
-    if (outcome.localNote) {
-        log("cmd " + command.cmd_id + ": " + *outcome.localNote);
-        if (m_overlay) {
-            m_overlay->showError(m_overlay->visibleToCapture()
-                                     ? L("Blocked by another app")
-                                     : unicode::prefixGraphemes(*outcome.localNote, shownNoteLength));
-        }
-    }
-    m_events.commandDone(command, outcome);
-    if (!m_queue.empty()) post([](ClientSession& self) { self.pump(); });
+    m_hooks.finished(command, outcome);
+    if (!m_queue.empty()) m_hooks.onMain([this] { pump(); });
 }
 
-CommandResult ClientSession::commandResult(const WireCommand& command, const ExecOutcome& outcome) const {
+CommandResult CommandPump::result(const WireCommand& command, const ExecOutcome& outcome) const {
     CommandResult result;
     result.cmd_id = command.cmd_id;
     result.ok = outcome.ok;
     result.error = outcome.error;
-    result.at = outcome.postedAt.value_or(m_clock->now());
+    result.at = outcome.postedAt.value_or(m_executors.clock->now());
     JSONValue observed = outcome.observedJSON();
     if (m_config.mode == InputMode::dryRun && !outcome.planned.empty()) {
         JSONValue::Array planned;
@@ -163,14 +149,11 @@ CommandResult ClientSession::commandResult(const WireCommand& command, const Exe
     return result;
 }
 
-// ---- halts
-
-void ClientSession::halt(std::optional<NackScope> scope) {
+std::optional<InputNack> CommandPump::halt(std::optional<NackScope> scope) {
     std::vector<std::string> ids;
     if (m_inFlight) ids.push_back(m_inFlight->cmd_id);
     for (const WireCommand& queued : m_queue) ids.push_back(queued.cmd_id);
     m_queue.clear();
-    if (scope == NackScope::escape) flushVoice();
     m_inFlight.reset();
     m_busy = false;
     ++m_generation;
@@ -180,41 +163,25 @@ void ClientSession::halt(std::optional<NackScope> scope) {
     try {
         m_work->sync([this, &release] {
             try {
-                (void)m_simulation->releaseAll();
+                (void)m_executors.simulation->releaseAll();
             } catch (const std::exception&) {  // the twin posts nothing that could stay held
             }
-            release = m_executor->releaseAll();
+            release = m_executors.session->releaseAll();
         });
     } catch (const std::exception& e) {
         release.error = e.what();
     }
     if (!release.failed.empty() || (release.error && release.released.empty())) {
-        log("release failed: " + quotedList(release.failed) + ": " + release.error.value_or("unknown error"));
+        m_hooks.log("release failed: " + quotedList(release.failed) + ": " +
+                    release.error.value_or("unknown error"));
     }
     const std::vector<std::string>& released = release.released;
     m_held.clear();
 
-    if (!scope || (*scope != NackScope::escape && ids.empty() && released.empty())) return;
-    send(EventType::inputNack, InputNack{*scope, ids, released});
-    log("nack " + std::string(rawValue(*scope)) + " cmds=" + quotedList(ids) +
-        " released=" + quotedList(released));
-}
-
-void ClientSession::decided(InputArbiter::Decision decision) {
-    if (m_closed) return;
-    switch (decision) {
-        case InputArbiter::Decision::ignore:
-            return;
-        case InputArbiter::Decision::interrupt:
-            halt(NackScope::userInput);
-            return;
-        case InputArbiter::Decision::killAll:
-            halt(NackScope::escape);
-            m_stopped = true;
-            if (m_overlay) m_overlay->set(SessionOverlay::BuddyState::paused, L("Stopped"));
-            m_events.userStopped();
-            return;
-    }
+    if (!scope || (*scope != NackScope::escape && ids.empty() && released.empty())) return std::nullopt;
+    m_hooks.log("nack " + std::string(rawValue(*scope)) + " cmds=" + quotedList(ids) +
+                " released=" + quotedList(released));
+    return InputNack{*scope, ids, released};
 }
 
 }  // namespace taluvar

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "client/apps/Apps.h"
+#include "client/brain/SessionLink.h"
 #include "client/platform/OwnWindows.h"
 #include "client/platform/Platform.h"
 #include "client/runtime/MainThreadDispatcher.h"
 #include "client/runtime/Scheduler.h"
 #include "client/runtime/SerialQueue.h"
 #include "client/session/CrashRelease.h"
-#include "client/session/SessionLink.h"
 #include "core/wire/SessionClock.h"
 
 namespace taluvar {

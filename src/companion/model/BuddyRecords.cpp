@@ -69,16 +69,7 @@ double BuddyModel::Confirm::remaining(double at) const {
 }
 
 std::string BuddyModel::Ink::newID() {
-    const std::array<uint8_t, 16> bytes = randomUUID();
-    std::string text;
-    text.reserve(36);
-    char hex[3];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-        std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
-        text.append(hex, 2);
-    }
-    return text;
+    return uuidText(randomUUID());
 }
 
 }  // namespace taluvar

@@ -21,4 +21,28 @@ std::array<uint8_t, 16> randomUUID() {
     return bytes;
 }
 
+namespace {
+
+std::string hex(const std::array<uint8_t, 16>& bytes, bool grouped) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(36);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (grouped && (i == 4 || i == 6 || i == 8 || i == 10)) out += '-';
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 0x0F];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string uuidText(const std::array<uint8_t, 16>& bytes) {
+    return hex(bytes, true);
+}
+
+std::string uuidDigits(const std::array<uint8_t, 16>& bytes) {
+    return hex(bytes, false);
+}
+
 }  // namespace taluvar

@@ -1,17 +1,11 @@
 #include "core/wire/Envelope.h"
 
-#include <array>
-#include <cstdio>
-
 #include "core/system/RandomUUID.h"
 
 namespace taluvar {
 
 std::string Envelope::newID() {
-    const std::array<uint8_t, 16> bytes = randomUUID();
-    char hex[33];
-    for (size_t i = 0; i < bytes.size(); ++i) std::snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
-    return "evt_" + std::string(hex, 20);
+    return "evt_" + uuidDigits(randomUUID()).substr(0, 20);
 }
 
 std::string Envelope::encoded() const {

@@ -64,6 +64,7 @@ TEST(Executor, APointerCommandWithoutAMappingFailsInEveryMode) {
     }
 }
 
+// Held input is the execution queue's alone: a run from another thread would race it.
 TEST(Executor, DryRunRecordsAndNamesThePath) {
     SessionClock clock = fixedClock();
     Executor ex(InputMode::dryRun, std::nullopt, nullptr, clock);

@@ -212,6 +212,22 @@ TEST_F(BrainConnectionTest, OwnCloseIsStillReportedOnce) {
     EXPECT_EQ(recorder.closes.size(), 1u);
 }
 
+// The session clears every callback from inside onClose; the one running must
+// finish with what it captured.
+TEST_F(BrainConnectionTest, ACallbackMayClearTheCallbacksWhileItRuns) {
+    auto connection = openConnection();
+    std::vector<std::string> seen;
+    connection->onClose = [&seen, &connection, tag = std::string(64, 'x')](const std::string& reason) {
+        connection->onClose = nullptr;
+        connection->onEvent = nullptr;
+        seen.push_back(tag + reason);
+    };
+    connection->close();
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.front().substr(0, 64), std::string(64, 'x'));
+    EXPECT_FALSE(connection->onClose);
+}
+
 TEST_F(BrainConnectionTest, MessageOverTheLimitEndsTheLink) {
     auto connection = openConnection();
     brain.peer->sendBinaryMessage(QByteArray(BrainConnection::maxIncomingMessageBytes + 1, '\x01'));

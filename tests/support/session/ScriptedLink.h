@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "client/brain/SessionLink.h"
 #include "client/runtime/MainThreadDispatcher.h"
-#include "client/session/SessionLink.h"
 
 namespace taluvar::support {
 
