@@ -25,8 +25,8 @@ class PumpAlone : public ::testing::Test {
         auto session = std::make_shared<Executor>(config.mode, std::nullopt,
                                                   std::make_shared<RecordingPoster>(), *clock);
         auto twin = std::make_shared<Executor>(InputMode::dryRun, std::nullopt, nullptr, *twinClock);
-        session->setQueue(work);
-        twin->setQueue(work);
+        session->confineTo(work->threadId());
+        twin->confineTo(work->threadId());
         CommandPump::Hooks hooks;
         hooks.onMain = [d = dispatcher](std::function<void()> w) { d->post(std::move(w)); };
         hooks.mapping = [this](std::optional<uint32_t> seq) {
