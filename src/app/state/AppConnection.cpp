@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/state/AppState.h"
+#include "app/state/SettingsTable.h"
 #include "core/brain/BrainLaunch.h"
 #include "core/brain/LiveProviders.h"
 #include "core/text/TextCatalog.h"
@@ -263,6 +264,32 @@ void AppState::failPending(const std::string& reason) {
     if (m_demo.is(DemoState::Kind::running)) {
         setDemo(DemoState::failed(reason));
         m_forcedMode.reset();
+    }
+}
+
+void AppState::applySettingEffect(Field field) {
+    switch (SettingsTable::effect(field)) {
+        case SettingEffect::none:
+        case SettingEffect::talkKey:      // the shell watches the talk key's fields
+        case SettingEffect::nextSession:  // openSession() reads them
+            return;
+        case SettingEffect::buddy:
+            if (!m_services.buddy) return;
+            if (field == Field::showBuddy) m_services.buddy->setVisible(m_showBuddy);
+            if (field == Field::followCursor) m_services.buddy->setFollowPointer(m_followCursor);
+            return;
+        case SettingEffect::reconnect:
+            if (!m_session) return;
+            retireSession();
+            setStatus(ConnectionStatus::off());
+            connect();
+            return;
+        case SettingEffect::restartBrainNow:
+            brainSettingsChanged();
+            return;
+        case SettingEffect::restartBrainAfterPause:
+            scheduleBrainRestart();
+            return;
     }
 }
 
