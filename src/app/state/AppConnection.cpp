@@ -164,7 +164,7 @@ AppSession::Events AppState::sessionEvents(uint64_t serial) {
     e.connected = [this, current](const SessionCreated&) {
         if (current()) sessionConnected();
     };
-    e.disconnected = [this, current](const std::string& reason) {
+    e.disconnected = [this, current](const DisconnectReason& reason) {
         if (current()) sessionDisconnected(reason);
     };
     e.label = [this, present](const LabelUpdated& update) {
@@ -215,9 +215,9 @@ void AppState::sessionConnected() {
     }
 }
 
-void AppState::sessionDisconnected(const std::string& reason) {
-    setStatus(ConnectionStatus::unreachable(reason));
-    if (containsIgnoringCase(reason, "Input Monitoring")) {
+void AppState::sessionDisconnected(const DisconnectReason& reason) {
+    setStatus(ConnectionStatus::unreachable(reason.text));
+    if (reason.kind == DisconnectReason::Kind::inputMonitoringMissing) {
         setBrainNote(std::nullopt);
         setLastError(
             L("Drive mode needs Input Monitoring: Noravel must be able to watch your keyboard and mouse. "
@@ -226,7 +226,7 @@ void AppState::sessionDisconnected(const std::string& reason) {
     } else {
         setBrainNote(L("Lost the connection to the brain. Press Retry."));
     }
-    failPending(reason);
+    failPending(reason.text);
     // The brain that ran them is gone: nothing will end them now.
     stopActiveTasks(m_services.now());
     if (m_live) endLive(false, true);

@@ -317,7 +317,7 @@ class AppState : public QObject {
         return m_session && serial == m_sessionSerial;
     }
     void sessionConnected();
-    void sessionDisconnected(const std::string& reason);
+    void sessionDisconnected(const DisconnectReason& reason);
     void liveStateChanged(const LiveState& state);
     void captureFailed(const std::string& message);
 
