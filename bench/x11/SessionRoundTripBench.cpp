@@ -186,8 +186,8 @@ struct Setup {
         services.scheduler = std::make_shared<SteadyScheduler>();
         services.ownWindows = std::make_shared<OwnWindows>();
         session = ClientSession::make(config, nullptr, services);
-        session->events().disconnected = [](const std::string& why) {
-            std::fprintf(stderr, "session ended: %s\n", why.c_str());
+        session->events().disconnected = [](const DisconnectReason& why) {
+            std::fprintf(stderr, "session ended: %s\n", why.text.c_str());
             std::exit(1);
         };
         session->start();

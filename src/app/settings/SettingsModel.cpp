@@ -89,7 +89,7 @@ void SettingsModel::stateChanged(AppState::Field field) {
         case AppState::Field::model:
             if (m_state.model() != m_lastModel) {
                 m_lastModel = m_state.model();
-                modelChanged();
+                modelChanged(m_typingModel);
             }
             break;
         default:
@@ -98,16 +98,15 @@ void SettingsModel::stateChanged(AppState::Field field) {
     notify();
 }
 
-void SettingsModel::modelChanged() {
+void SettingsModel::modelChanged(bool typed) {
     if (!modelsShown()) return;
-    // The field's change rule runs after the code that changed the model has
-    // finished, as a view takes in a change, so an immediate restart that
-    // code asks for does not cancel the delayed one.
+    // Runs after the code that changed the model has finished, as a view
+    // takes in a change, so a result that code shows afterwards stays.
     std::weak_ptr<bool> alive = m_alive;
-    m_services.mainThread->post([this, alive] {
+    m_services.mainThread->post([this, alive, typed] {
         if (alive.expired()) return;
         m_testResult.reset();
-        m_state.scheduleBrainRestart();
+        if (typed) m_state.scheduleBrainRestart();
         notify();
     });
 }
@@ -146,11 +145,13 @@ std::optional<std::string> SettingsModel::pickedProvider() const {
 void SettingsModel::chooseProvider(const std::string& name) {
     m_state.setProvider(name);
     m_state.setModel(BrainLaunch::provider(name).defaultModel);
-    m_state.brainSettingsChanged();
+    m_state.applySettingEffect(AppState::Field::provider);
 }
 
 void SettingsModel::editModel(const std::string& text) {
+    m_typingModel = true;
     m_state.setModel(text);
+    m_typingModel = false;
 }
 
 void SettingsModel::commitModel() {
@@ -288,14 +289,15 @@ void SettingsModel::runConnectionTest() {
                                if (!r.fetchedModels.empty()) m_fetchedModels = r.fetchedModels;
                                if (r.fixedBaseURL) m_state.setCustomBaseURL(*r.fixedBaseURL, provider);
                                if (r.fixedModel) m_state.setModel(*r.fixedModel);
-                               const bool ok = r.ok;
+                               // A fixed model is a change of its own, even when the test still fails.
+                               const bool restart = r.ok || r.fixedModel.has_value();
                                // After the model field has taken in a fixed model, so the result stays shown.
                                m_services.mainThread->post([this, alive, r = std::move(r)]() mutable {
                                    if (alive.expired()) return;
                                    m_testResult = std::move(r);
                                    notify();
                                });
-                               if (ok) m_state.brainSettingsChanged();
+                               if (restart) m_state.brainSettingsChanged();
                                notify();
                            });
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/state/AppState.h"
+#include "app/state/SettingsTable.h"
 #include "core/brain/BrainLaunch.h"
 #include "core/brain/LiveProviders.h"
 #include "core/text/TextCatalog.h"
@@ -163,7 +164,7 @@ AppSession::Events AppState::sessionEvents(uint64_t serial) {
     e.connected = [this, current](const SessionCreated&) {
         if (current()) sessionConnected();
     };
-    e.disconnected = [this, current](const std::string& reason) {
+    e.disconnected = [this, current](const DisconnectReason& reason) {
         if (current()) sessionDisconnected(reason);
     };
     e.label = [this, present](const LabelUpdated& update) {
@@ -214,9 +215,9 @@ void AppState::sessionConnected() {
     }
 }
 
-void AppState::sessionDisconnected(const std::string& reason) {
-    setStatus(ConnectionStatus::unreachable(reason));
-    if (containsIgnoringCase(reason, "Input Monitoring")) {
+void AppState::sessionDisconnected(const DisconnectReason& reason) {
+    setStatus(ConnectionStatus::unreachable(reason.text));
+    if (reason.kind == DisconnectReason::Kind::inputMonitoringMissing) {
         setBrainNote(std::nullopt);
         setLastError(
             L("Drive mode needs Input Monitoring: Noravel must be able to watch your keyboard and mouse. "
@@ -225,7 +226,7 @@ void AppState::sessionDisconnected(const std::string& reason) {
     } else {
         setBrainNote(L("Lost the connection to the brain. Press Retry."));
     }
-    failPending(reason);
+    failPending(reason.text);
     // The brain that ran them is gone: nothing will end them now.
     stopActiveTasks(m_services.now());
     if (m_live) endLive(false, true);
@@ -263,6 +264,32 @@ void AppState::failPending(const std::string& reason) {
     if (m_demo.is(DemoState::Kind::running)) {
         setDemo(DemoState::failed(reason));
         m_forcedMode.reset();
+    }
+}
+
+void AppState::applySettingEffect(Field field) {
+    switch (SettingsTable::effect(field)) {
+        case SettingEffect::none:
+        case SettingEffect::talkKey:      // the shell watches the talk key's fields
+        case SettingEffect::nextSession:  // openSession() reads them
+            return;
+        case SettingEffect::buddy:
+            if (!m_services.buddy) return;
+            if (field == Field::showBuddy) m_services.buddy->setVisible(m_showBuddy);
+            if (field == Field::followCursor) m_services.buddy->setFollowPointer(m_followCursor);
+            return;
+        case SettingEffect::reconnect:
+            if (!m_session) return;
+            retireSession();
+            setStatus(ConnectionStatus::off());
+            connect();
+            return;
+        case SettingEffect::restartBrainNow:
+            brainSettingsChanged();
+            return;
+        case SettingEffect::restartBrainAfterPause:
+            scheduleBrainRestart();
+            return;
     }
 }
 

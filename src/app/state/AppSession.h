@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/act/Executor.h"
+#include "client/session/DisconnectReason.h"
 #include "core/wire/CommandRecords.h"
 #include "core/wire/InputMode.h"
 #include "core/wire/LiveRecords.h"
@@ -34,7 +35,7 @@ class AppSession {
     struct Events {
         std::function<void(const std::string&)> log = [](const std::string&) {};
         std::function<void(const SessionCreated&)> connected = [](const SessionCreated&) {};
-        std::function<void(const std::string& reason)> disconnected = [](const std::string&) {};
+        std::function<void(const DisconnectReason&)> disconnected = [](const DisconnectReason&) {};
         std::function<void(const LabelUpdated&)> label = [](const LabelUpdated&) {};
         std::function<void(const TaskUpdated&)> task = [](const TaskUpdated&) {};
         std::function<void(const ClockReport&)> clock = [](const ClockReport&) {};

@@ -7,6 +7,7 @@
 #include "app/checks/ProviderErrors.h"
 #include "app/state/ReferenceDate.h"
 #include "app/state/Relaunch.h"
+#include "app/state/SettingsTable.h"
 #include "client/runtime/SerialQueue.h"
 #include "core/brain/BrainLaunch.h"
 #include "core/brain/LiveProviders.h"
@@ -138,11 +139,7 @@ void AppState::setMode(InputMode mode) {
     m_mode = mode;
     emitChanged(Field::mode);
     store("mode", std::string(rawValue(mode)));
-    if (mode != previous && m_session) {
-        retireSession();
-        setStatus(ConnectionStatus::off());
-        connect();
-    }
+    if (mode != previous) applySettingEffect(Field::mode);
 }
 
 void AppState::setBrainURL(const std::string& url) {
@@ -175,7 +172,7 @@ void AppState::setConfirmRisky(bool confirm) {
     m_confirmRisky = confirm;
     emitChanged(Field::confirmRisky);
     store("confirmRisky", confirm);
-    if (confirm != previous) brainSettingsChanged();
+    if (confirm != previous) applySettingEffect(Field::confirmRisky);
 }
 
 void AppState::setCountdown(int64_t seconds) {
@@ -188,14 +185,14 @@ void AppState::setShowBuddy(bool show) {
     m_showBuddy = show;
     emitChanged(Field::showBuddy);
     store("showBuddy", show);
-    if (m_services.buddy) m_services.buddy->setVisible(show);
+    applySettingEffect(Field::showBuddy);
 }
 
 void AppState::setFollowCursor(bool follow) {
     m_followCursor = follow;
     emitChanged(Field::followCursor);
     store("followCursor", follow);
-    if (m_services.buddy) m_services.buddy->setFollowPointer(follow);
+    applySettingEffect(Field::followCursor);
 }
 
 void AppState::setSpeed(double speed) {
@@ -204,7 +201,7 @@ void AppState::setSpeed(double speed) {
     emitChanged(Field::speed);
     // A number that is not finite cannot be stored; the store logs it.
     store("speed", speed);
-    if (speed != previous) brainSettingsChanged();
+    if (speed != previous) applySettingEffect(Field::speed);
 }
 
 void AppState::setLetModelSeeTaluvar(bool see) {
@@ -277,6 +274,117 @@ void AppState::setUiLanguage(const std::string& code) {
     } catch (const SettingsError& e) {
         log(std::string("cannot store the interface language: ") + e.what());
     }
+}
+
+bool AppState::setSetting(Field field, const SettingValue& value) {
+    const SettingRow* row = SettingsTable::find(field);
+    if (!row) return false;
+    const auto* text = std::get_if<std::string>(&value);
+    const auto* flag = std::get_if<bool>(&value);
+    const auto* whole = std::get_if<int64_t>(&value);
+    const auto* number = std::get_if<double>(&value);
+    switch (row->type) {
+        case SettingType::boolean:
+            if (!flag) return false;
+            break;
+        case SettingType::integer:
+            if (!whole) return false;
+            break;
+        case SettingType::number:
+            if (!number) return false;
+            break;
+        case SettingType::text:
+            if (!text) return false;
+            break;
+    }
+    auto code = [&]() -> std::optional<uint32_t> {
+        if (*whole < 0 || *whole > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+        return static_cast<uint32_t>(*whole);
+    };
+    switch (field) {
+        case Field::mode: {
+            std::optional<InputMode> mode = inputModeFromRaw(*text);
+            if (!mode) return false;
+            setMode(*mode);
+            break;
+        }
+        case Field::brainURL:
+            setBrainURL(*text);
+            break;
+        case Field::provider:
+            setProvider(*text);
+            break;
+        case Field::model:
+            setModel(*text);
+            break;
+        case Field::customBaseURL:
+            setCustomBaseURL(*text, m_provider);
+            break;
+        case Field::driveConsent:
+            setDriveConsent(*flag);
+            break;
+        case Field::confirmRisky:
+            setConfirmRisky(*flag);
+            break;
+        case Field::countdown:
+            setCountdown(*whole);
+            break;
+        case Field::showBuddy:
+            setShowBuddy(*flag);
+            break;
+        case Field::followCursor:
+            setFollowCursor(*flag);
+            break;
+        case Field::speed:
+            setSpeed(*number);
+            break;
+        case Field::letModelSeeTaluvar:
+            setLetModelSeeTaluvar(*flag);
+            break;
+        case Field::onboarded:
+            setOnboarded(*flag);
+            break;
+        case Field::autoStartBrain:
+            setAutoStartBrain(*flag);
+            break;
+        case Field::voiceEngine:
+            setVoiceEngine(*text);
+            break;
+        case Field::voiceLocale:
+            setVoiceLocale(*text);
+            break;
+        case Field::liveProvider:
+            setLiveProvider(*text);
+            break;
+        case Field::talkKey: {
+            std::optional<TalkKey> key = TalkKeys::fromRaw(*text);
+            if (!key) return false;
+            setTalkKey(*key);
+            break;
+        }
+        case Field::talkMode:
+            setTalkMode(*text);
+            break;
+        case Field::customTalkKeyCode: {
+            std::optional<uint32_t> c = code();
+            if (!c) return false;
+            setCustomTalkKeyCode(*c);
+            break;
+        }
+        case Field::customTalkModifiers: {
+            std::optional<uint32_t> c = code();
+            if (!c) return false;
+            setCustomTalkModifiers(*c);
+            break;
+        }
+        case Field::uiLanguage:
+            setUiLanguage(*text);
+            break;
+        default:
+            return false;
+    }
+    if (row->applied == SettingApplied::onCommit) applySettingEffect(field);
+    return true;
 }
 
 // ---- shown state
@@ -385,7 +493,7 @@ void AppState::setCustomBaseURL(const std::string& url, const std::string& provi
         removeSetting(key);
     }
     emitChanged(Field::customBaseURL);
-    scheduleBrainRestart();
+    applySettingEffect(Field::customBaseURL);
 }
 
 void AppState::reopenApp(bool openSettings) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/state/AppSession.h"
@@ -166,6 +167,16 @@ class AppState : public QObject {
     // The interface language in effect since launch.
     [[nodiscard]] const std::string& launchLanguage() const { return m_launchLanguage; }
 
+    // Any setting's value: bool, whole number, number or text, as its row in
+    // the settings table says; modes and talk keys as their stored text.
+    using SettingValue = std::variant<bool, int64_t, double, std::string>;
+    // Writes the setting of `field` and runs its effect, also one the forms
+    // otherwise run on commit; false, and nothing written, when `field` is no
+    // setting or the value is not of its type or not one it takes.
+    [[nodiscard]] bool setSetting(Field field, const SettingValue& value);
+    // Runs what the settings table says a change of `field` does.
+    void applySettingEffect(Field field);
+
     // ---- shown state
     [[nodiscard]] const std::optional<std::string>& hotkeyConflict() const { return m_hotkeyConflict; }
     void setHotkeyConflict(std::optional<std::string> conflict);
@@ -306,7 +317,7 @@ class AppState : public QObject {
         return m_session && serial == m_sessionSerial;
     }
     void sessionConnected();
-    void sessionDisconnected(const std::string& reason);
+    void sessionDisconnected(const DisconnectReason& reason);
     void liveStateChanged(const LiveState& state);
     void captureFailed(const std::string& message);
 

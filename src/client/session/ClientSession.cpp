@@ -184,7 +184,7 @@ void ClientSession::start() {
     m_connection->onClose = [weak](const std::string& reason) {
         auto self = weak.lock();
         if (!self) return;
-        self->m_events.disconnected(reason);
+        self->m_events.disconnected({DisconnectReason::Kind::closed, reason});
         self->close();
     };
 
@@ -207,7 +207,8 @@ void ClientSession::start() {
     }
     if (!tap->start()) {
         if (m_config.mode == InputMode::drive) {
-            m_events.disconnected("Drive requires Input Monitoring");
+            m_events.disconnected(
+                {DisconnectReason::Kind::inputMonitoringMissing, "Drive requires Input Monitoring"});
             return;
         }
         log("input tap unavailable; user takeover detection is off");

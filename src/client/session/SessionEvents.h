@@ -5,6 +5,7 @@
 
 #include "client/act/Executor.h"
 #include "client/capture/CapturedFrame.h"
+#include "client/session/DisconnectReason.h"
 #include "core/wire/AXRecords.h"
 #include "core/wire/CommandRecords.h"
 #include "core/wire/ConfirmRecords.h"
@@ -19,7 +20,7 @@ namespace taluvar {
 struct SessionEvents {
     std::function<void(const std::string&)> log = [](const std::string&) {};
     std::function<void(const SessionCreated&)> connected = [](const SessionCreated&) {};
-    std::function<void(const std::string&)> disconnected = [](const std::string&) {};
+    std::function<void(const DisconnectReason&)> disconnected = [](const DisconnectReason&) {};
     std::function<void(const LabelUpdated&)> label = [](const LabelUpdated&) {};
     std::function<void(const TaskUpdated&)> task = [](const TaskUpdated&) {};
     std::function<void(const ClockReport&)> clock = [](const ClockReport&) {};

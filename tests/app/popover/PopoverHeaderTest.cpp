@@ -110,7 +110,8 @@ TEST_F(PopoverTest, UnreachableWithoutNoteShowsOnlyTheHeader) {
     PopoverView& v = popover();
     ScriptedSession& session = connected();
     // A session lost for want of Input Monitoring leaves no note but an error.
-    session.events.disconnected("Drive needs Input Monitoring");
+    session.events.disconnected(
+        {DisconnectReason::Kind::inputMonitoringMissing, "Drive requires Input Monitoring"});
     EXPECT_EQ(state->status().kind, ConnectionStatus::Kind::unreachable);
     EXPECT_FALSE(state->brainNote());
     EXPECT_EQ(v.header()->statusLabel()->text(), QStringLiteral("Not reachable"));
@@ -121,7 +122,7 @@ TEST_F(PopoverTest, UnreachableWithoutNoteShowsOnlyTheHeader) {
     // Any other loss leaves the note and its Retry.
     state->connect();
     lastSession().events.connected(SessionCreated{"s2"});
-    lastSession().events.disconnected("socket closed");
+    lastSession().events.disconnected({DisconnectReason::Kind::closed, "socket closed"});
     ASSERT_TRUE(shown(v.brainProblem()));
     EXPECT_EQ(v.brainProblem()->note()->text(),
               QStringLiteral("Lost the connection to the brain. Press Retry."));

@@ -85,7 +85,7 @@ TEST_F(ConnectionCheckTest, AFailedTestIsShownAndChangesNothingElse) {
     EXPECT_EQ(restarts(), 0u);
 }
 
-TEST_F(ConnectionCheckTest, AFixedModelIsShownWithTheResultAndRestartsTheBrainNowAndLater) {
+TEST_F(ConnectionCheckTest, AFixedModelIsShownWithTheResultAndRestartsTheBrainOnce) {
     make();
     state->setProvider("OpenAI");
     state->setModel("gpt-4");
@@ -101,8 +101,8 @@ TEST_F(ConnectionCheckTest, AFixedModelIsShownWithTheResultAndRestartsTheBrainNo
     EXPECT_EQ(view->model().testResult(), fixed);
     EXPECT_TRUE(form().resultDetail()->isVisible());
     EXPECT_EQ(view->model().fetchedModels(), (Ids{"gpt-4o", "o1"}));
-    advance(700ms);
-    EXPECT_EQ(restarts(), 2u);
+    advance(2s);
+    EXPECT_EQ(restarts(), 1u);
 }
 
 TEST_F(ConnectionCheckTest, AFoundEndpointIsStoredForTheProviderAndSelectedInTheRegionPicker) {

@@ -203,11 +203,9 @@ TEST_F(ModelSectionTest, ChoosingAProviderTakesItsDefaultModelAndClearsTheResult
     EXPECT_TRUE(view->model().fetchedModels().empty());
     EXPECT_EQ(view->model().keyAccount(), "ANTHROPIC_API_KEY");
     EXPECT_EQ(form().modelField()->text(), QStringLiteral("claude-haiku-5-5"));
-    // Again through the model field's change rule.
-    advance(699ms);
+    // The default model it took in is part of the same change: no second restart.
+    advance(2s);
     EXPECT_EQ(restarts(), 1u);
-    advance(1ms);
-    EXPECT_EQ(restarts(), 2u);
 }
 
 TEST_F(ModelSectionTest, AModelChangedWhileAnotherPaneIsShownSchedulesNothing) {

@@ -84,7 +84,7 @@ TEST_F(AppStateTest, BrainCheckOutcomes) {
     // A failed start: unreachable with the explanation, queue dropped, no session.
     brain->isRunning = false;
     keychain->save("k", "OPENAI_API_KEY");
-    lastSession().events.disconnected("gone");
+    lastSession().events.disconnected({DisconnectReason::Kind::closed, "gone"});
     s.ask("open the files", true);
     ASSERT_EQ(s.pendingText().size(), 1u);
     brain->answer(Outcome::failed("Noravel could not find its brain."));
@@ -174,7 +174,7 @@ TEST_F(AppStateTest, ALostLinkIsReportedAndDropsTheQueue) {
     s.setVoice(&voice);
     test::ScriptedSession& session = connected();
     s.setLiveFlag(true);
-    session.events.disconnected("the brain closed the connection");
+    session.events.disconnected({DisconnectReason::Kind::closed, "the brain closed the connection"});
     EXPECT_EQ(s.status(), ConnectionStatus::unreachable("the brain closed the connection"));
     EXPECT_EQ(s.brainNote(), "Lost the connection to the brain. Press Retry.");
     EXPECT_FALSE(s.lastError());
@@ -183,12 +183,21 @@ TEST_F(AppStateTest, ALostLinkIsReportedAndDropsTheQueue) {
     // Drive without Input Monitoring: the error and its remedy, no brain note.
     connected();
     s.setLiveFlag(false);
-    lastSession().events.disconnected("Drive requires Input Monitoring");
+    lastSession().events.disconnected({DisconnectReason::Kind::inputMonitoringMissing, "no XInput 2"});
     EXPECT_FALSE(s.brainNote());
     ASSERT_TRUE(s.lastError());
     EXPECT_NE(s.lastError()->find("Input Monitoring"), std::string::npos);
     EXPECT_EQ(s.lastErrorAction(), ErrorAction::grantInputMonitoring);
     EXPECT_EQ(voice.calls.size(), 1u);
+
+    // The kind decides, not the words: a closed link that names Input Monitoring is a lost link.
+    s.setLastError(std::nullopt, std::nullopt);
+    connected();
+    lastSession().events.disconnected(
+        {DisconnectReason::Kind::closed, "closed: Drive requires Input Monitoring"});
+    EXPECT_EQ(s.brainNote(), "Lost the connection to the brain. Press Retry.");
+    EXPECT_FALSE(s.lastError());
+    EXPECT_FALSE(s.lastErrorAction());
     s.setVoice(nullptr);
 }
 
@@ -200,7 +209,7 @@ TEST_F(AppStateTest, ReportsOfAReplacedSessionAreDropped) {
     AppSession::Events stale = old.events;
     connected();
     mainThread->runPending();  // the old session is let go
-    stale.disconnected("gone");
+    stale.disconnected({DisconnectReason::Kind::closed, "gone"});
     stale.error(ErrorEvent{"x", "boom"});
     stale.liveState(LiveState{false, std::nullopt, std::nullopt, "no_key"});
     stale.captureError("permission declined");

@@ -100,7 +100,7 @@ TEST_F(DemoTest, OnlyTheFirstTaskIsFollowed) {
 
 TEST_F(DemoTest, ALostLinkOrAFailedBrainFailsIt) {
     AppState& s = start();
-    lastSession().events.disconnected("the brain closed the connection");
+    lastSession().events.disconnected({DisconnectReason::Kind::closed, "the brain closed the connection"});
     EXPECT_EQ(s.demo(), DemoState::failed("the brain closed the connection"));
     EXPECT_FALSE(s.forcedMode());
 

@@ -96,7 +96,7 @@ TEST_F(AppStateTest, RequestsGoToAConnectedSessionOrWaitForOne) {
     EXPECT_EQ(session.sent, std::vector<std::string>{"hello"});
     EXPECT_TRUE(s.pendingText().empty());
     // Unreachable: queued, and a new connection is made.
-    session.events.disconnected("gone");
+    session.events.disconnected({DisconnectReason::Kind::closed, "gone"});
     s.ask("again", false);
     EXPECT_EQ(s.pendingText(), std::vector<std::string>{"again"});
     EXPECT_EQ(sessions.size(), 2u);
@@ -257,7 +257,7 @@ TEST_F(AppStateTest, TasksLeftActiveByAnEndedSessionAreStopped) {
     s.taskUpdated(TaskUpdated{"t1", "active", "Long", std::nullopt});
     s.taskUpdated(TaskUpdated{"t0", "done", "Earlier", std::nullopt});
     wallClock = 25;
-    session.events.disconnected("the brain went away");
+    session.events.disconnected({DisconnectReason::Kind::closed, "the brain went away"});
     EXPECT_EQ(s.tasks()[1].state, "stopped");
     EXPECT_EQ(s.tasks()[1].ended, 25);
     EXPECT_EQ(s.tasks()[0].ended, 10);

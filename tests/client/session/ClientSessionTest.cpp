@@ -18,6 +18,7 @@ TEST_F(ClientSessionTest, DriveWithoutTheInputTapRefusesToConnect) {
     session->start();
     settle();
     EXPECT_EQ(disconnects, (std::vector<std::string>{"Drive requires Input Monitoring"}));
+    EXPECT_EQ(disconnectKinds, (std::vector{DisconnectReason::Kind::inputMonitoringMissing}));
     EXPECT_EQ(link->connects(), 0);
     EXPECT_FALSE(overlay->onStop);
     session->close();
@@ -272,6 +273,7 @@ TEST_F(ClientSessionTest, ALinkThatEndsReportsOnceAndClosesTheSession) {
     link->end("closed (1006)");
     settle();
     EXPECT_EQ(disconnects, (std::vector<std::string>{"closed (1006)"}));
+    EXPECT_EQ(disconnectKinds, (std::vector{DisconnectReason::Kind::closed}));
     EXPECT_TRUE(session->stopped());
     EXPECT_EQ(link->closes(), 1);
 }

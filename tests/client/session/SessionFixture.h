@@ -67,7 +67,10 @@ class SessionFixture : public ::testing::Test {
         session = ClientSession::make(config, withOverlay ? overlay : nullptr, services);
         SessionEvents& e = session->events();
         e.log = [this](const std::string& line) { logs.push_back(line); };
-        e.disconnected = [this](const std::string& reason) { disconnects.push_back(reason); };
+        e.disconnected = [this](const DisconnectReason& reason) {
+            disconnects.push_back(reason.text);
+            disconnectKinds.push_back(reason.kind);
+        };
         e.label = [this](const LabelUpdated& l) {
             labels.push_back(l.label + (l.detail ? " " + *l.detail : ""));
         };
@@ -178,6 +181,7 @@ class SessionFixture : public ::testing::Test {
     ScriptedLink* link = nullptr;
 
     std::vector<std::string> logs, disconnects, labels, done, captureErrors;
+    std::vector<DisconnectReason::Kind> disconnectKinds;
     std::vector<uint32_t> frameSeqs;
     int userStops = 0;
 };

@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
     session->events().log = [](const std::string& line) {
         std::fprintf(stderr, "Noravel: %s\n", line.c_str());
     };
-    session->events().disconnected = [](const std::string& reason) {
-        std::fprintf(stderr, "Noravel: disconnected: %s\n", reason.c_str());
+    session->events().disconnected = [](const DisconnectReason& reason) {
+        std::fprintf(stderr, "Noravel: disconnected: %s\n", reason.text.c_str());
         QCoreApplication::exit(0);
     };
     session->start();
