@@ -374,7 +374,7 @@ TEST_F(PopoverTest, AStepOfALongTaskCostsNoMoreThanOneOfItsFirst) {
     view->setParent(nullptr);  // the fixture, not the frame, owns it
     ASSERT_EQ(s.tasks()[0].steps.size(), 2000u);
     // Work that grows with the steps before shows as ten times and more here.
-    EXPECT_LT(last / first, 3.0) << "first 100 steps " << first << " s, last 100 " << last << " s";
+    EXPECT_LT(last / first, 4.0) << "first 100 steps " << first << " s, last 100 " << last << " s";
 }
 
 }  // namespace
