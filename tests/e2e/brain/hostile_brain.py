@@ -176,12 +176,14 @@ class Link:
     def __init__(self, ws):
         self.ws = ws
         self.received: List[dict] = []
+        self.arrived: List[float] = []  # when each of received came, monotonic seconds
         self.frame: Optional[dict] = None
         self.changed = asyncio.Event()
         self.closed = False
 
     def note(self, envelope: dict):
         self.received.append(envelope)
+        self.arrived.append(time.monotonic())
         if envelope.get("type") == "media.frame.meta":
             self.frame = envelope.get("data")
         self.changed.set()
@@ -841,9 +843,23 @@ async def many_waits_in_one_task(brain: Brain):
     start = len(brain.link.received)
     ids = ["wait-%d" % i for i in range(2000)]
     await brain.link.commands([cmd(i, "wait 0") for i in ids])
-    found = await brain.link.results_for(ids, start, 15)
+    sent = time.monotonic()
+    found = await brain.link.results_for(ids, start, 40)
     if len(found) != len(ids):
         brain.fail("%d of %d waits answered" % (len(found), len(ids)))
+        return
+    # When each result came: a step's cost must not grow with the steps before it.
+    came = {}
+    for at in range(start, len(brain.link.received)):
+        e = brain.link.received[at]
+        if e.get("type") == "computer.command.results":
+            for r in e["data"]["results"]:
+                came.setdefault(r.get("cmd_id"), brain.link.arrived[at])
+    first = came[ids[99]] - sent
+    last = came[ids[-1]] - came[ids[-101]]
+    print("2000 waits: the first 100 answered in %.2f s, the last 100 in %.2f s" % (first, last), flush=True)
+    if last > 4 * max(first, 0.05):
+        brain.fail("the last 100 waits took %.2f s, the first 100 %.2f s" % (last, first))
 
 
 async def unknown_type_log_lines(brain: Brain):
@@ -874,6 +890,8 @@ class Attack:
     # "command" where the attack itself fills the accessibility queue; "" where it
     # keeps the main thread busy on purpose.
     probe: str = "ax"
+    # How long the attack may take; a long run of commands needs more than the rest.
+    timeout_s: float = ATTACK_TIMEOUT_S
 
 
 ATTACKS = [
@@ -905,7 +923,7 @@ ATTACKS = [
     Attack("huge-text", "5 MB confirmation summaries", huge_confirm_summary),
     Attack("huge-text", "4 MB task titles and notes", huge_task),
     Attack("voice", "250 MB of voice frames", voice_flood),
-    Attack("step-cost", "2000 waits in one task", many_waits_in_one_task),
+    Attack("step-cost", "2000 waits in one task", many_waits_in_one_task, timeout_s=45),
     Attack("log-lines", "2 MB unknown types", unknown_type_log_lines),
     Attack("history", "history rewrites", history_writes),
     Attack("esc", "double Esc while the main thread is busy", double_esc_while_busy, ends="session", probe=""),
@@ -957,12 +975,12 @@ async def run(args) -> int:
             brain.probing = lives_on and attack.probe != ""
             brain.probe_kind = attack.probe or "ax"
             try:
-                await asyncio.wait_for(attack.run(brain), ATTACK_TIMEOUT_S)
+                await asyncio.wait_for(attack.run(brain), attack.timeout_s)
             except websockets.exceptions.ConnectionClosed:
                 if lives_on:
                     brain.fail("the application closed the link")
             except asyncio.TimeoutError:
-                brain.fail("the attack did not end within %d s: the application stopped reading" % ATTACK_TIMEOUT_S)
+                brain.fail("the attack did not end within %d s: the application stopped reading" % attack.timeout_s)
             brain.probing = False
             async with brain.probe_turn:
                 pass
