@@ -20,7 +20,7 @@ std::vector<std::string> keptNotes(const std::vector<std::string>& notes) {
     std::vector<std::string> kept;
     kept.reserve(std::min(notes.size(), noteCount));
     for (size_t i = 0; i < notes.size() && i < noteCount; ++i)
-        kept.push_back(unicode::prefixGraphemes(notes[i], noteLength));
+        kept.push_back(unicode::boundedPrefix(notes[i], noteLength));
     return kept;
 }
 
@@ -68,7 +68,7 @@ void AppState::taskUpdated(const TaskUpdated& update) {
     if (it == m_tasks.end()) {
         TaskRecord task;
         task.id = update.task_id;
-        task.title = unicode::prefixGraphemes(update.title, titleLength);
+        task.title = unicode::boundedPrefix(update.title, titleLength);
         task.state = update.state;
         task.started = now;
         // A task first heard of when it has already ended ends now, not never.
@@ -79,7 +79,7 @@ void AppState::taskUpdated(const TaskUpdated& update) {
         dropOldestFinishedTasks();
     } else {
         it->state = update.state;
-        it->title = unicode::prefixGraphemes(update.title, titleLength);
+        it->title = unicode::boundedPrefix(update.title, titleLength);
         if (update.notes) it->notes = keptNotes(*update.notes);
         if (ends && !it->ended) it->ended = now;
         // Running again: the old end would leave the steps still to come outside the task's time.

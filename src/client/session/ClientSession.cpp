@@ -386,7 +386,7 @@ void ClientSession::handle(const Envelope& e) {
         }
     } else {
         // The type is the brain's text: a name, or anything at all.
-        log("unhandled event " + unicode::prefixGraphemes(type, unhandledTypeLength));
+        log("unhandled event " + unicode::boundedPrefix(type, unhandledTypeLength));
     }
 }
 

@@ -31,20 +31,8 @@ int64_t wholeSeconds(double seconds) {
     return static_cast<int64_t>(seconds);
 }
 
-// The first `count` user-perceived characters, at a cost bounded by `count`
-// however long the text: a character of more than 32 bytes is cut short.
-std::string bounded(std::string_view text, size_t count) {
-    size_t cap = count * 32;
-    if (text.size() > cap) {
-        size_t end = cap;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-        text = text.substr(0, end);
-    }
-    return unicode::prefixGraphemes(text, count);
-}
-
 BuddyModel::Ink boundedInk(BuddyModel::Ink ink) {
-    if (ink.text) ink.text = bounded(*ink.text, BuddyModel::captionLength);
+    if (ink.text) ink.text = unicode::boundedPrefix(*ink.text, BuddyModel::captionLength);
     return ink;
 }
 
@@ -120,7 +108,7 @@ void BuddyModel::set(BuddyState state, std::optional<std::string> text) {
     m_state = state;
 
     notify(Field::labelText);
-    m_labelText = text ? bounded(*text, labelTextLength) : word(state);
+    m_labelText = text ? unicode::boundedPrefix(*text, labelTextLength) : word(state);
 
     if (state != old) {
         m_lastStateChange = now;
@@ -177,7 +165,7 @@ void BuddyModel::transcript(std::string text) {
 
 void BuddyModel::setBubble(std::optional<Bubble> bubble) {
     checkThread();
-    if (bubble) bubble->text = bounded(bubble->text, bubbleTextLength);
+    if (bubble) bubble->text = unicode::boundedPrefix(bubble->text, bubbleTextLength);
     notify(Field::bubble);
     m_bubble = std::move(bubble);
 }
@@ -190,7 +178,7 @@ void BuddyModel::requestConfirm(std::string id, std::string summary, double coun
     checkThread();
     // Not a number gives the shortest countdown rather than one that cannot be drawn.
     double total = std::isnan(countdownSeconds) ? 1.0 : std::max(countdownSeconds, 1.0);
-    std::string kept = bounded(summary, summaryLength);
+    std::string kept = unicode::boundedPrefix(summary, summaryLength);
     std::string lowered = unicode::lowercased(kept);
     notify(Field::confirm);
     m_confirm = Confirm{std::move(id), std::move(kept), total, m_clock.now(), 0, std::nullopt};

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "core/text/Unicode.h"
+
 namespace taluvar {
 
 std::string_view logCategoryName(LogCategory category) {
@@ -82,13 +84,8 @@ std::string line(LogCategory category, std::string_view text) {
         out += logCategoryName(category);
         out += ": ";
     }
-    bool cut = false;
-    if (text.size() > maxTextBytes) {
-        size_t at = maxTextBytes;
-        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-        text = text.substr(0, at);
-        cut = true;
-    }
+    const bool cut = text.size() > maxTextBytes;
+    text = unicode::utf8Prefix(text, maxTextBytes);
     for (char c : text) out.push_back(c == '\n' || c == '\r' ? ' ' : c);
     if (cut) out += "\xE2\x80\xA6";
     out.push_back('\n');

@@ -158,17 +158,12 @@ size_t graphemeCount(std::string_view utf8) {
     return count;
 }
 
-namespace {
-
-// A cut of the text before a lead byte, so no multi-byte sequence is split
-// and the cut's ill-formed sequences are the whole text's.
-size_t cutBeforeLeadByte(std::string_view utf8, size_t at) {
-    if (at >= utf8.size()) return utf8.size();
+std::string_view utf8Prefix(std::string_view utf8, size_t maxBytes) {
+    if (maxBytes >= utf8.size()) return utf8;
+    size_t at = maxBytes;
     while (at > 0 && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80) --at;
-    return at;
+    return utf8.substr(0, at);
 }
-
-}  // namespace
 
 std::string prefixGraphemes(std::string_view utf8, size_t count) {
     // A grapheme boundary depends only on what comes before it and the next
@@ -177,7 +172,8 @@ std::string prefixGraphemes(std::string_view utf8, size_t count) {
     // than its prefix.
     if (count >= utf8.size()) return sanitizeUtf8(utf8);  // never more clusters than bytes
     for (size_t window = count * 8 + 64;; window *= 2) {
-        const size_t cut = cutBeforeLeadByte(utf8, window);
+        // A cut before a lead byte keeps the cut's ill-formed sequences the whole text's.
+        const size_t cut = utf8Prefix(utf8, window).size();
         const bool whole = cut == utf8.size();
         std::string text = sanitizeUtf8(utf8.substr(0, cut));
         size_t taken = 0, bytes = 0;
@@ -196,6 +192,10 @@ std::string prefixGraphemes(std::string_view utf8, size_t count) {
             return text;
         }
     }
+}
+
+std::string boundedPrefix(std::string_view utf8, size_t count) {
+    return prefixGraphemes(utf8Prefix(utf8, count * 32), count);
 }
 
 std::string lowercased(std::string_view utf8) {

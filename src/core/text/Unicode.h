@@ -26,6 +26,11 @@ void forEachGrapheme(std::string_view utf8, const std::function<bool(std::string
 [[nodiscard]] size_t graphemeCount(std::string_view utf8);
 // The first `count` grapheme clusters of the text.
 [[nodiscard]] std::string prefixGraphemes(std::string_view utf8, size_t count);
+// At most `maxBytes` of the text, cut before a lead byte so that no sequence is split.
+[[nodiscard]] std::string_view utf8Prefix(std::string_view utf8, size_t maxBytes);
+// The first `count` clusters of a text from outside, at a cost bounded by
+// `count` however long the text: a cluster of more than 32 bytes is cut short.
+[[nodiscard]] std::string boundedPrefix(std::string_view utf8, size_t count);
 
 // Locale-independent full lower-casing.
 [[nodiscard]] std::string lowercased(std::string_view utf8);

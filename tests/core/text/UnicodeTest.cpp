@@ -75,3 +75,15 @@ TEST(Unicode, APrefixOfALongTextIsTheSameAsOfTheWholeText) {
         }
     }
 }
+
+TEST(Unicode, ABoundedPrefixCutsOneHugeClusterShortAndNoSequenceInTwo) {
+    std::string huge = "a";
+    for (int i = 0; i < 100000; ++i) huge += "\xCC\x81";  // one cluster of 200001 bytes
+    const std::string kept = boundedPrefix(huge, 10);
+    EXPECT_LE(kept.size(), 320u);
+    EXPECT_TRUE(isValidUtf8(kept));
+    EXPECT_EQ(graphemeCount(kept), 1u);
+    EXPECT_EQ(boundedPrefix(std::string(5000, 'x'), 10), std::string(10, 'x'));
+    EXPECT_EQ(utf8Prefix("ab\xC3\xA9", 3), "ab");
+    EXPECT_EQ(utf8Prefix("ab", 3), "ab");
+}
