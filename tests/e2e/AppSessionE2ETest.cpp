@@ -167,7 +167,7 @@ class AppSessionE2E : public ::testing::Test {
                                                            {"frame_seq", JSONValue(*seq)}}));
         ASSERT_TRUE(test::waitUntil(
             [&] {
-                const TaskRecord* task = taskIn(state().tasks(), taskID);
+                const TaskRecord* task = taskIn(state().book().tasks(), taskID);
                 return task && task->steps.size() == cmds.size();
             },
             15000))
@@ -190,7 +190,7 @@ TEST_F(AppSessionE2E, ARequestTypedBeforeTheSessionIsUpIsNotLostAndItsTimedSteps
                                                   {"state", JSONValue("active")},
                                                   {"title", JSONValue(request)},
                                                   {"notes", JSONValue::array({JSONValue("Looking")})}}));
-    ASSERT_TRUE(test::waitUntil([&] { return taskIn(state().tasks(), "t1") != nullptr; }, 15000));
+    ASSERT_TRUE(test::waitUntil([&] { return taskIn(state().book().tasks(), "t1") != nullptr; }, 15000));
     ASSERT_NO_FATAL_FAILURE(runSteps(
         "t1", {command("c1", "move 40 40"), command("c2", "click 60 60"), command("c3", "wait 20")}));
     // The steps show in the task as the results leave; the brain reads them a moment later.
@@ -231,13 +231,13 @@ TEST_F(AppSessionE2E, ARequestTypedBeforeTheSessionIsUpIsNotLostAndItsTimedSteps
         const TaskRecord* task = taskIn(tasks, "t1");
         return task && task->state == "done" && task->steps.size() == 3 && task->steps.back().act == 34.0;
     };
-    ASSERT_TRUE(test::waitUntil([&] { return finished(state().tasks()); }, 15000))
+    ASSERT_TRUE(test::waitUntil([&] { return finished(state().book().tasks()); }, 15000))
         << "the task never finished with its timings\n"
         << rig.log();
     ASSERT_TRUE(test::waitUntil([&] { return finished(historyOnDisk()); }, 15000))
         << "history.json never held the finished task";
 
-    for (const std::vector<TaskRecord>& tasks : {state().tasks(), historyOnDisk()}) {
+    for (const std::vector<TaskRecord>& tasks : {state().book().tasks(), historyOnDisk()}) {
         const TaskRecord& task = *taskIn(tasks, "t1");
         EXPECT_EQ(task.title, request);
         EXPECT_EQ(task.mode, "dry-run");
@@ -277,8 +277,8 @@ TEST_F(AppSessionE2E, ATaskCutOffByALostLinkIsStoppedWithAnEndInTheHistoryNotLef
         const TaskRecord* task = taskIn(tasks, "t2");
         return task && task->state == "stopped" && task->ended && *task->ended >= task->started;
     };
-    EXPECT_TRUE(stopped(state().tasks()));
-    EXPECT_FALSE(state().current()) << "the lost task still reads as the one under way";
+    EXPECT_TRUE(stopped(state().book().tasks()));
+    EXPECT_FALSE(state().book().current()) << "the lost task still reads as the one under way";
     EXPECT_TRUE(test::waitUntil([&] { return stopped(historyOnDisk()); }, 15000))
         << "history.json still holds the task as active";
 }

@@ -106,7 +106,7 @@ TEST_F(OnboardingDemoE2E, TheTryItButtonsDryRunFinishesAgainstTheDemoBrainInstea
     EXPECT_TRUE(page->primary()->isEnabled());
 
     ASSERT_TRUE(rig.state->demoTaskID());
-    const auto& tasks = rig.state->tasks();
+    const auto& tasks = rig.state->book().tasks();
     auto task = std::find_if(tasks.begin(), tasks.end(),
                              [&](const TaskRecord& t) { return t.id == *rig.state->demoTaskID(); });
     ASSERT_NE(task, tasks.end());

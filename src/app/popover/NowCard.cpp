@@ -172,15 +172,19 @@ NowCard::NowCard(AppState& state, const PopoverClock& clock, KitContext context,
 }
 
 void NowCard::refresh() {
-    std::optional<TaskRecord> current = m_state.current();
+    const TaskRecord* current = m_state.book().current();
     if (!current) {
-        m_task.reset();
+        m_task = nullptr;
+        m_taskID.clear();
         setHidden(true);
         return;
     }
     // Steps that join the task already shown slide in; a new task arrives whole.
-    const bool sameTask = m_task && m_task->id == current->id && !isHidden();
-    m_task = std::move(current);
+    const bool sameTask = m_task && m_taskID == current->id && !isHidden();
+    m_task = current;
+    m_taskID = current->id;
+    m_started = current->started;
+    m_ended = current->ended;
     setHidden(false);
     m_title->setText(kit::qstring(m_task->title));
     showSteps(sameTask);
@@ -224,7 +228,7 @@ void NowCard::showSteps(bool animate) {
 void NowCard::tick() {
     if (!m_task) return;
     const double now = m_clock.now();
-    m_elapsed->setText(kit::qstring(popover::elapsed(m_task->ended.value_or(now) - m_task->started)));
+    m_elapsed->setText(kit::qstring(popover::elapsed(m_ended.value_or(now) - m_started)));
     for (StepRowView* row : m_rows) row->setTime(now);
 }
 

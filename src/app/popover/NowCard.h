@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/kit/KitContext.h"
@@ -21,7 +22,8 @@ class StepRowView;
 // The running task: its title, running time and Stop button over one row
 // per step. While shown it redraws four times a second from the task as it
 // was at the last change of the state, so the time runs and the active step
-// pulses.
+// pulses. It reads the task book's own record, which holds until the next
+// change of the tasks, and refresh() follows every change.
 class NowCard : public QWidget {
     Q_OBJECT
 
@@ -36,7 +38,8 @@ class NowCard : public QWidget {
     void tick();
 
     [[nodiscard]] bool ticking() const { return m_timeline.isActive(); }
-    [[nodiscard]] const std::optional<TaskRecord>& task() const { return m_task; }
+    // The book's running task as last shown; none while hidden.
+    [[nodiscard]] const TaskRecord* task() const { return m_task; }
     [[nodiscard]] KitLabel* title() const { return m_title; }
     [[nodiscard]] KitLabel* runningTime() const { return m_elapsed; }
     [[nodiscard]] QAbstractButton* stopButton() const { return m_stop; }
@@ -59,7 +62,11 @@ class NowCard : public QWidget {
     QAbstractButton* m_stop;
     StepList* m_steps;
     std::vector<StepRowView*> m_rows;
-    std::optional<TaskRecord> m_task;
+    const TaskRecord* m_task = nullptr;
+    // Of the task shown, what stays true after the book has changed.
+    std::string m_taskID;
+    double m_started = 0;
+    std::optional<double> m_ended;
     QTimer m_timeline;
 };
 

@@ -88,7 +88,7 @@ std::unique_ptr<QMenu> RecentRow::contextMenu() {
     // The row goes with its task; the state and the id outlive it.
     AppState& state = m_state;
     std::string id = m_task.id;
-    QObject::connect(remove, &QAction::triggered, menu.get(), [&state, id] { state.deleteTask(id); });
+    QObject::connect(remove, &QAction::triggered, menu.get(), [&state, id] { state.book().deleteTask(id); });
     return menu;
 }
 

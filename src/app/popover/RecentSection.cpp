@@ -31,7 +31,7 @@ RecentSection::RecentSection(AppState& state, const PopoverActions& actions, con
 }
 
 void RecentSection::refresh() {
-    std::vector<TaskRecord> recent = m_state.recent();
+    std::vector<TaskRecord> recent = m_state.book().recent();
     // Most changes of the state (a keystroke in the request field) leave the list as it was.
     if (m_shownOnce && recent == m_shown) return;
     m_shownOnce = true;

@@ -87,7 +87,7 @@ void AppVoice::ask(const std::string& text, bool fromPopover) {
 }
 
 bool AppVoice::taskRunning() const {
-    return m_state.current().has_value();
+    return m_state.book().current() != nullptr;
 }
 
 void AppVoice::dropPendingText() {

@@ -5,15 +5,15 @@
 namespace taluvar {
 
 const std::vector<TaskRecord>& StateHistoryTasks::tasks() const {
-    return m_state.tasks();
+    return m_state.book().tasks();
 }
 
 void StateHistoryTasks::deleteTask(const std::string& id) {
-    m_state.deleteTask(id);
+    m_state.book().deleteTask(id);
 }
 
 void StateHistoryTasks::clearHistory() {
-    m_state.clearHistory();
+    m_state.book().clearHistory();
 }
 
 void StateHistoryTasks::setMode(InputMode mode) {

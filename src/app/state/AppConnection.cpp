@@ -130,20 +130,7 @@ void AppState::retireSession() {
     m_timers.post([this, alive] {
         if (!alive.expired()) m_retired.clear();
     });
-    stopActiveTasks(m_services.now());
-}
-
-void AppState::stopActiveTasks(double endedAt) {
-    bool changed = false;
-    for (TaskRecord& task : m_tasks) {
-        if (!task.isActive()) continue;
-        task.state = "stopped";
-        if (!task.ended) task.ended = endedAt;
-        changed = true;
-    }
-    if (!changed) return;
-    emitChanged(Field::tasks);
-    saveHistory();
+    m_book.stopActiveTasks(m_services.now());
 }
 
 void AppState::shutdown() {
@@ -174,7 +161,7 @@ AppSession::Events AppState::sessionEvents(uint64_t serial) {
         if (present()) taskUpdated(update);
     };
     e.clock = [this, present](const ClockReport& report) {
-        if (present()) clock(report);
+        if (present()) m_book.clock(report);
     };
     e.say = [this, present](const std::string& text) {
         if (present()) m_demoSaid = text;
@@ -190,7 +177,7 @@ AppSession::Events AppState::sessionEvents(uint64_t serial) {
         }
     };
     e.commandDone = [this, present](const WireCommand& command, const ExecOutcome& outcome) {
-        if (present()) commandDone(command, outcome);
+        if (present()) m_book.commandDone(command, outcome);
     };
     e.liveState = [this, current](const LiveState& state) {
         if (current()) liveStateChanged(state);
@@ -228,7 +215,7 @@ void AppState::sessionDisconnected(const DisconnectReason& reason) {
     }
     failPending(reason.text);
     // The brain that ran them is gone: nothing will end them now.
-    stopActiveTasks(m_services.now());
+    m_book.stopActiveTasks(m_services.now());
     if (m_live) endLive(false, true);
 }
 

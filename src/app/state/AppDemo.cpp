@@ -24,7 +24,7 @@ void AppState::demoProgress(const TaskUpdated& update) {
     if (!m_demoTaskID) m_demoTaskID = update.task_id;
     if (!TaskRecord::endsTask(update.state)) return;
     int64_t planned = 0;
-    for (const TaskRecord& task : m_tasks) {
+    for (const TaskRecord& task : m_book.tasks()) {
         if (task.id != update.task_id) continue;
         planned = static_cast<int64_t>(task.steps.size());
         break;

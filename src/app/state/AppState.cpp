@@ -34,8 +34,9 @@ AppState::AppState(Services services, QObject* parent)
     : QObject(parent),
       m_services(std::move(services)),
       m_timers(m_services.scheduler, m_services.mainThread),
-      m_history(m_services.historyFile, m_services.log ? m_services.log : Log::sink(LogCategory::app),
-                m_services.persistHistory) {
+      m_book({m_services.historyFile, m_services.persistHistory,
+              m_services.log ? m_services.log : Log::sink(LogCategory::app),
+              [this] { return m_services.now(); }, [this] { emitChanged(Field::tasks); }}) {
     if (!m_services.log) m_services.log = Log::sink(LogCategory::app);
     if (!m_services.now) m_services.now = [] { return ReferenceDate::now(); };
     if (!m_services.background) m_backgroundQueue = std::make_unique<SerialQueue>("taluvar.app");
@@ -43,7 +44,7 @@ AppState::AppState(Services services, QObject* parent)
     if (!m_services.quit) m_services.quit = [] { QCoreApplication::quit(); };
     if (!m_services.friendlyError) m_services.friendlyError = &ProviderDiagnostics::friendlyError;
     readSettings();
-    loadHistory();
+    m_book.loadHistory();
 }
 
 AppState::~AppState() {
@@ -91,22 +92,6 @@ void AppState::readSettings() {
     m_launchLanguage = m_uiLanguage;
     m_talkKey = TalkKeys::fromRaw(text("talkKey").value_or("")).value_or(TalkKey::rightOption);
     m_talkMode = text("talkMode").value_or("hold");
-}
-
-void AppState::loadHistory() {
-    HistoryStore::Loaded loaded = m_history.load();
-    m_tasks = std::move(loaded.tasks);
-    // A task still "active" in the file was cut off by a crash or a quit: the
-    // file's last write is the last time it was known to be alive.
-    const double lastAlive = loaded.lastWritten.value_or(m_services.now());
-    bool stopped = false;
-    for (TaskRecord& task : m_tasks) {
-        if (!task.isActive()) continue;
-        task.state = "stopped";
-        if (!task.ended) task.ended = std::max(task.started, lastAlive);
-        stopped = true;
-    }
-    if (stopped) log("tasks left running by the last run are marked stopped");
 }
 
 // ---- storing
@@ -451,19 +436,10 @@ void AppState::setDemo(DemoState demo) {
     emitChanged(Field::demo);
 }
 
-void AppState::setTasks(std::vector<TaskRecord> tasks) {
-    m_tasks = std::move(tasks);
-    emitChanged(Field::tasks);
-}
-
 bool AppState::takeReopenToSettings() {
     if (!m_services.settings->get<bool>(reopenToSettingsKey).value_or(false)) return false;
     removeSetting(reopenToSettingsKey);
     return true;
-}
-
-void AppState::saveHistory() {
-    (void)m_history.save(m_tasks);
 }
 
 // ---- derived values

@@ -22,6 +22,7 @@
 #include "app/state/PermissionsModel.h"
 #include "app/state/SettingsPane.h"
 #include "app/state/TalkKey.h"
+#include "app/state/TaskBook.h"
 #include "app/state/TaskRecord.h"
 #include "app/state/VoiceControl.h"
 #include "client/platform/KeychainStore.h"
@@ -184,7 +185,6 @@ class AppState : public QObject {
     void setSettingsPane(SettingsPane pane);
     [[nodiscard]] const ConnectionStatus& status() const { return m_status; }
     [[nodiscard]] BuddyState label() const { return m_label; }
-    [[nodiscard]] const std::vector<TaskRecord>& tasks() const { return m_tasks; }
     [[nodiscard]] const std::string& draft() const { return m_draft; }
     void setDraft(std::string draft);
     // The voice operations write these two flags; switching Live on or off is theirs too.
@@ -254,15 +254,9 @@ class AppState : public QObject {
 
     // ---- requests and tasks
     void ask(const std::string& text, bool fromPopover);
-    void taskUpdated(const TaskUpdated& update);
-    void commandDone(const WireCommand& command, const ExecOutcome& outcome);
-    void clock(const ClockReport& report);
-    // When the user was asked to confirm a command, read when the command finishes.
-    void confirmationStarted(const std::string& cmdID);
-    [[nodiscard]] std::optional<TaskRecord> current() const;
-    [[nodiscard]] std::vector<TaskRecord> recent() const;
-    void deleteTask(const std::string& id);
-    void clearHistory();
+    // The tasks and their history; each change of them signals Field::tasks.
+    [[nodiscard]] TaskBook& book() { return m_book; }
+    [[nodiscard]] const TaskBook& book() const { return m_book; }
     // For screenshots: shows a connection status, a buddy state and tasks as
     // if a session had reported them; the history file is not written.
     void showSample(ConnectionStatus status, BuddyState label, std::vector<TaskRecord> tasks);
@@ -291,7 +285,6 @@ class AppState : public QObject {
 
   private:
     void readSettings();
-    void loadHistory();
     template <class T>
     void store(const std::string& key, const T& value);
     void removeSetting(const std::string& key);
@@ -304,14 +297,12 @@ class AppState : public QObject {
     void setLabel(BuddyState label);
     void setBrainNote(std::optional<std::string> note);
     void setDemo(DemoState demo);
-    void setTasks(std::vector<TaskRecord> tasks);
-    void saveHistory();
-    void dropOldestFinishedTasks();
+    // A task report of the session: into the book, then what the dry run and
+    // hands-free listening make of it.
+    void taskUpdated(const TaskUpdated& update);
 
     // Lets a replaced session go once its own callback, if any, has returned.
     void retireSession();
-    // Tasks a lost or closed session left "active" can no longer finish.
-    void stopActiveTasks(double endedAt);
     [[nodiscard]] AppSession::Events sessionEvents(uint64_t serial);
     [[nodiscard]] bool isCurrentSession(uint64_t serial) const {
         return m_session && serial == m_sessionSerial;
@@ -327,7 +318,7 @@ class AppState : public QObject {
 
     Services m_services;
     MainTimers m_timers;
-    HistoryStore m_history;
+    TaskBook m_book;
     std::unique_ptr<SerialQueue> m_backgroundQueue;
 
     // persisted
@@ -359,7 +350,6 @@ class AppState : public QObject {
     SettingsPane m_settingsPane = SettingsPane::general;
     ConnectionStatus m_status;
     BuddyState m_label = BuddyState::idle;
-    std::vector<TaskRecord> m_tasks;
     std::string m_draft;
     bool m_listening = false;
     bool m_live = false;
@@ -376,7 +366,6 @@ class AppState : public QObject {
     std::unique_ptr<AppSession> m_session;
     uint64_t m_sessionSerial = 0;
     std::vector<std::unique_ptr<AppSession>> m_retired;
-    std::map<std::string, double> m_confirmStarted;
     TimerHandle m_brainRestart;
     bool m_localLiveActive = false;
     std::string m_demoSaid;

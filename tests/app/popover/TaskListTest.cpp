@@ -203,6 +203,8 @@ TEST_F(PopoverTest, OnlyTheNewestActiveTaskIsInTheCard) {
     session.events.task(TaskUpdated{"new", "active", "Newer task", std::nullopt});
     ASSERT_TRUE(v.nowCard()->task());
     EXPECT_EQ(v.nowCard()->task()->id, "new");
+    // The book's own record, read again at each change rather than copied.
+    EXPECT_EQ(v.nowCard()->task(), state->book().current());
     EXPECT_EQ(v.nowCard()->title()->text(), QStringLiteral("Newer task"));
     EXPECT_TRUE(v.recent()->rows().empty());
     EXPECT_TRUE(shown(v.recent()->emptyLine()));
@@ -215,7 +217,7 @@ TEST_F(PopoverTest, SampleShowsAWaitingTaskAndThreeRecentOnes) {
     EXPECT_FALSE(std::filesystem::exists(historyFile));
     EXPECT_EQ(state->mode(), InputMode::background);
     EXPECT_EQ(v.header()->statusLabel()->text(), QStringLiteral("Waiting for you"));
-    EXPECT_EQ(state->tasks().size(), 5u);
+    EXPECT_EQ(state->book().tasks().size(), 5u);
 
     NowCard* card = v.nowCard();
     ASSERT_TRUE(shown(card));
@@ -256,7 +258,7 @@ TEST_F(PopoverTest, DeletingARecentTaskBringsUpTheNextOlder) {
     remove->trigger();
 
     // Gone at once, without a question, and from the file too.
-    EXPECT_TRUE(std::none_of(state->tasks().begin(), state->tasks().end(),
+    EXPECT_TRUE(std::none_of(state->book().tasks().begin(), state->book().tasks().end(),
                              [](const TaskRecord& t) { return t.id == "7"; }));
     EXPECT_TRUE(std::filesystem::exists(historyFile));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -349,7 +351,7 @@ TEST_F(PopoverTest, AStepOfALongTaskCostsNoMoreThanOneOfItsFirst) {
     writeLater();  // the history is written as the application writes it, later and elsewhere
     AppState& s = make();
     s.setMode(InputMode::dryRun);
-    s.taskUpdated(TaskUpdated{"long", "active", "Many waits", std::nullopt});
+    s.book().taskUpdated(TaskUpdated{"long", "active", "Many waits", std::nullopt}, s.effectiveMode());
     popover();
     // In a frame as the panel shows it: a scroll area a screen high.
     PopoverFrame frame(view.get(), kit.context(), 1);
@@ -361,8 +363,8 @@ TEST_F(PopoverTest, AStepOfALongTaskCostsNoMoreThanOneOfItsFirst) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = from; i < to; ++i) {
             const std::string id = "c" + std::to_string(i);
-            s.commandDone(WireCommand(id, "wait 0"), ExecOutcome::done(ExecVia::dryRun, 0));
-            s.clock(ClockReport{id, 1, 2, 3, 4, 5, 6, 7});
+            s.book().commandDone(WireCommand(id, "wait 0"), ExecOutcome::done(ExecVia::dryRun, 0));
+            s.book().clock(ClockReport{id, 1, 2, 3, 4, 5, 6, 7});
             QApplication::processEvents();
             frame.repaint();
         }
@@ -372,7 +374,7 @@ TEST_F(PopoverTest, AStepOfALongTaskCostsNoMoreThanOneOfItsFirst) {
     (void)secondsFor(100, 1900);
     const double last = secondsFor(1900, 2000);
     view->setParent(nullptr);  // the fixture, not the frame, owns it
-    ASSERT_EQ(s.tasks()[0].steps.size(), 2000u);
+    ASSERT_EQ(s.book().tasks()[0].steps.size(), 2000u);
     // Work that grows with the steps before shows as ten times and more here.
     EXPECT_LT(last / first, 4.0) << "first 100 steps " << first << " s, last 100 " << last << " s";
 }

@@ -48,7 +48,7 @@ TEST_F(DemoTest, RunsInDryRunAndEndsDoneWithTheStepsAndTheLastReply) {
 
     session.events.task(TaskUpdated{"demo", "active", "Look", std::nullopt});
     EXPECT_EQ(s.demoTaskID(), "demo");
-    EXPECT_EQ(s.tasks()[0].mode, "dry-run");
+    EXPECT_EQ(s.book().tasks()[0].mode, "dry-run");
     for (const char* id : {"c1", "c2", "c3"})
         session.events.commandDone(WireCommand(id, "inspect 1 2 3 4"), dryRun());
     session.events.say("It opens the settings.");

@@ -1,9 +1,6 @@
 // The application state's settings: how each is read, stored, and what setting it sets off.
 #include "app/state/AppState.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cmath>
 
 #include "AppStateFixture.h"
@@ -43,7 +40,7 @@ TEST_F(AppStateTest, DefaultsWhenNothingIsStored) {
     EXPECT_EQ(s.label(), BuddyState::idle);
     EXPECT_EQ(s.settingsPane(), SettingsPane::general);
     EXPECT_EQ(s.demo(), DemoState::idle());
-    EXPECT_TRUE(s.tasks().empty());
+    EXPECT_TRUE(s.book().tasks().empty());
     EXPECT_EQ(s.session(), nullptr);
     // Reading changes nothing: no file is written, the buddy is not touched.
     EXPECT_FALSE(std::filesystem::exists(settingsFile));
@@ -388,26 +385,11 @@ TEST_F(AppStateTest, AnOnboardingRelaunchKeepsItsPageOnlyWhenTheNewProcessStarts
     EXPECT_EQ(lastSession().starts, 1);
 }
 
-TEST_F(AppStateTest, HistoryIsLoadedAndTasksLeftRunningAreStopped) {
-    TaskRecord done{"t1", "Earlier", "done", 10, 20, "dry-run", {}, {}};
-    TaskRecord cut{"t2", "Cut off", "active", 100, std::nullopt, "background", {}, {}};
-    ASSERT_TRUE(HistoryStore(historyFile, nullptr).save({cut, done}));
-    // The file was last written at 2001-01-01 00:05:00 UTC.
-    struct timespec times[2] = {{978307500, 0}, {978307500, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, historyFile.c_str(), times, 0), 0);
-    AppState& s = make();
-    ASSERT_EQ(s.tasks().size(), 2u);
-    EXPECT_EQ(s.tasks()[0].state, "stopped");
-    EXPECT_EQ(s.tasks()[0].ended, 300);
-    EXPECT_EQ(s.tasks()[1], done);
-    EXPECT_FALSE(s.current());
-}
-
 TEST_F(AppStateTest, UnreadableFilesStartEmptyAndAreKeptAside) {
     TemporaryFolder::write(historyFile, "[{\"id\":");
     TemporaryFolder::write(settingsFile, "{\"mode\":");
     AppState& s = make();
-    EXPECT_TRUE(s.tasks().empty());
+    EXPECT_TRUE(s.book().tasks().empty());
     EXPECT_EQ(s.mode(), InputMode::background);
     size_t asides = 0;
     for (const auto& dir : {historyFile.parent_path(), settingsFile.parent_path()})
@@ -420,13 +402,6 @@ TEST_F(AppStateTest, UnreadableFilesStartEmptyAndAreKeptAside) {
     // The first change writes a new file; the old ones stay.
     s.setCountdown(4);
     EXPECT_EQ(TemporaryFolder::read(settingsFile), R"({"countdown":4})");
-}
-
-TEST_F(AppStateTest, HistoryFileThatIsEmptyOrNotJSONGivesNoTasks) {
-    for (const char* text : {"", "nope"}) {
-        TemporaryFolder::write(historyFile, text);
-        EXPECT_TRUE(make().tasks().empty()) << text;
-    }
 }
 
 }  // namespace
