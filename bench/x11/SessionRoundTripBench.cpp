@@ -5,6 +5,9 @@
 // between the same two threads, plus a bare XTest click taken by the server.
 // The session's probe times each stage of the trip on the real code path, and
 // the program prints where the time above the baseline goes.
+// The main thread polls its event loop while it waits, so its own wake-ups
+// cost nothing here; with --main_thread_sleeps it sleeps in the event loop
+// between messages, as the application's does, and each hop to it pays one.
 // Run inside scripts/with-session.
 #include <benchmark/benchmark.h>
 #include <xcb/xtest.h>
@@ -23,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "backends/x11/X11Connection.h"
@@ -71,14 +75,28 @@ const Leg legs[] = {
     {"result to the brain (wire, wake)", std::nullopt},
 };
 
+bool mainThreadSleeps = false;
+
 // Runs the main thread's event loop until the test passes.
 bool spinUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
     auto deadline = Clock::now() + limit;
     while (!done()) {
         if (Clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (mainThreadSleeps) {
+            // Woken by its own work, the session's timers, or the brain once done.
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        } else {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        }
     }
     return true;
+}
+
+// From the brain's thread, after the timing: a sleeping main thread sees the end.
+void wakeMain() {
+    if (mainThreadSleeps)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
 }
 
 // The brain, on its own thread as it would be in its own process: it answers
@@ -136,8 +154,12 @@ class Brain {
             QObject::connect(m_echo, &QWebSocket::textMessageReceived, [this](const QString&) {
                 m_lastUs = std::chrono::duration<double, std::micro>(Clock::now() - m_sent).count();
                 m_done = true;
+                wakeMain();
             });
-            QObject::connect(m_echo, &QWebSocket::connected, [this] { m_done = true; });
+            QObject::connect(m_echo, &QWebSocket::connected, [this] {
+                m_done = true;
+                wakeMain();
+            });
             m_done = false;
             m_echo->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
         });
@@ -174,6 +196,7 @@ class Brain {
                     m_arrived = arrived;
                     m_error = r.ok ? std::string() : r.error.value_or("failed");
                     m_done = true;
+                    wakeMain();
                 }
             }
         });
@@ -350,7 +373,14 @@ double mean(const std::vector<double>& v) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::vector<char*> args(argv, argv + argc);
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--main_thread_sleeps") {
+            mainThreadSleeps = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.push_back(interleave);
     int count = static_cast<int>(args.size());
@@ -368,6 +398,7 @@ int main(int argc, char** argv) {
     const auto& xtest = samplesUs["BM_BareXTestClick"];
     const auto& trip = samplesUs["BM_SessionClickRoundTrip"];
     if (!echo.empty() && !xtest.empty() && !trip.empty()) {
+        std::printf("main thread %s while it waits\n", mainThreadSleeps ? "sleeps" : "polls");
         std::printf("session click round trip / (WebSocket echo + bare XTest click): %.2fx p50, %.2fx mean\n",
                     percentile(trip, 0.5) / (percentile(echo, 0.5) + percentile(xtest, 0.5)),
                     mean(trip) / (mean(echo) + mean(xtest)));
