@@ -402,7 +402,9 @@ int main(int argc, char** argv) {
         std::printf("session click round trip / (WebSocket echo + bare XTest click): %.2fx p50, %.2fx mean\n",
                     percentile(trip, 0.5) / (percentile(echo, 0.5) + percentile(xtest, 0.5)),
                     mean(trip) / (mean(echo) + mean(xtest)));
-        // The medians of the legs need not add up to the trip's.
+        // The medians of the legs need not add up to the trip's. The result is
+        // written inside the send, so the brain may read it before the send
+        // returns: the last leg can be below zero, the last two together not.
         std::printf("where the trip goes (p50, mean; us):\n");
         double sum = 0;
         for (const Leg& leg : legs) {
