@@ -3,6 +3,11 @@
 // arrival of its result. The baseline, measured in the same run, is what the
 // trip cannot do without: a WebSocket echo of a message of the same size
 // between the same two threads, plus a bare XTest click taken by the server.
+// The session's probe times each stage of the trip on the real code path, and
+// the program prints where the time above the baseline goes.
+// The main thread polls its event loop while it waits, so its own wake-ups
+// cost nothing here; with --main_thread_sleeps it sleeps in the event loop
+// between messages, as the application's does, and each hop to it pays one.
 // Run inside scripts/with-session.
 #include <benchmark/benchmark.h>
 #include <xcb/xtest.h>
@@ -13,12 +18,15 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "backends/x11/X11Connection.h"
@@ -39,14 +47,56 @@ constexpr int rounds = 100;
 constexpr int repetitions = 10;
 std::map<std::string, std::vector<double>> samplesUs;
 
+// The latest time each stage of a command was reached, from the session's probe.
+constexpr size_t stageCount = static_cast<size_t>(CommandStage::resultSent) + 1;
+std::array<std::atomic<Clock::rep>, stageCount> stageTicks{};
+
+void reached(CommandStage stage) {
+    stageTicks[static_cast<size_t>(stage)].store(Clock::now().time_since_epoch().count());
+}
+
+// The legs of the trip, each from the end of the one before: the brain's
+// message to the session's dispatch, the stages in between, and the result
+// back to the brain. The first and last legs hold the wire, the main thread's
+// wake and the link's decoding; each is about half the echo.
+struct Leg {
+    const char* name;
+    std::optional<CommandStage> end;  // none: the result's arrival at the brain
+};
+const Leg legs[] = {
+    {"brain to dispatch (wire, read, decode)", CommandStage::dispatched},
+    {"dispatch to the execution queue", CommandStage::handedToWork},
+    {"execution queue wakes", CommandStage::executing},
+    {"plan and post the events", CommandStage::syncing},
+    {"X sync (the server takes them)", CommandStage::synced},
+    {"outcome ready", CommandStage::executed},
+    {"back on the main thread", CommandStage::returned},
+    {"finish, encode and send the result", CommandStage::resultSent},
+    {"result to the brain (wire, wake)", std::nullopt},
+};
+
+bool mainThreadSleeps = false;
+
 // Runs the main thread's event loop until the test passes.
 bool spinUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
     auto deadline = Clock::now() + limit;
     while (!done()) {
         if (Clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (mainThreadSleeps) {
+            // Woken by its own work, the session's timers, or the brain once done.
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        } else {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        }
     }
     return true;
+}
+
+// From the brain's thread, after the timing: a sleeping main thread sees the end.
+void wakeMain() {
+    if (mainThreadSleeps)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
 }
 
 // The brain, on its own thread as it would be in its own process: it answers
@@ -92,6 +142,9 @@ class Brain {
     [[nodiscard]] bool done() const { return m_done.load(); }
     [[nodiscard]] double lastMicroseconds() const { return m_lastUs; }
     [[nodiscard]] const std::string& lastError() const { return m_error; }
+    // The last command's, on the same clock as the stages.
+    [[nodiscard]] Clock::time_point sentAt() const { return m_sent; }
+    [[nodiscard]] Clock::time_point arrivedAt() const { return m_arrived; }
 
     // The brain's end of the echo baseline: a client of an echo server on the main thread.
     void echoOpen(uint16_t port) {
@@ -101,8 +154,12 @@ class Brain {
             QObject::connect(m_echo, &QWebSocket::textMessageReceived, [this](const QString&) {
                 m_lastUs = std::chrono::duration<double, std::micro>(Clock::now() - m_sent).count();
                 m_done = true;
+                wakeMain();
             });
-            QObject::connect(m_echo, &QWebSocket::connected, [this] { m_done = true; });
+            QObject::connect(m_echo, &QWebSocket::connected, [this] {
+                m_done = true;
+                wakeMain();
+            });
             m_done = false;
             m_echo->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
         });
@@ -136,8 +193,10 @@ class Brain {
                 for (const auto& r : e.data.decode<CommandResults>().results) {
                     if (r.cmd_id != m_id) continue;
                     m_lastUs = std::chrono::duration<double, std::micro>(arrived - m_sent).count();
+                    m_arrived = arrived;
                     m_error = r.ok ? std::string() : r.error.value_or("failed");
                     m_done = true;
+                    wakeMain();
                 }
             }
         });
@@ -160,6 +219,7 @@ class Brain {
     // Written on the brain thread before m_done, read after it.
     std::string m_id;
     Clock::time_point m_sent;
+    Clock::time_point m_arrived;
     double m_lastUs = 0;
     std::string m_error;
 };
@@ -185,6 +245,7 @@ struct Setup {
         services.mainThread = mainThread;
         services.scheduler = std::make_shared<SteadyScheduler>();
         services.ownWindows = std::make_shared<OwnWindows>();
+        services.probe = reached;
         session = ClientSession::make(config, nullptr, services);
         session->events().disconnected = [](const DisconnectReason& why) {
             std::fprintf(stderr, "session ended: %s\n", why.text.c_str());
@@ -208,6 +269,20 @@ void record(benchmark::State& state, const std::string& name, double us) {
     state.SetIterationTime(us / 1e6);
 }
 
+// Each leg of the last trip, from the stages the probe saw.
+void recordLegs(const Brain& brain) {
+    auto us = [](Clock::rep from, Clock::rep to) {
+        return std::chrono::duration<double, std::micro>(Clock::duration(to - from)).count();
+    };
+    Clock::rep from = brain.sentAt().time_since_epoch().count();
+    for (const Leg& leg : legs) {
+        Clock::rep to = leg.end ? stageTicks[static_cast<size_t>(*leg.end)].load()
+                                : brain.arrivedAt().time_since_epoch().count();
+        samplesUs[leg.name].push_back(us(from, to));
+        from = to;
+    }
+}
+
 void BM_SessionClickRoundTrip(benchmark::State& state) {
     Setup& s = setup();
     int n = 0;
@@ -222,6 +297,7 @@ void BM_SessionClickRoundTrip(benchmark::State& state) {
             return;
         }
         record(state, "BM_SessionClickRoundTrip", s.brain.lastMicroseconds());
+        recordLegs(s.brain);
     }
 }
 
@@ -297,7 +373,14 @@ double mean(const std::vector<double>& v) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::vector<char*> args(argv, argv + argc);
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--main_thread_sleeps") {
+            mainThreadSleeps = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.push_back(interleave);
     int count = static_cast<int>(args.size());
@@ -315,9 +398,23 @@ int main(int argc, char** argv) {
     const auto& xtest = samplesUs["BM_BareXTestClick"];
     const auto& trip = samplesUs["BM_SessionClickRoundTrip"];
     if (!echo.empty() && !xtest.empty() && !trip.empty()) {
+        std::printf("main thread %s while it waits\n", mainThreadSleeps ? "sleeps" : "polls");
         std::printf("session click round trip / (WebSocket echo + bare XTest click): %.2fx p50, %.2fx mean\n",
                     percentile(trip, 0.5) / (percentile(echo, 0.5) + percentile(xtest, 0.5)),
                     mean(trip) / (mean(echo) + mean(xtest)));
+        // The medians of the legs need not add up to the trip's. The result is
+        // written inside the send, so the brain may read it before the send
+        // returns: the last leg can be below zero, the last two together not.
+        std::printf("where the trip goes (p50, mean; us):\n");
+        double sum = 0;
+        for (const Leg& leg : legs) {
+            const auto& v = samplesUs[leg.name];
+            sum += percentile(v, 0.5);
+            std::printf("  %-42s %6.1f %6.1f\n", leg.name, percentile(v, 0.5), mean(v));
+        }
+        std::printf("  %-42s %6.1f\n", "sum of the legs' p50", sum);
+        std::printf("  %-42s %6.1f\n", "half the echo (p50), for the wire legs", percentile(echo, 0.5) / 2);
+        std::printf("  %-42s %6.1f\n", "bare XTest click (p50), for the sync", percentile(xtest, 0.5));
     }
     setup().session->close();
     return 0;

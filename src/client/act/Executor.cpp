@@ -209,7 +209,11 @@ void Executor::postAll(const std::vector<OSEvent>& events, const PostTarget& tar
         // The window system reports a refusal only when asked; ask once per batch.
         // An empty plan gave it nothing to refuse, and a display that is gone must
         // not fail a note or a say.
-        if (!events.empty()) m_poster->flush();
+        if (!events.empty()) {
+            if (m_probe) m_probe(CommandStage::syncing);
+            m_poster->flush();
+            if (m_probe) m_probe(CommandStage::synced);
+        }
     } catch (const PostError&) {
         publishHeld();
         releaseAll();

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/act/CommandProbe.h"
 #include "client/act/ExecOutcome.h"
 #include "client/input/EventPoster.h"
 #include "client/input/HeldInput.h"
@@ -77,6 +78,8 @@ class Executor {
     void setBackgroundPath(Path path) { m_background = std::move(path); }
     void setOpenPath(TargetPath open) { m_open = std::move(open); }
     void setQuitPath(TargetPath quit) { m_quit = std::move(quit); }
+    // Told when posted events go to the window system and when it has answered.
+    void setProbe(CommandProbe probe) { m_probe = std::move(probe); }
 
     // From now on execute(), postAll() and releaseAll() run on that thread
     // only: a call from any other ends the process, as it would race the
@@ -117,6 +120,7 @@ class Executor {
     Path m_background;
     TargetPath m_open;
     TargetPath m_quit;
+    CommandProbe m_probe;
 
     std::shared_ptr<Apps> m_apps;
     std::shared_ptr<WindowList> m_windows;

@@ -101,7 +101,13 @@ void BrainConnection::sendText(const QString& text) {
         return;
     }
     qint64 size = text.toUtf8().size();
-    if (m_socket->sendTextMessage(text) < size) closed("send failed: " + toStd(m_socket->errorString()));
+    if (m_socket->sendTextMessage(text) < size) {
+        closed("send failed: " + toStd(m_socket->errorString()));
+        return;
+    }
+    // The socket would write only on the event loop's next pass; a command's
+    // result should not wait for whatever the main thread does before that.
+    m_socket->flush();
 }
 
 void BrainConnection::sendBinary(const QByteArray& bytes) {

@@ -42,7 +42,9 @@ class BrainConnection final : public SessionLink {
 
     // Opens the socket; called once per object.
     void connect() override;
-    // Main thread only. An envelope that cannot be encoded is neither sent nor counted.
+    // Main thread only. Once open, and with nothing queued ahead of it from
+    // another thread, it is written to the socket at once, not on the event
+    // loop's next pass. An envelope that cannot be encoded is neither sent nor counted.
     void send(const Envelope& envelope) override;
     // Any thread; off the main thread the bytes are handed to it.
     void send(const MediaFrame& frame) override;

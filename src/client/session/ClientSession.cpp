@@ -95,6 +95,8 @@ void ClientSession::assemble() {
         m_paths = attachDesktop(*executor, {m_apps, p.workspace, p.accessibility, m_services.sleep});
     executor->confineTo(m_work->threadId());
     simulation->confineTo(m_work->threadId());
+    executor->setProbe(m_services.probe);
+    simulation->setProbe(m_services.probe);
 
     auto logLine = [this](const std::string& line) { log(line); };
     m_frames = std::make_unique<FrameStream>(
@@ -120,7 +122,7 @@ void ClientSession::assemble() {
                 return true;
             },
             [this](const WireCommand& command, const ExecOutcome& outcome) { commandDone(command, outcome); },
-            logLine});
+            logLine, m_services.probe});
     m_requests = std::make_unique<SessionRequests>(
         m_config, p, m_apps, m_axWork, m_clock, m_overlay.get(), m_events,
         SessionRequests::Hooks{onMain(),
@@ -347,7 +349,10 @@ void ClientSession::handle(const Envelope& e) {
         } catch (const std::exception& error) {
             log("dropped computer.commands: " + std::string(error.what()));
         }
-        if (batch) m_pump->enqueue(batch->commandsWithBatchFrame());
+        if (batch) {
+            if (m_services.probe) m_services.probe(CommandStage::dispatched);
+            m_pump->enqueue(batch->commandsWithBatchFrame());
+        }
     } else if (type == EventType::safetyStarted || type == EventType::safetyFinished) {
         if (auto safety = decoded<SafetyEvent>(e)) {
             m_events.safety(*safety, type == EventType::safetyFinished);
@@ -408,6 +413,7 @@ void ClientSession::label(const LabelUpdated& update) {
 
 void ClientSession::commandDone(const WireCommand& command, const ExecOutcome& outcome) {
     send(EventType::commandResults, CommandResults{{m_pump->result(command, outcome)}});
+    if (m_services.probe) m_services.probe(CommandStage::resultSent);
     if (outcome.localNote) {
         log("cmd " + command.cmd_id + ": " + *outcome.localNote);
         if (m_overlay) {

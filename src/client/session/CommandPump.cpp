@@ -99,11 +99,13 @@ void CommandPump::run(std::shared_ptr<Executor> backend, Command command, std::o
                       WireCommand wire, Generation generation) {
     // A halt during the flight has already reported this command.
     if (generation != m_generation) return;
+    reached(CommandStage::handedToWork);
     // The block holds what execution needs, never the session, so the session
     // is always let go of on the main thread.
     m_work->async([this, backend = std::move(backend), executors = m_executors, onMain = m_hooks.onMain,
-                   command = std::move(command), mapping = std::move(mapping), wire = std::move(wire),
-                   generation] {
+                   probe = m_hooks.probe, command = std::move(command), mapping = std::move(mapping),
+                   wire = std::move(wire), generation] {
+        if (probe) probe(CommandStage::executing);
         ExecOutcome outcome = [&] {
             try {
                 return backend->execute(command, mapping);
@@ -114,10 +116,12 @@ void CommandPump::run(std::shared_ptr<Executor> backend, Command command, std::o
         // Nothing reads a recording after the outcome; a long session must not keep them all.
         if (auto* recording = dynamic_cast<RecordingPoster*>(&backend->poster())) recording->clear();
         std::vector<std::string> held = executors.session->held().names();
+        if (probe) probe(CommandStage::executed);
         // The pump is read only back on the main thread, while the session lives.
         onMain(
             [this, wire = std::move(wire), outcome = std::move(outcome), held = std::move(held), generation] {
                 if (m_generation != generation) return;
+                reached(CommandStage::returned);
                 m_held = held;
                 finish(wire, outcome);
             });

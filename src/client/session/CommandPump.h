@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/act/CommandProbe.h"
 #include "client/act/Executor.h"
 #include "client/runtime/Scheduler.h"
 #include "client/runtime/SerialQueue.h"
@@ -49,6 +50,8 @@ class CommandPump {
         std::function<bool(Point to, std::function<void()> then)> fly;
         std::function<void(const WireCommand&, const ExecOutcome&)> finished;
         std::function<void(const std::string&)> log;
+        // Told where a command is on its trip; from the main thread and the execution queue.
+        CommandProbe probe;
     };
 
     CommandPump(const SessionConfig& config, Executors executors, std::shared_ptr<SerialQueue> work,
@@ -76,6 +79,9 @@ class CommandPump {
     void run(std::shared_ptr<Executor> backend, Command command, std::optional<Mapping> mapping,
              WireCommand wire, Generation generation);
     void finish(const WireCommand& command, const ExecOutcome& outcome);
+    void reached(CommandStage stage) const {
+        if (m_hooks.probe) m_hooks.probe(stage);
+    }
 
     const SessionConfig& m_config;
     Executors m_executors;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "client/act/CommandProbe.h"
 #include "client/apps/Apps.h"
 #include "client/brain/SessionLink.h"
 #include "client/platform/OwnWindows.h"
@@ -40,6 +41,8 @@ struct SessionServices {
     std::shared_ptr<SerialQueue> work;
     std::shared_ptr<SerialQueue> axWork;
     std::shared_ptr<SerialQueue> captureQueue;
+    // Told where each command is on its trip; none by default.
+    CommandProbe probe;
 };
 
 }  // namespace taluvar

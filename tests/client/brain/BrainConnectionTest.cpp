@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
+#include <QThread>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "support/QtEventLoop.h"
@@ -327,4 +331,79 @@ TEST_F(BrainConnectionTest, TheOwnerMayDropTheConnectionFromOnClose) {
         EXPECT_EQ(closes, 1);
         EXPECT_FALSE(connection);
     }
+}
+
+// A brain on a thread of its own, as it would be in its own process: what it
+// receives is seen while the client's thread does not run its event loop.
+class ThreadedBrain {
+  public:
+    ThreadedBrain() {
+        m_thread.start();
+        onBrain([this] {
+            m_server =
+                new QWebSocketServer(QStringLiteral("threaded brain"), QWebSocketServer::NonSecureMode);
+            EXPECT_TRUE(m_server->listen(QHostAddress::LocalHost, 0));
+            QObject::connect(m_server, &QWebSocketServer::newConnection, m_server, [this] {
+                QWebSocket* peer = m_server->nextPendingConnection();
+                peer->setParent(m_server);
+                QObject::connect(peer, &QWebSocket::textMessageReceived, peer, [this](const QString& text) {
+                    std::lock_guard lock(m_lock);
+                    m_texts.push_back(text);
+                    m_arrived.notify_all();
+                });
+            });
+        });
+    }
+    ~ThreadedBrain() {
+        onBrain([this] { delete m_server; });
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    [[nodiscard]] QUrl url() const {
+        return QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/session").arg(m_server->serverPort()));
+    }
+    // Blocks the calling thread, its event loop included, until that many texts arrived.
+    [[nodiscard]] bool waitForTexts(size_t count) {
+        std::unique_lock lock(m_lock);
+        return m_arrived.wait_for(lock, std::chrono::seconds(10), [&] { return m_texts.size() >= count; });
+    }
+    [[nodiscard]] std::vector<QString> texts() {
+        std::lock_guard lock(m_lock);
+        return m_texts;
+    }
+
+  private:
+    template <class Work>
+    void onBrain(Work work) {
+        QObject anchor;
+        anchor.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(&anchor, work, Qt::BlockingQueuedConnection);
+    }
+
+    QThread m_thread;
+    QWebSocketServer* m_server = nullptr;
+    std::mutex m_lock;
+    std::condition_variable m_arrived;
+    std::vector<QString> m_texts;
+};
+
+// A command's result must not wait in the socket's buffer until the main
+// thread next passes through its event loop.
+TEST(BrainConnectionWire, AnEnvelopeIsOnTheWireBeforeTheEventLoopRunsAgain) {
+    test::qtApplication();
+    ThreadedBrain brain;
+    BrainConnection connection(brain.url());
+    int opens = 0;
+    connection.onOpen = [&] { ++opens; };
+    connection.connect();
+    ASSERT_TRUE(waitUntil([&] { return opens == 1; }));
+
+    for (size_t sent = 1; sent <= 3; ++sent) {
+        connection.send(sample("computer.command.results"));
+        ASSERT_TRUE(brain.waitForTexts(sent)) << "message " << sent << " stayed in the client's buffer";
+    }
+    for (const QString& text : brain.texts())
+        EXPECT_EQ(text.toStdString(), sample("computer.command.results").encoded());
+    connection.close();
 }

@@ -1,3 +1,7 @@
+#include <future>
+#include <mutex>
+#include <thread>
+
 #include "client/session/SessionFixture.h"
 
 namespace taluvar {
@@ -20,6 +24,29 @@ class CommandPumpTest : public support::SessionFixture {
         auto rect = metas.back().data.decode<FrameMeta>().changed_rect;
         return rect.value_or(std::vector<int64_t>{});
     }
+
+    // Each stage the session's probe reports, with the thread it came from:
+    // 'm' the main thread, 'w' the execution queue.
+    using Seen = std::vector<std::pair<CommandStage, char>>;
+    void watchStages() {
+        probe = [this, mainThread = std::this_thread::get_id()](CommandStage stage) {
+            const auto here = std::this_thread::get_id();
+            std::lock_guard lock(seenLock);
+            seen.emplace_back(stage, here == mainThread ? 'm' : here == work->threadId() ? 'w' : '?');
+        };
+    }
+    Seen stagesSeen() {
+        std::lock_guard lock(seenLock);
+        return seen;
+    }
+    void forgetStages() {
+        std::lock_guard lock(seenLock);
+        seen.clear();
+    }
+
+  private:
+    std::mutex seenLock;
+    Seen seen;
 };
 
 TEST_F(CommandPumpTest, ABatchRunsOneCommandAtATimeWithOneResultEach) {
@@ -244,6 +271,50 @@ TEST_F(CommandPumpTest, TheBuddyFliesToThePointFirstAndAHaltDuringTheFlightDrops
     EXPECT_EQ(results().size(), 2u);
     EXPECT_EQ(desktop->injected().size(), posted);
     EXPECT_FALSE(session->busy());
+}
+
+// The probe sees each stage of a command once, in order, on the thread that
+// reaches it; a command halted while its outcome is on the way back goes no
+// further than its execution, and no result is sent for it.
+TEST_F(CommandPumpTest, TheProbeSeesEachStageOnceAndAHaltedOutcomeNeverReturns) {
+    using S = CommandStage;
+    drive();
+    watchStages();
+    open();
+    commands({{"c1", "click 100 100"}, {"c2", "press a"}});
+    ASSERT_EQ(results().size(), 2u);
+    const Seen trip = {{S::handedToWork, 'm'}, {S::executing, 'w'}, {S::syncing, 'w'},   {S::synced, 'w'},
+                       {S::executed, 'w'},     {S::returned, 'm'},  {S::resultSent, 'm'}};
+    Seen expected = {{S::dispatched, 'm'}};
+    expected.insert(expected.end(), trip.begin(), trip.end());
+    expected.insert(expected.end(), trip.begin(), trip.end());
+    EXPECT_EQ(stagesSeen(), expected);
+
+    // The click is held on the execution queue, then runs while the main
+    // thread waits; the halt comes before its outcome is taken back.
+    forgetStages();
+    std::promise<void> go;
+    work->async([ready = go.get_future().share()] { ready.wait(); });
+    link->deliver(
+        "computer.commands",
+        JSONValue::object({{"cmds", JSONValue::array({JSONValue::object({{"cmd_id", JSONValue("c3")},
+                                                                         {"line", JSONValue("click 200 200")},
+                                                                         {"mode", JSONValue("drive")}})})}}));
+    dispatcher->runPending();
+    go.set_value();
+    work->sync([] {});
+    ASSERT_EQ(dispatcher->pendingCount(), 1u) << "the outcome waits for the main thread";
+    session->userStop();
+    settle();
+    EXPECT_EQ(stagesSeen(), (Seen{{S::dispatched, 'm'},
+                                  {S::handedToWork, 'm'},
+                                  {S::executing, 'w'},
+                                  {S::syncing, 'w'},
+                                  {S::synced, 'w'},
+                                  {S::executed, 'w'}}));
+    EXPECT_EQ(results().size(), 2u);
+    ASSERT_EQ(nacks().size(), 1u);
+    EXPECT_EQ(nacks()[0].data.decode<InputNack>().cmd_ids, std::vector<std::string>{"c3"});
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ class SessionFixture : public ::testing::Test {
         services.axWork = axWork;
         services.captureQueue = captureQueue;
         services.crashRelease = crashRelease;
+        services.probe = probe;
         session = ClientSession::make(config, withOverlay ? overlay : nullptr, services);
         SessionEvents& e = session->events();
         e.log = [this](const std::string& line) { logs.push_back(line); };
@@ -175,6 +176,7 @@ class SessionFixture : public ::testing::Test {
     std::shared_ptr<SerialQueue> axWork = std::make_shared<SerialQueue>("taluvar.ax");
     std::shared_ptr<SerialQueue> captureQueue = std::make_shared<SerialQueue>("taluvar.capture");
     std::shared_ptr<CrashRelease> crashRelease;
+    CommandProbe probe;
     std::shared_ptr<RecordingOverlay> overlay = std::make_shared<RecordingOverlay>();
     SessionConfig config;
     std::shared_ptr<ClientSession> session;
