@@ -94,8 +94,8 @@ void AppDelegate::launch() {
     };
 
     if (m_services.buddy) {
-        m_services.buddy->setVisible(state.showBuddy());
-        m_services.buddy->setFollowPointer(state.followCursor());
+        m_services.buddy->setVisible(state.settings().showBuddy());
+        m_services.buddy->setFollowPointer(state.settings().followCursor());
         m_services.buddy->setOnStop([this, alive] {
             if (!alive.expired()) m_services.state.stop();
         });
@@ -111,7 +111,7 @@ void AppDelegate::launch() {
 
     if (!m_statusItem) openPopoverWindow();
 
-    if (state.onboarded()) {
+    if (state.settings().onboarded()) {
         // On the loop's next turn, once what launch showed is on screen: a session takes a while to open.
         QTimer::singleShot(0, this, [this, alive] {
             if (!alive.expired()) m_services.state.connect();

@@ -222,7 +222,7 @@ struct Application::Parts {
     void useInterfaceLanguage() const {
         std::vector<std::string> preferred;
         for (const QString& tag : QLocale::system().uiLanguages()) preferred.push_back(tag.toStdString());
-        const std::string code = interfaceLanguage(state->launchLanguage(), preferred);
+        const std::string code = interfaceLanguage(state->settings().launchLanguage(), preferred);
         setInterfaceLanguage(code);
         QLocale::setDefault(interfaceLocale(code, QLocale::system()));
         QApplication::setFont(interfaceFont(QApplication::font(), code, [](const QString& family) {
@@ -390,8 +390,9 @@ struct Application::Parts {
         talkKeys = std::make_unique<TalkKeyWatcher>(platform.hotKeys, MainTimers(scheduler, mainThread),
                                                     std::move(actions));
         auto apply = [this] {
-            talkKeys->apply(TalkKeySettings{state->talkKey(), state->customTalkKeyCode(),
-                                            state->customTalkModifiers(), state->talkMode()});
+            talkKeys->apply(
+                TalkKeySettings{state->settings().talkKey(), state->settings().customTalkKeyCode(),
+                                state->settings().customTalkModifiers(), state->settings().talkMode()});
         };
         apply();
         QObject::connect(state.get(), &AppState::changed, delegate.get(), [apply](AppState::Field field) {

@@ -56,12 +56,13 @@ std::string liveDetailText(const LiveState& state) {
 void AppState::connect() {
     retireSession();
     setStatus(ConnectionStatus::connecting());
-    if (m_autoStartBrain && m_services.brain && BrainLaunch::localEndpoint(m_brainURL)) {
+    if (m_settings.autoStartBrain() && m_services.brain &&
+        BrainLaunch::localEndpoint(m_settings.brainURL())) {
         setBrainNote(m_services.brain->running() ? std::nullopt : std::optional(L("Starting the brain")));
         std::weak_ptr<bool> alive = m_alive;
         m_services.brain->ensure(
-            m_brainURL, BrainLaunch::spec(m_provider, m_model), keychainKeys(),
-            [this, alive](BrainControl::Outcome outcome) {
+            m_settings.brainURL(), BrainLaunch::spec(m_settings.provider(), m_settings.model()),
+            keychainKeys(), [this, alive](BrainControl::Outcome outcome) {
                 if (alive.expired()) return;
                 switch (outcome.kind) {
                     case BrainControl::Outcome::Kind::failed:
@@ -70,10 +71,10 @@ void AppState::connect() {
                         failPending(outcome.text);
                         return;
                     case BrainControl::Outcome::Kind::alreadyRunning:
-                        setBrainNote(
-                            m_services.brain->running()
-                                ? std::nullopt
-                                : std::optional(L("Using the brain already running at %@", m_brainURL)));
+                        setBrainNote(m_services.brain->running()
+                                         ? std::nullopt
+                                         : std::optional(L("Using the brain already running at %@",
+                                                           m_settings.brainURL())));
                         openSession();
                         return;
                     case BrainControl::Outcome::Kind::started:
@@ -90,13 +91,13 @@ void AppState::connect() {
 void AppState::openSession() {
     retireSession();
     AppSession::Config config;
-    if (isSessionAddress(m_brainURL)) config.brainURL = m_brainURL;
+    if (isSessionAddress(m_settings.brainURL())) config.brainURL = m_settings.brainURL();
     config.mode = effectiveMode();
-    config.driveConsent = m_driveConsent;
-    config.includeOwnWindows = m_letModelSeeTaluvar;
-    config.confirmCountdown = static_cast<double>(m_countdown);
+    config.driveConsent = m_settings.driveConsent();
+    config.includeOwnWindows = m_settings.letModelSeeTaluvar();
+    config.confirmCountdown = static_cast<double>(m_settings.countdown());
     config.speakLive = true;
-    if (m_services.buddy) m_services.buddy->setVisibleToCapture(m_letModelSeeTaluvar);
+    if (m_services.buddy) m_services.buddy->setVisibleToCapture(m_settings.letModelSeeTaluvar());
     if (!m_services.makeSession) {
         log("no client session can be made");
         return;
@@ -210,8 +211,9 @@ void AppState::sessionConnected() {
     m_pendingText.clear();
     for (const std::string& text : queued) m_session->sendText(text);
     if (m_live && !m_localLiveActive) {
-        m_session->startLive(LiveProviders::resolve(
-            m_liveProvider, m_provider, [this](const std::string& account) { return hasKey(account); }));
+        m_session->startLive(
+            LiveProviders::resolve(m_settings.liveProvider(), m_settings.provider(),
+                                   [this](const std::string& account) { return hasKey(account); }));
     }
 }
 
@@ -267,6 +269,32 @@ void AppState::failPending(const std::string& reason) {
     }
 }
 
+void AppState::settingChanged(const SettingChange& change) {
+    const SettingRow* row = SettingsTable::find(change.field);
+    if (!row) return;
+    const SettingEffect effect = row->effect;
+    const bool restarts =
+        effect == SettingEffect::restartBrainNow || effect == SettingEffect::restartBrainAfterPause;
+    switch (change.kind) {
+        case SettingChange::Kind::write:
+            if (row->applied == SettingApplied::onCommit) return;
+            break;
+        case SettingChange::Kind::edit:
+            break;
+        case SettingChange::Kind::commit:
+            if (restarts) {
+                brainSettingsChanged();
+                return;
+            }
+            break;
+    }
+    // Reconnecting or restarting for a value it already had would only drop the session.
+    const bool onlyWhenItDiffers =
+        effect == SettingEffect::reconnect || effect == SettingEffect::restartBrainNow;
+    if (onlyWhenItDiffers && !change.differs) return;
+    applySettingEffect(change.field);
+}
+
 void AppState::applySettingEffect(Field field) {
     switch (SettingsTable::effect(field)) {
         case SettingEffect::none:
@@ -275,8 +303,8 @@ void AppState::applySettingEffect(Field field) {
             return;
         case SettingEffect::buddy:
             if (!m_services.buddy) return;
-            if (field == Field::showBuddy) m_services.buddy->setVisible(m_showBuddy);
-            if (field == Field::followCursor) m_services.buddy->setFollowPointer(m_followCursor);
+            if (field == Field::showBuddy) m_services.buddy->setVisible(m_settings.showBuddy());
+            if (field == Field::followCursor) m_services.buddy->setFollowPointer(m_settings.followCursor());
             return;
         case SettingEffect::reconnect:
             if (!m_session) return;
@@ -328,11 +356,13 @@ std::map<std::string, std::string> AppState::keychainKeys() const {
         }
     }
     for (const BrainLaunch::Provider& provider : BrainLaunch::providers()) {
-        std::string override = customBaseURL(provider.name);
+        std::string override = m_settings.customBaseURL(provider.name);
         if (!override.empty()) keys[provider.baseURLEnv()] = override;
     }
-    keys["TALUVAR_RISK_CHECK"] = m_confirmRisky ? "mutating" : "off";
-    keys["TALUVAR_APP_RESPONSE_TIMEOUT_S"] = m_speed < 0.25 ? "1.2" : m_speed > 0.75 ? "0.25" : "0.5";
+    keys["TALUVAR_RISK_CHECK"] = m_settings.confirmRisky() ? "mutating" : "off";
+    keys["TALUVAR_APP_RESPONSE_TIMEOUT_S"] = m_settings.speed() < 0.25   ? "1.2"
+                                             : m_settings.speed() > 0.75 ? "0.25"
+                                                                         : "0.5";
     return keys;
 }
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "app/state/AppSession.h"
+#include "app/state/AppSettings.h"
 #include "app/state/BrainControl.h"
 #include "app/state/BuddyControl.h"
 #include "app/state/ConnectionStatus.h"
@@ -21,6 +21,7 @@
 #include "app/state/MainTimers.h"
 #include "app/state/PermissionsModel.h"
 #include "app/state/SettingsPane.h"
+#include "app/state/StateField.h"
 #include "app/state/TalkKey.h"
 #include "app/state/TaskRecord.h"
 #include "app/state/VoiceControl.h"
@@ -42,47 +43,7 @@ class AppState : public QObject {
     Q_OBJECT
 
   public:
-    // Each observable field; changed() names the one written, whether or not
-    // its value differs.
-    enum class Field {
-        mode,
-        brainURL,
-        provider,
-        model,
-        driveConsent,
-        confirmRisky,
-        countdown,
-        showBuddy,
-        followCursor,
-        speed,
-        letModelSeeTaluvar,
-        onboarded,
-        autoStartBrain,
-        voiceEngine,
-        voiceLocale,
-        liveProvider,
-        talkKey,
-        talkMode,
-        customTalkKeyCode,
-        customTalkModifiers,
-        uiLanguage,
-        customBaseURL,
-        hotkeyConflict,
-        settingsPane,
-        status,
-        label,
-        tasks,
-        draft,
-        listening,
-        live,
-        liveDetail,
-        liveError,
-        brainNote,
-        lastError,
-        lastErrorAction,
-        demo,
-    };
-    Q_ENUM(Field)
+    using Field = StateField;
 
     // Provider error wording: (HTTP status, raw message, provider name, vendor, model).
     using FriendlyError = std::function<std::string(int, const std::string&, const std::string&,
@@ -122,60 +83,8 @@ class AppState : public QObject {
     ~AppState() override;
 
     // ---- persisted settings
-    [[nodiscard]] InputMode mode() const { return m_mode; }
-    void setMode(InputMode mode);
-    [[nodiscard]] const std::string& brainURL() const { return m_brainURL; }
-    void setBrainURL(const std::string& url);
-    [[nodiscard]] const std::string& provider() const { return m_provider; }
-    void setProvider(const std::string& provider);
-    [[nodiscard]] const std::string& model() const { return m_model; }
-    void setModel(const std::string& model);
-    [[nodiscard]] bool driveConsent() const { return m_driveConsent; }
-    void setDriveConsent(bool consent);
-    [[nodiscard]] bool confirmRisky() const { return m_confirmRisky; }
-    void setConfirmRisky(bool confirm);
-    [[nodiscard]] int64_t countdown() const { return m_countdown; }
-    void setCountdown(int64_t seconds);
-    [[nodiscard]] bool showBuddy() const { return m_showBuddy; }
-    void setShowBuddy(bool show);
-    [[nodiscard]] bool followCursor() const { return m_followCursor; }
-    void setFollowCursor(bool follow);
-    [[nodiscard]] double speed() const { return m_speed; }
-    void setSpeed(double speed);
-    [[nodiscard]] bool letModelSeeTaluvar() const { return m_letModelSeeTaluvar; }
-    void setLetModelSeeTaluvar(bool see);
-    [[nodiscard]] bool onboarded() const { return m_onboarded; }
-    void setOnboarded(bool onboarded);
-    [[nodiscard]] bool autoStartBrain() const { return m_autoStartBrain; }
-    void setAutoStartBrain(bool autoStart);
-    [[nodiscard]] const std::string& voiceEngine() const { return m_voiceEngine; }
-    void setVoiceEngine(const std::string& engine);
-    [[nodiscard]] const std::string& voiceLocale() const { return m_voiceLocale; }
-    void setVoiceLocale(const std::string& locale);
-    [[nodiscard]] const std::string& liveProvider() const { return m_liveProvider; }
-    void setLiveProvider(const std::string& provider);
-    [[nodiscard]] TalkKey talkKey() const { return m_talkKey; }
-    void setTalkKey(TalkKey key);
-    [[nodiscard]] const std::string& talkMode() const { return m_talkMode; }
-    void setTalkMode(const std::string& mode);
-    [[nodiscard]] uint32_t customTalkKeyCode() const { return m_customTalkKeyCode; }
-    void setCustomTalkKeyCode(uint32_t code);
-    [[nodiscard]] uint32_t customTalkModifiers() const { return m_customTalkModifiers; }
-    void setCustomTalkModifiers(uint32_t modifiers);
-    [[nodiscard]] const std::string& uiLanguage() const { return m_uiLanguage; }
-    void setUiLanguage(const std::string& code);
-    // The interface language in effect since launch.
-    [[nodiscard]] const std::string& launchLanguage() const { return m_launchLanguage; }
-
-    // Any setting's value: bool, whole number, number or text, as its row in
-    // the settings table says; modes and talk keys as their stored text.
-    using SettingValue = std::variant<bool, int64_t, double, std::string>;
-    // Writes the setting of `field` and runs its effect, also one the forms
-    // otherwise run on commit; false, and nothing written, when `field` is no
-    // setting or the value is not of its type or not one it takes.
-    [[nodiscard]] bool setSetting(Field field, const SettingValue& value);
-    // Runs what the settings table says a change of `field` does.
-    void applySettingEffect(Field field);
+    [[nodiscard]] AppSettings& settings() { return m_settings; }
+    [[nodiscard]] const AppSettings& settings() const { return m_settings; }
 
     // ---- shown state
     [[nodiscard]] const std::optional<std::string>& hotkeyConflict() const { return m_hotkeyConflict; }
@@ -226,10 +135,6 @@ class AppState : public QObject {
     // ---- derived values
     // The mode sessions, request checks and new tasks use.
     [[nodiscard]] InputMode effectiveMode() const;
-    [[nodiscard]] std::string talkKeyLabel() const;
-    [[nodiscard]] std::vector<TalkKeyCap> talkKeyCaps() const;
-    [[nodiscard]] std::string customBaseURL(const std::string& provider) const;
-    void setCustomBaseURL(const std::string& url, const std::string& provider);
     // Starts this application again once its brain has stopped; on a failure
     // to start it, stays running and says why.
     void reopenApp(bool openSettings);
@@ -290,11 +195,10 @@ class AppState : public QObject {
     void changed(taluvar::AppState::Field field);
 
   private:
-    void readSettings();
     void loadHistory();
-    template <class T>
-    void store(const std::string& key, const T& value);
-    void removeSetting(const std::string& key);
+    // What a written setting does, by its row in the settings table.
+    void settingChanged(const SettingChange& change);
+    void applySettingEffect(Field field);
     // Starts this application again once its brain has stopped and quits;
     // on a failure to start, stays running and passes why to `failed`.
     void relaunch(std::function<void(const std::string& why)> failed);
@@ -326,33 +230,10 @@ class AppState : public QObject {
     void log(const std::string& line) const;
 
     Services m_services;
+    AppSettings m_settings;
     MainTimers m_timers;
     HistoryStore m_history;
     std::unique_ptr<SerialQueue> m_backgroundQueue;
-
-    // persisted
-    InputMode m_mode = InputMode::background;
-    std::string m_brainURL;
-    std::string m_provider;
-    std::string m_model;
-    bool m_driveConsent = false;
-    bool m_confirmRisky = true;
-    int64_t m_countdown = 3;
-    bool m_showBuddy = true;
-    bool m_followCursor = true;
-    double m_speed = 0.5;
-    bool m_letModelSeeTaluvar = false;
-    bool m_onboarded = false;
-    bool m_autoStartBrain = true;
-    std::string m_voiceEngine = "auto";
-    std::string m_voiceLocale;
-    std::string m_liveProvider = "auto";
-    TalkKey m_talkKey = TalkKey::rightOption;
-    std::string m_talkMode = "hold";
-    uint32_t m_customTalkKeyCode = 0;
-    uint32_t m_customTalkModifiers = 0;
-    std::string m_uiLanguage;
-    std::string m_launchLanguage;
 
     // shown
     std::optional<std::string> m_hotkeyConflict;

@@ -187,7 +187,7 @@ TEST_F(PopoverTest, ModelChipWarnsOfAMissingKeyAndOpensTheModelsPane) {
     PopoverHeader* header = v.header();
     QAbstractButton* chip = header->modelChip();
     EXPECT_EQ(chip->text(), QStringLiteral("OpenAI"));
-    EXPECT_EQ(chip->toolTip(), kit::qstring(BrainLaunch::spec("OpenAI", state->model())));
+    EXPECT_EQ(chip->toolTip(), kit::qstring(BrainLaunch::spec("OpenAI", state->settings().model())));
     ASSERT_TRUE(state->missingKey());
     EXPECT_EQ(resolved(header->chipColor()), resolved(Theme::Palette::hold));
     storeKey();
@@ -195,7 +195,7 @@ TEST_F(PopoverTest, ModelChipWarnsOfAMissingKeyAndOpensTheModelsPane) {
     EXPECT_EQ(resolved(header->chipColor()), resolved(Theme::Palette::ink2));
 
     // A provider name without a translation is shown as it is.
-    state->setProvider("Ollama");
+    state->settings().setProvider("Ollama");
     EXPECT_EQ(chip->text(), QStringLiteral("Ollama"));
 
     state->setSettingsPane(SettingsPane::safety);

@@ -213,7 +213,7 @@ TEST_F(PopoverTest, SampleShowsAWaitingTaskAndThreeRecentOnes) {
     PopoverView& v = popover();
     popover::showSample(*state, wallClock);
     EXPECT_FALSE(std::filesystem::exists(historyFile));
-    EXPECT_EQ(state->mode(), InputMode::background);
+    EXPECT_EQ(state->settings().mode(), InputMode::background);
     EXPECT_EQ(v.header()->statusLabel()->text(), QStringLiteral("Waiting for you"));
     EXPECT_EQ(state->tasks().size(), 5u);
 
@@ -348,7 +348,7 @@ namespace {
 TEST_F(PopoverTest, AStepOfALongTaskCostsNoMoreThanOneOfItsFirst) {
     writeLater();  // the history is written as the application writes it, later and elsewhere
     AppState& s = make();
-    s.setMode(InputMode::dryRun);
+    s.settings().setMode(InputMode::dryRun);
     s.taskUpdated(TaskUpdated{"long", "active", "Many waits", std::nullopt});
     popover();
     // In a frame as the panel shows it: a scroll area a screen high.

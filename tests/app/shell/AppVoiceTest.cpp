@@ -31,8 +31,8 @@ class AppVoiceTest : public AppStateTest {
 };
 
 TEST_F(AppVoiceTest, TheUsersStopGoesThroughTheVoiceToTheSessionAndQueuedRequestsGo) {
-    state->setProvider("Demo");
-    state->setAutoStartBrain(false);
+    state->settings().setProvider("Demo");
+    state->settings().setAutoStartBrain(false);
     state->ask("open the mail", false);
     ASSERT_EQ(state->pendingText().size(), 1u) << state->lastError().value_or("");
     state->stop();
@@ -109,7 +109,7 @@ class AppVoiceOverSessionTest : public AppStateTest {
 
 TEST_F(AppVoiceOverSessionTest, TalkDuringTheHandshakeReachesTheBrainAfterSessionCreatedInOrder) {
     keychain->save("sk-open", "OPENAI_API_KEY");  // the brain hears the audio itself
-    state->setAutoStartBrain(false);
+    state->settings().setAutoStartBrain(false);
     ASSERT_FALSE(state->usesLocalVoice());
     voice->controller().startListening();
     ASSERT_NE(link, nullptr);

@@ -11,8 +11,8 @@ TEST_F(AppStateTest, WithoutAutomaticStartOrALocalAddressTheSessionOpensAtOnce) 
     for (const char* url : {"ws://10.1.2.3:8765/v1/session", "ws://127.0.0.1:8765/v1/session"}) {
         SCOPED_TRACE(url);
         AppState& s = make();
-        s.setBrainURL(url);
-        s.setAutoStartBrain(std::string(url).find("10.1.2.3") != std::string::npos);
+        s.settings().setBrainURL(url);
+        s.settings().setAutoStartBrain(std::string(url).find("10.1.2.3") != std::string::npos);
         const size_t before = sessions.size();
         s.connect();
         EXPECT_TRUE(brain->ensures.empty());
@@ -27,8 +27,8 @@ TEST_F(AppStateTest, ALocalBrainIsEnsuredWithTheKeysAndSettingsFirst) {
     keychain->save("sk-open", "OPENAI_API_KEY");
     keychain->save("sk-gem", "GEMINI_API_KEY");
     AppState& s = make();
-    s.setCustomBaseURL("https://dashscope-intl.aliyuncs.com/compatible-mode/v1", "Qwen");
-    s.setModel("  ");
+    s.settings().setCustomBaseURL("https://dashscope-intl.aliyuncs.com/compatible-mode/v1", "Qwen");
+    s.settings().setModel("  ");
     s.connect();
     EXPECT_EQ(s.status(), ConnectionStatus::connecting());
     EXPECT_EQ(s.brainNote(), "Starting the brain");
@@ -52,12 +52,12 @@ TEST_F(AppStateTest, ALocalBrainIsEnsuredWithTheKeysAndSettingsFirst) {
 
 TEST_F(AppStateTest, TheBrainsEnvironmentFollowsTheSafetyAndSpeedSettings) {
     AppState& s = make();
-    s.setConfirmRisky(false);
+    s.settings().setConfirmRisky(false);
     const std::pair<double, const char*> speeds[] = {{0, "1.2"},   {0.2499, "1.2"}, {0.25, "0.5"},
                                                      {0.5, "0.5"}, {0.75, "0.5"},   {0.7501, "0.25"},
                                                      {1, "0.25"}};
     for (const auto& [speed, timeout] : speeds) {
-        s.setSpeed(speed);
+        s.settings().setSpeed(speed);
         auto keys = s.keychainKeys();
         EXPECT_EQ(keys.at("TALUVAR_APP_RESPONSE_TIMEOUT_S"), timeout) << speed;
         EXPECT_EQ(keys.at("TALUVAR_RISK_CHECK"), "off");
@@ -97,12 +97,12 @@ TEST_F(AppStateTest, BrainCheckOutcomes) {
 TEST_F(AppStateTest, TheSessionGetsTheUsersSettings) {
     keychain->save("k", "OPENAI_API_KEY");
     AppState& s = make();
-    s.setAutoStartBrain(false);
-    s.setLetModelSeeTaluvar(true);
-    s.setCountdown(7);
-    s.setDriveConsent(true);
-    s.setMode(InputMode::drive);
-    s.setBrainURL("not an address");
+    s.settings().setAutoStartBrain(false);
+    s.settings().setLetModelSeeTaluvar(true);
+    s.settings().setCountdown(7);
+    s.settings().setDriveConsent(true);
+    s.settings().setMode(InputMode::drive);
+    s.settings().setBrainURL("not an address");
     s.connect();
     const AppSession::Config& c = lastSession().config;
     EXPECT_EQ(c.brainURL, "ws://127.0.0.1:8765/v1/session");  // an address that does not parse: the default
@@ -143,7 +143,7 @@ TEST_F(AppStateTest, TheSessionGetsTheUsersSettings) {
 TEST_F(AppStateTest, QueuedRequestsGoOutInOrderOnceTheBrainAnswers) {
     keychain->save("k", "OPENAI_API_KEY");
     AppState& s = make();
-    s.setAutoStartBrain(false);
+    s.settings().setAutoStartBrain(false);
     s.ask("first", false);
     ASSERT_EQ(sessions.size(), 1u);
     s.ask("second", false);  // connecting: queued without a second connection

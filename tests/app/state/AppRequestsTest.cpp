@@ -107,9 +107,9 @@ TEST_F(AppStateTest, RequestsGoToAConnectedSessionOrWaitForOne) {
 TEST_F(AppStateTest, ABurstOfChangesIsOneWholeWriteOfEachFileOffTheMainThread) {
     writeLater();
     AppState& s = make();
-    s.setMode(InputMode::dryRun);
+    s.settings().setMode(InputMode::dryRun);
     for (int i = 1; i <= 100; ++i) {
-        s.setSpeed(i / 100.0);
+        s.settings().setSpeed(i / 100.0);
         s.taskUpdated(TaskUpdated{"t1", i == 100 ? "done" : "active", "Step " + std::to_string(i),
                                   std::vector<std::string>{std::to_string(i)}});
     }
@@ -126,7 +126,7 @@ TEST_F(AppStateTest, ABurstOfChangesIsOneWholeWriteOfEachFileOffTheMainThread) {
     EXPECT_EQ(s.tasks().at(0).title, "Step 100");
 
     // A flush, as at quit, lands what is still waiting without the background.
-    s.setSpeed(0.25);
+    s.settings().setSpeed(0.25);
     state.reset();
     settingsWriter->flush();
     EXPECT_EQ(settingsWrites, 2);
@@ -137,7 +137,7 @@ TEST_F(AppStateTest, ABurstOfChangesIsOneWholeWriteOfEachFileOffTheMainThread) {
 TEST_F(AppStateTest, ABurstOfReportsIsEncodedOnceAndOffTheMainThread) {
     writeLater();
     AppState& s = make();
-    s.setMode(InputMode::dryRun);
+    s.settings().setMode(InputMode::dryRun);
     s.taskUpdated(TaskUpdated{"t1", "active", "Task", std::nullopt});
     s.commandDone(WireCommand("c1", "wait 0"), outcome(true, ExecVia::dryRun));
     // A timing that cannot be encoded makes each encoding leave a line.
@@ -157,7 +157,7 @@ TEST_F(AppStateTest, ABurstOfReportsIsEncodedOnceAndOffTheMainThread) {
 
 TEST_F(AppStateTest, TaskUpdatesMakeAndUpdateRecordsAndAreSaved) {
     AppState& s = make();
-    s.setMode(InputMode::dryRun);
+    s.settings().setMode(InputMode::dryRun);
     wallClock = 100;
     s.taskUpdated(TaskUpdated{"t1", "active", "Open Files", std::vector<std::string>{"first"}});
     ASSERT_EQ(s.tasks().size(), 1u);

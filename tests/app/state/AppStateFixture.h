@@ -232,7 +232,7 @@ class AppStateTest : public ::testing::Test {
     }
     // Connects without a brain to start and lets the session say it is up.
     ScriptedSession& connected() {
-        state->setAutoStartBrain(false);
+        state->settings().setAutoStartBrain(false);
         state->connect();
         ScriptedSession& session = lastSession();
         session.events.connected(SessionCreated{"s1"});
