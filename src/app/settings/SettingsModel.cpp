@@ -54,7 +54,7 @@ void SettingsModel::appeared() {
 void SettingsModel::disappeared() {
     m_shown = false;
     updatePolling();
-    if (m_state.settingsPane() == SettingsPane::models) m_state.brainSettingsChanged();
+    if (m_state.settingsPane() == SettingsPane::models) m_state.connection().restartBrain();
 }
 
 void SettingsModel::selectPane(std::optional<SettingsPane> pane) {
@@ -106,7 +106,7 @@ void SettingsModel::modelChanged(bool typed) {
     m_services.mainThread->post([this, alive, typed] {
         if (alive.expired()) return;
         m_testResult.reset();
-        if (typed) m_state.scheduleBrainRestart();
+        if (typed) m_state.connection().restartBrainAfterPause();
         notify();
     });
 }
@@ -155,7 +155,7 @@ void SettingsModel::editModel(const std::string& text) {
 }
 
 void SettingsModel::commitModel() {
-    m_state.brainSettingsChanged();
+    m_state.connection().restartBrain();
 }
 
 bool SettingsModel::showsPresets() const {
@@ -173,7 +173,7 @@ SettingsModel::PresetMenu SettingsModel::presets() const {
 
 void SettingsModel::choosePreset(const std::string& id) {
     m_state.settings().setModel(id);
-    m_state.brainSettingsChanged();
+    m_state.connection().restartBrain();
 }
 
 bool SettingsModel::showsEndpointRows() const {
@@ -205,7 +205,7 @@ void SettingsModel::chooseRegion(const std::string& tag) {
     if (tag == customRegionTag) return;
     m_testResult.reset();
     m_state.settings().setCustomBaseURL(tag, m_state.settings().provider());
-    m_state.brainSettingsChanged();
+    m_state.connection().restartBrain();
     notify();
 }
 
@@ -225,7 +225,7 @@ void SettingsModel::editBaseURL(const std::string& text) {
 }
 
 void SettingsModel::commitBaseURL() {
-    m_state.brainSettingsChanged();
+    m_state.connection().restartBrain();
 }
 
 bool SettingsModel::showsReset() const {
@@ -234,7 +234,7 @@ bool SettingsModel::showsReset() const {
 
 void SettingsModel::resetBaseURL() {
     m_state.settings().setCustomBaseURL("", m_state.settings().provider());
-    m_state.brainSettingsChanged();
+    m_state.connection().restartBrain();
 }
 
 SettingsModel::StatusLook SettingsModel::statusLook(const ConnectionStatus& status) {
@@ -256,7 +256,7 @@ bool SettingsModel::showsRetry() const {
 }
 
 void SettingsModel::retry() {
-    m_state.connect();
+    m_state.connection().connect();
 }
 
 // ---- Models: connection test and model fetch
@@ -298,7 +298,7 @@ void SettingsModel::runConnectionTest() {
                                    m_testResult = std::move(r);
                                    notify();
                                });
-                               if (restart) m_state.brainSettingsChanged();
+                               if (restart) m_state.connection().restartBrain();
                                notify();
                            });
 }
@@ -331,7 +331,7 @@ void SettingsModel::runFetchModels() {
             notify();
             if (result.baseURL) {
                 m_state.settings().setCustomBaseURL(*result.baseURL, provider);
-                m_state.brainSettingsChanged();
+                m_state.connection().restartBrain();
             }
         });
 }
@@ -376,7 +376,7 @@ void SettingsModel::removeKey() {
     if (m_services.keychain) (void)m_services.keychain->remove(m_keyAccount);
     m_keySaved = !m_keySaved;
     notify();
-    m_state.brainSettingsChanged();
+    m_state.connection().restartBrain();
 }
 
 void SettingsModel::editKeyDraft(const std::string& text) {
@@ -421,7 +421,7 @@ void SettingsModel::saveCurrentKey() {
     m_showKey = false;
     m_keySaved = !m_keySaved;
     notify();
-    m_state.brainSettingsChanged();
+    m_state.connection().restartBrain();
     if (row().keyAccount && *row().keyAccount == account) runConnectionTest();
 }
 

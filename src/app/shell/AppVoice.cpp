@@ -75,11 +75,11 @@ ConnectionStatus AppVoice::status() const {
 }
 
 VoiceSession* AppVoice::voiceSession() const {
-    return m_state.session() ? m_session() : nullptr;
+    return m_state.connection().session() ? m_session() : nullptr;
 }
 
 void AppVoice::connect() {
-    m_state.connect();
+    m_state.connection().connect();
 }
 
 void AppVoice::ask(const std::string& text, bool fromPopover) {

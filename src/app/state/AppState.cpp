@@ -39,16 +39,22 @@ AppState::AppState(Services services, QObject* parent)
     if (!m_services.relaunch) m_services.relaunch = [] { return relaunchThisApplication(); };
     if (!m_services.quit) m_services.quit = [] { QCoreApplication::quit(); };
     if (!m_services.friendlyError) m_services.friendlyError = &ProviderDiagnostics::friendlyError;
+    m_connection = std::make_unique<ConnectionController>(
+        m_settings,
+        ConnectionController::Services{
+            m_services.brain, m_services.buddy, m_services.keychain, m_services.makeSession, m_timers,
+            [this](std::function<void()> work) { runInBackground(std::move(work)); }, m_services.log},
+        static_cast<ConnectionController::Host&>(*this));
     m_settings.setReport([this](const SettingChange& change) {
         if (change.kind != SettingChange::Kind::commit) emitChanged(change.field);
-        settingChanged(change);
+        m_connection->settingChanged(change);
     });
     loadHistory();
 }
 
 AppState::~AppState() {
-    m_brainRestart.cancel();
-    if (m_session) m_session->close();
+    // The session goes first: its close may still report to the state.
+    m_connection.reset();
 }
 
 // ---- reading
@@ -164,7 +170,7 @@ void AppState::reopenApp(bool openSettings) {
     relaunch([this, openSettings](const std::string& why) {
         if (openSettings) m_settings.remove(reopenToSettingsKey);
         // Keep working with a brain of this process.
-        connect();
+        m_connection->connect();
         setLastError(why, std::nullopt);
     });
 }
@@ -174,7 +180,7 @@ void AppState::reopenOnboarding(int64_t page, std::function<void(const std::stri
     relaunch([this, failed = std::move(failed)](const std::string& why) {
         m_settings.remove(onboardingResumePageKey);
         // The dry run may have had a session on the brain that was stopped.
-        if (m_session) connect();
+        if (m_connection->session()) m_connection->connect();
         if (failed) failed(why);
     });
 }
@@ -233,7 +239,7 @@ void AppState::stop() {
     }
     // Without voice there is no microphone to stop; the agent still stops.
     m_pendingText.clear();
-    if (m_session) m_session->userStop();
+    if (AppSession* session = m_connection->session()) session->userStop();
 }
 
 void AppState::endLive(bool notify, bool keepError) {

@@ -14,6 +14,7 @@
 #include "app/state/AppSettings.h"
 #include "app/state/BrainControl.h"
 #include "app/state/BuddyControl.h"
+#include "app/state/ConnectionController.h"
 #include "app/state/ConnectionStatus.h"
 #include "app/state/DemoState.h"
 #include "app/state/ErrorAction.h"
@@ -39,7 +40,7 @@ class SerialQueue;
 // The application's one state object: the user's settings, what the windows
 // show, and the objects that do the work (the brain, the session, the buddy).
 // Every window observes it through changed(). Main thread only.
-class AppState : public QObject {
+class AppState : public QObject, private ConnectionController::Host {
     Q_OBJECT
 
   public:
@@ -122,7 +123,6 @@ class AppState : public QObject {
     [[nodiscard]] bool screenPermitted() const;
     [[nodiscard]] bool hasKey(const std::string& account) const;
     [[nodiscard]] const std::optional<InputMode>& forcedMode() const { return m_forcedMode; }
-    [[nodiscard]] AppSession* session() const { return m_session.get(); }
     [[nodiscard]] const std::string& demoSaid() const { return m_demoSaid; }
     [[nodiscard]] const std::optional<std::string>& demoTaskID() const { return m_demoTaskID; }
     // Called after a request from the popover was accepted.
@@ -147,15 +147,9 @@ class AppState : public QObject {
     // The page stored by the last reopenOnboarding(); removed as it is read.
     [[nodiscard]] std::optional<int64_t> takeOnboardingResumePage();
 
-    // ---- connecting
-    void connect();
-    void openSession();
-    void failPending(const std::string& reason);
-    void brainSettingsChanged();
-    void scheduleBrainRestart();
-    [[nodiscard]] std::map<std::string, std::string> keychainKeys() const;
-    // Closes the session and marks what it left running as stopped; for quitting.
-    void shutdown();
+    // ---- connecting: the brain, the session, and what each setting does to them
+    [[nodiscard]] ConnectionController& connection() { return *m_connection; }
+    [[nodiscard]] const ConnectionController& connection() const { return *m_connection; }
 
     // ---- requests and tasks
     void ask(const std::string& text, bool fromPopover);
@@ -196,9 +190,6 @@ class AppState : public QObject {
 
   private:
     void loadHistory();
-    // What a written setting does, by its row in the settings table.
-    void settingChanged(const SettingChange& change);
-    void applySettingEffect(Field field);
     // Starts this application again once its brain has stopped and quits;
     // on a failure to start, stays running and passes why to `failed`.
     void relaunch(std::function<void(const std::string& why)> failed);
@@ -212,16 +203,24 @@ class AppState : public QObject {
     void saveHistory();
     void dropOldestFinishedTasks();
 
-    // Lets a replaced session go once its own callback, if any, has returned.
-    void retireSession();
     // Tasks a lost or closed session left "active" can no longer finish.
     void stopActiveTasks(double endedAt);
-    [[nodiscard]] AppSession::Events sessionEvents(uint64_t serial);
-    [[nodiscard]] bool isCurrentSession(uint64_t serial) const {
-        return m_session && serial == m_sessionSerial;
-    }
-    void sessionConnected();
-    void sessionDisconnected(const DisconnectReason& reason);
+    // Requests waiting for a session and the dry run fail.
+    void failPending(const std::string& reason);
+
+    // ConnectionController::Host
+    void showStatus(ConnectionStatus status) override { setStatus(std::move(status)); }
+    void showBrainNote(std::optional<std::string> note) override { setBrainNote(std::move(note)); }
+    void brainRestarting() override;
+    void connectionFailed(const std::string& reason) override { failPending(reason); }
+    void sessionReady(AppSession& session) override;
+    void sessionLost(const DisconnectReason& reason) override;
+    void sessionClosed() override { stopActiveTasks(m_services.now()); }
+    [[nodiscard]] SessionEvents sessionReports() override;
+    [[nodiscard]] InputMode sessionMode() const override { return effectiveMode(); }
+    [[nodiscard]] bool micActive() const override { return m_listening || m_live; }
+    void stopRequested() override { stop(); }
+
     void liveStateChanged(const LiveState& state);
     void captureFailed(const std::string& message);
 
@@ -234,6 +233,7 @@ class AppState : public QObject {
     MainTimers m_timers;
     HistoryStore m_history;
     std::unique_ptr<SerialQueue> m_backgroundQueue;
+    std::unique_ptr<ConnectionController> m_connection;
 
     // shown
     std::optional<std::string> m_hotkeyConflict;
@@ -254,11 +254,7 @@ class AppState : public QObject {
     // plain
     std::vector<std::string> m_pendingText;
     std::optional<InputMode> m_forcedMode;
-    std::unique_ptr<AppSession> m_session;
-    uint64_t m_sessionSerial = 0;
-    std::vector<std::unique_ptr<AppSession>> m_retired;
     std::map<std::string, double> m_confirmStarted;
-    TimerHandle m_brainRestart;
     bool m_localLiveActive = false;
     std::string m_demoSaid;
     std::optional<std::string> m_demoTaskID;

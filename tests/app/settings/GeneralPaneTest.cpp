@@ -216,7 +216,7 @@ TEST_F(GeneralPaneTest, RetryIsShownOnlyWhileTheBrainIsUnreachable) {
     make();
     makeView(SettingsPane::general);
     EXPECT_FALSE(general().retryButton()->isVisible());
-    state->connect();
+    state->connection().connect();
     brain->answer(BrainControl::Outcome::failed("no brain"));
     settle();
     EXPECT_TRUE(general().retryButton()->isVisible());

@@ -242,7 +242,7 @@ TEST_F(ModelSectionTest, RetryIsOfferedOnlyAfterTheBrainCouldNotBeReached) {
     state->settings().setProvider("OpenAI");
     makeView(SettingsPane::models);
     EXPECT_FALSE(form().retryButton()->isVisible());
-    state->connect();
+    state->connection().connect();
     brain->answer(BrainControl::Outcome::failed("Noravel could not find its brain."));
     settle();
     EXPECT_TRUE(form().retryButton()->isVisible());

@@ -66,7 +66,7 @@ class AppVoiceOverSessionTest : public AppStateTest {
     std::unique_ptr<AppVoice> voice;
 
     void SetUp() override {
-        makeOtherSession = [this](const AppSession::Config& c) {
+        makeOtherSession = [this](const SessionConfig& c) {
             SessionConfig config;
             config.brainURL = c.brainURL;
             config.mode = c.mode;
@@ -97,7 +97,7 @@ class AppVoiceOverSessionTest : public AppStateTest {
     }
     void TearDown() override {
         voice.reset();
-        state->shutdown();
+        state->connection().shutdown();
         mainThread->runPending();
     }
     void talk(int chunks) {

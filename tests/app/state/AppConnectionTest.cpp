@@ -14,7 +14,7 @@ TEST_F(AppStateTest, WithoutAutomaticStartOrALocalAddressTheSessionOpensAtOnce) 
         s.settings().setBrainURL(url);
         s.settings().setAutoStartBrain(std::string(url).find("10.1.2.3") != std::string::npos);
         const size_t before = sessions.size();
-        s.connect();
+        s.connection().connect();
         EXPECT_TRUE(brain->ensures.empty());
         ASSERT_EQ(sessions.size(), before + 1);
         EXPECT_EQ(lastSession().starts, 1);
@@ -29,7 +29,7 @@ TEST_F(AppStateTest, ALocalBrainIsEnsuredWithTheKeysAndSettingsFirst) {
     AppState& s = make();
     s.settings().setCustomBaseURL("https://dashscope-intl.aliyuncs.com/compatible-mode/v1", "Qwen");
     s.settings().setModel("  ");
-    s.connect();
+    s.connection().connect();
     EXPECT_EQ(s.status(), ConnectionStatus::connecting());
     EXPECT_EQ(s.brainNote(), "Starting the brain");
     EXPECT_TRUE(sessions.empty());
@@ -58,7 +58,7 @@ TEST_F(AppStateTest, TheBrainsEnvironmentFollowsTheSafetyAndSpeedSettings) {
                                                      {1, "0.25"}};
     for (const auto& [speed, timeout] : speeds) {
         s.settings().setSpeed(speed);
-        auto keys = s.keychainKeys();
+        auto keys = s.connection().keychainKeys();
         EXPECT_EQ(keys.at("TALUVAR_APP_RESPONSE_TIMEOUT_S"), timeout) << speed;
         EXPECT_EQ(keys.at("TALUVAR_RISK_CHECK"), "off");
         EXPECT_EQ(keys.size(), 2u);
@@ -68,14 +68,14 @@ TEST_F(AppStateTest, TheBrainsEnvironmentFollowsTheSafetyAndSpeedSettings) {
 TEST_F(AppStateTest, BrainCheckOutcomes) {
     AppState& s = make();
     // Someone else's brain already listens.
-    s.connect();
+    s.connection().connect();
     brain->answer(Outcome::alreadyRunning());
     EXPECT_EQ(s.brainNote(), "Using the brain already running at ws://127.0.0.1:8765/v1/session");
     EXPECT_EQ(sessions.size(), 1u);
 
     // Ours already runs: no note.
     brain->isRunning = true;
-    s.connect();
+    s.connection().connect();
     EXPECT_FALSE(s.brainNote());
     brain->answer(Outcome::alreadyRunning());
     EXPECT_FALSE(s.brainNote());
@@ -103,12 +103,12 @@ TEST_F(AppStateTest, TheSessionGetsTheUsersSettings) {
     s.settings().setDriveConsent(true);
     s.settings().setMode(InputMode::drive);
     s.settings().setBrainURL("not an address");
-    s.connect();
-    const AppSession::Config& c = lastSession().config;
+    s.connection().connect();
+    const SessionConfig& c = lastSession().config;
     EXPECT_EQ(c.brainURL, "ws://127.0.0.1:8765/v1/session");  // an address that does not parse: the default
     EXPECT_EQ(c.mode, InputMode::drive);
     EXPECT_TRUE(c.driveConsent);
-    EXPECT_TRUE(c.includeOwnWindows);
+    EXPECT_TRUE(c.capture.includeOwnWindows);
     EXPECT_EQ(c.confirmCountdown, 7.0);
     EXPECT_TRUE(c.speakLive);
     EXPECT_EQ(buddy->calls.back(), "capture true");
@@ -206,7 +206,7 @@ TEST_F(AppStateTest, ReportsOfAReplacedSessionAreDropped) {
     AppState& s = make();
     s.setVoice(&voice);
     test::ScriptedSession& old = connected();
-    AppSession::Events stale = old.events;
+    SessionEvents stale = old.events;
     connected();
     mainThread->runPending();  // the old session is let go
     stale.disconnected({DisconnectReason::Kind::closed, "gone"});
@@ -305,7 +305,7 @@ TEST_F(AppStateTest, TypingAModelNameRestartsTheBrainOnceAfterTheLastChange) {
     AppState& s = make();
     brain->isRunning = true;
     for (int i = 0; i < 5; ++i) {
-        s.scheduleBrainRestart();
+        s.connection().restartBrainAfterPause();
         advance(std::chrono::milliseconds(300));
     }
     EXPECT_TRUE(backgroundWork.empty());
@@ -322,8 +322,8 @@ TEST_F(AppStateTest, AChangedKeyWithNothingRunningOnlyClearsTheErrors) {
     AppState& s = make();
     s.setLastError("x", ErrorAction::openModels);
     s.setLiveError("y");
-    s.scheduleBrainRestart();
-    s.brainSettingsChanged();  // also cancels the pending restart
+    s.connection().restartBrainAfterPause();
+    s.connection().restartBrain();  // also cancels the pending restart
     EXPECT_FALSE(s.lastError() || s.lastErrorAction() || s.liveError());
     EXPECT_TRUE(sessions.empty() && brain->ensures.empty() && backgroundWork.empty());
     advance(std::chrono::seconds(1));

@@ -273,7 +273,7 @@ TEST_F(AppStateTest, TasksLeftActiveByAnEndedSessionAreStopped) {
     EXPECT_EQ(s.tasks()[0].ended, 30);
     s.taskUpdated(TaskUpdated{"t3", "active", "Once more", std::nullopt});
     wallClock = 40;
-    s.shutdown();
+    s.connection().shutdown();
     EXPECT_EQ(lastSession().closes, 1);
     EXPECT_EQ(brain->stops, 1);
     EXPECT_EQ(HistoryStore(historyFile, nullptr).load().tasks[0].ended, 40);

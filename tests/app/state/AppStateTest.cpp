@@ -44,7 +44,7 @@ TEST_F(AppStateTest, DefaultsWhenNothingIsStored) {
     EXPECT_EQ(s.settingsPane(), SettingsPane::general);
     EXPECT_EQ(s.demo(), DemoState::idle());
     EXPECT_TRUE(s.tasks().empty());
-    EXPECT_EQ(s.session(), nullptr);
+    EXPECT_EQ(s.connection().session(), nullptr);
     // Reading changes nothing: no file is written, the buddy is not touched.
     EXPECT_FALSE(std::filesystem::exists(settingsFile));
     EXPECT_TRUE(buddy->calls.empty());

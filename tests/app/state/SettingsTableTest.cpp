@@ -38,10 +38,10 @@ const std::map<F, AppSettings::Value>& changedValues() {
     return values;
 }
 
-bool sameConfig(const AppSession::Config& a, const AppSession::Config& b) {
+bool sameConfig(const SessionConfig& a, const SessionConfig& b) {
     return a.brainURL == b.brainURL && a.mode == b.mode && a.driveConsent == b.driveConsent &&
-           a.includeOwnWindows == b.includeOwnWindows && a.confirmCountdown == b.confirmCountdown &&
-           a.speakLive == b.speakLive;
+           a.capture.includeOwnWindows == b.capture.includeOwnWindows &&
+           a.confirmCountdown == b.confirmCountdown && a.speakLive == b.speakLive;
 }
 
 size_t buddyShows(const RecordingBuddy& buddy) {
@@ -68,7 +68,7 @@ TEST_F(AppStateTest, EachSettingChangeHasExactlyTheEffectOfItsRow) {
         buddy = std::make_shared<RecordingBuddy>();
         AppState& s = make();
         // The first session is let go once replaced: keep what is compared later.
-        const AppSession::Config firstConfig = connected().config;
+        const SessionConfig firstConfig = connected().config;
         brain->isRunning = true;
         const size_t shows = buddyShows(*buddy);
 
@@ -91,7 +91,7 @@ TEST_F(AppStateTest, EachSettingChangeHasExactlyTheEffectOfItsRow) {
 
         if (effect == SettingEffect::nextSession) {
             // The next session is made with it, or made after the brain it asks for.
-            s.connect();
+            s.connection().connect();
             const bool askedBrain = !brain->ensures.empty();
             const bool newConfig = sessions.size() == 2 && !sameConfig(firstConfig, sessions.back()->config);
             EXPECT_TRUE(askedBrain || newConfig);
