@@ -193,7 +193,7 @@ bool OnboardingFlow::saveKey() {
         m_showKey = false;
     }
     Q_EMIT changed();
-    if (saved) m_state.connection().restartBrain();
+    if (saved) m_state.settings().keyChanged();
     return saved;
 }
 

@@ -54,7 +54,8 @@ void SettingsModel::appeared() {
 void SettingsModel::disappeared() {
     m_shown = false;
     updatePolling();
-    if (m_state.settingsPane() == SettingsPane::models) m_state.connection().restartBrain();
+    // The model field is committed: its last edits reach the brain now.
+    if (m_state.settingsPane() == SettingsPane::models) m_state.settings().commit(AppState::Field::model);
 }
 
 void SettingsModel::selectPane(std::optional<SettingsPane> pane) {
@@ -89,7 +90,7 @@ void SettingsModel::stateChanged(AppState::Field field) {
         case AppState::Field::model:
             if (m_state.settings().model() != m_lastModel) {
                 m_lastModel = m_state.settings().model();
-                modelChanged(m_typingModel);
+                modelChanged();
             }
             break;
         default:
@@ -98,15 +99,14 @@ void SettingsModel::stateChanged(AppState::Field field) {
     notify();
 }
 
-void SettingsModel::modelChanged(bool typed) {
+void SettingsModel::modelChanged() {
     if (!modelsShown()) return;
     // Runs after the code that changed the model has finished, as a view
     // takes in a change, so a result that code shows afterwards stays.
     std::weak_ptr<bool> alive = m_alive;
-    m_services.mainThread->post([this, alive, typed] {
+    m_services.mainThread->post([this, alive] {
         if (alive.expired()) return;
         m_testResult.reset();
-        if (typed) m_state.connection().restartBrainAfterPause();
         notify();
     });
 }
@@ -149,13 +149,11 @@ void SettingsModel::chooseProvider(const std::string& name) {
 }
 
 void SettingsModel::editModel(const std::string& text) {
-    m_typingModel = true;
-    m_state.settings().setModel(text);
-    m_typingModel = false;
+    m_state.settings().typeModel(text);
 }
 
 void SettingsModel::commitModel() {
-    m_state.connection().restartBrain();
+    m_state.settings().commit(AppState::Field::model);
 }
 
 bool SettingsModel::showsPresets() const {
@@ -173,7 +171,7 @@ SettingsModel::PresetMenu SettingsModel::presets() const {
 
 void SettingsModel::choosePreset(const std::string& id) {
     m_state.settings().setModel(id);
-    m_state.connection().restartBrain();
+    m_state.settings().commit(AppState::Field::model);
 }
 
 bool SettingsModel::showsEndpointRows() const {
@@ -205,7 +203,7 @@ void SettingsModel::chooseRegion(const std::string& tag) {
     if (tag == customRegionTag) return;
     m_testResult.reset();
     m_state.settings().setCustomBaseURL(tag, m_state.settings().provider());
-    m_state.connection().restartBrain();
+    m_state.settings().commit(AppState::Field::customBaseURL);
     notify();
 }
 
@@ -225,7 +223,7 @@ void SettingsModel::editBaseURL(const std::string& text) {
 }
 
 void SettingsModel::commitBaseURL() {
-    m_state.connection().restartBrain();
+    m_state.settings().commit(AppState::Field::customBaseURL);
 }
 
 bool SettingsModel::showsReset() const {
@@ -234,7 +232,7 @@ bool SettingsModel::showsReset() const {
 
 void SettingsModel::resetBaseURL() {
     m_state.settings().setCustomBaseURL("", m_state.settings().provider());
-    m_state.connection().restartBrain();
+    m_state.settings().commit(AppState::Field::customBaseURL);
 }
 
 SettingsModel::StatusLook SettingsModel::statusLook(const ConnectionStatus& status) {
@@ -276,31 +274,33 @@ void SettingsModel::runConnectionTest() {
     notify();
     if (!m_services.checks.test) return;
     std::weak_ptr<bool> alive = m_alive;
-    m_services.checks.test(provider, model, base, key,
-                           [this, alive, provider](ProviderDiagnostics::TestResult r) {
-                               if (alive.expired()) return;
-                               m_testingConnection = false;
-                               // Fixes found for a provider the window no longer shows belong to
-                               // none of the fields it now shows.
-                               if (m_state.settings().provider() != provider) {
-                                   notify();
-                                   return;
-                               }
-                               if (!r.fetchedModels.empty()) m_fetchedModels = r.fetchedModels;
-                               if (r.fixedBaseURL)
-                                   m_state.settings().setCustomBaseURL(*r.fixedBaseURL, provider);
-                               if (r.fixedModel) m_state.settings().setModel(*r.fixedModel);
-                               // A fixed model is a change of its own, even when the test still fails.
-                               const bool restart = r.ok || r.fixedModel.has_value();
-                               // After the model field has taken in a fixed model, so the result stays shown.
-                               m_services.mainThread->post([this, alive, r = std::move(r)]() mutable {
-                                   if (alive.expired()) return;
-                                   m_testResult = std::move(r);
-                                   notify();
-                               });
-                               if (restart) m_state.connection().restartBrain();
-                               notify();
-                           });
+    m_services.checks.test(
+        provider, model, base, key, [this, alive, provider](ProviderDiagnostics::TestResult r) {
+            if (alive.expired()) return;
+            m_testingConnection = false;
+            // Fixes found for a provider the window no longer shows belong to
+            // none of the fields it now shows.
+            if (m_state.settings().provider() != provider) {
+                notify();
+                return;
+            }
+            if (!r.fetchedModels.empty()) m_fetchedModels = r.fetchedModels;
+            if (r.fixedBaseURL) m_state.settings().setCustomBaseURL(*r.fixedBaseURL, provider);
+            if (r.fixedModel) m_state.settings().setModel(*r.fixedModel);
+            // A fixed model is a change of its own, even when the test still fails;
+            // a passed test commits the provider whose key and address it checked.
+            const std::optional<AppState::Field> commit = r.fixedModel ? std::optional(AppState::Field::model)
+                                                          : r.ok ? std::optional(AppState::Field::provider)
+                                                                 : std::nullopt;
+            // After the model field has taken in a fixed model, so the result stays shown.
+            m_services.mainThread->post([this, alive, r = std::move(r)]() mutable {
+                if (alive.expired()) return;
+                m_testResult = std::move(r);
+                notify();
+            });
+            if (commit) m_state.settings().commit(*commit);
+            notify();
+        });
 }
 
 void SettingsModel::runFetchModels() {
@@ -331,7 +331,7 @@ void SettingsModel::runFetchModels() {
             notify();
             if (result.baseURL) {
                 m_state.settings().setCustomBaseURL(*result.baseURL, provider);
-                m_state.connection().restartBrain();
+                m_state.settings().commit(AppState::Field::customBaseURL);
             }
         });
 }
@@ -376,7 +376,7 @@ void SettingsModel::removeKey() {
     if (m_services.keychain) (void)m_services.keychain->remove(m_keyAccount);
     m_keySaved = !m_keySaved;
     notify();
-    m_state.connection().restartBrain();
+    m_state.settings().keyChanged();
 }
 
 void SettingsModel::editKeyDraft(const std::string& text) {
@@ -421,7 +421,7 @@ void SettingsModel::saveCurrentKey() {
     m_showKey = false;
     m_keySaved = !m_keySaved;
     notify();
-    m_state.connection().restartBrain();
+    m_state.settings().keyChanged();
     if (row().keyAccount && *row().keyAccount == account) runConnectionTest();
 }
 

@@ -87,14 +87,14 @@ class ConnectionController {
     [[nodiscard]] std::map<std::string, std::string> keychainKeys() const;
     // What the next session is made with.
     [[nodiscard]] SessionConfig sessionConfig() const;
-    void restartBrain();
-    void restartBrainAfterPause();
 
   private:
     void apply(StateField field, SettingEffect effect);
     void openSession();
     // Lets a replaced session go once its own callback, if any, has returned.
     void retireSession();
+    void restartBrain();
+    void restartBrainAfterPause();
     [[nodiscard]] SessionEvents sessionEvents(uint64_t serial);
     [[nodiscard]] bool isCurrentSession(uint64_t serial) const {
         return m_session && serial == m_sessionSerial;

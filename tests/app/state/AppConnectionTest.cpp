@@ -304,8 +304,8 @@ TEST_F(AppStateTest, CaptureErrorsThatArePermissionsShowTheirRemedy) {
 TEST_F(AppStateTest, TypingAModelNameRestartsTheBrainOnceAfterTheLastChange) {
     AppState& s = make();
     brain->isRunning = true;
-    for (int i = 0; i < 5; ++i) {
-        s.connection().restartBrainAfterPause();
+    for (const char* typed : {"g", "gp", "gpt", "gpt-4", "gpt-4o"}) {
+        s.settings().typeModel(typed);
         advance(std::chrono::milliseconds(300));
     }
     EXPECT_TRUE(backgroundWork.empty());
@@ -322,8 +322,8 @@ TEST_F(AppStateTest, AChangedKeyWithNothingRunningOnlyClearsTheErrors) {
     AppState& s = make();
     s.setLastError("x", ErrorAction::openModels);
     s.setLiveError("y");
-    s.connection().restartBrainAfterPause();
-    s.connection().restartBrain();  // also cancels the pending restart
+    s.settings().typeModel("gpt-4o");
+    s.settings().keyChanged();  // also cancels the pending restart
     EXPECT_FALSE(s.lastError() || s.lastErrorAction() || s.liveError());
     EXPECT_TRUE(sessions.empty() && brain->ensures.empty() && backgroundWork.empty());
     advance(std::chrono::seconds(1));
