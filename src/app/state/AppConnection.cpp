@@ -4,15 +4,10 @@
 #include "app/state/AppState.h"
 #include "core/brain/LiveProviders.h"
 #include "core/text/TextCatalog.h"
-#include "core/text/Unicode.h"
 
 namespace taluvar {
 
 namespace {
-
-bool containsIgnoringCase(const std::string& text, const std::string& needle) {
-    return unicode::lowercased(text).find(unicode::lowercased(needle)) != std::string::npos;
-}
 
 // The frame rate as a whole number, halves away from zero; 1 when absent, not
 // a number, or beyond a 64-bit integer.
@@ -85,8 +80,8 @@ SessionEvents AppState::sessionReports() {
     e.liveState = [this, present](const LiveState& state) {
         if (present()) liveStateChanged(state);
     };
-    e.captureError = [this, present](const std::string& message) {
-        if (present()) captureFailed(message);
+    e.captureError = [this, present](const CaptureError& error) {
+        if (present()) captureFailed(error);
     };
     e.userStopped = [this, present] {
         if (present()) endLive(false, false);
@@ -139,9 +134,8 @@ void AppState::liveStateChanged(const LiveState& state) {
     if (m_live && !m_localLiveActive) endLive(false, state.error.has_value());
 }
 
-void AppState::captureFailed(const std::string& message) {
-    if (!screenPermitted() || containsIgnoringCase(message, "declined") ||
-        containsIgnoringCase(message, "permission")) {
+void AppState::captureFailed(const CaptureError& error) {
+    if (!screenPermitted() || error.kind == CaptureError::Kind::denied) {
         setLastError(L("Screen capture is blocked. Check that Noravel can read this X11 display, then reopen "
                        "Noravel."),
                      ErrorAction::grantScreen);

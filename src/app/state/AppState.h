@@ -222,7 +222,7 @@ class AppState : public QObject, private ConnectionController::Host {
     void stopRequested() override { stop(); }
 
     void liveStateChanged(const LiveState& state);
-    void captureFailed(const std::string& message);
+    void captureFailed(const CaptureError& error);
 
     [[nodiscard]] bool accessibilityPermitted() const;
     void runInBackground(std::function<void()> work);

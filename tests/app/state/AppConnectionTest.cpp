@@ -212,7 +212,7 @@ TEST_F(AppStateTest, ReportsOfAReplacedSessionAreDropped) {
     stale.disconnected({DisconnectReason::Kind::closed, "gone"});
     stale.error(ErrorEvent{"x", "boom"});
     stale.liveState(LiveState{false, std::nullopt, std::nullopt, "no_key"});
-    stale.captureError("permission declined");
+    stale.captureError(CaptureError{std::nullopt, "permission declined", CaptureError::Kind::denied});
     stale.connected(SessionCreated{"s0"});
     EXPECT_EQ(s.status(), ConnectionStatus::connected());
     EXPECT_FALSE(s.lastError());
@@ -284,18 +284,21 @@ TEST_F(AppStateTest, LiveStateReports) {
 }
 
 TEST_F(AppStateTest, CaptureErrorsThatArePermissionsShowTheirRemedy) {
+    using Kind = CaptureError::Kind;
     AppState& s = make();
     test::ScriptedSession& session = connected();
-    session.events.captureError("the display went away");
-    EXPECT_FALSE(s.lastError());
-    for (const char* message : {"The user DECLINED access", "no Permission to read the screen"}) {
-        s.setLastError(std::nullopt, std::nullopt);
-        session.events.captureError(message);
-        EXPECT_EQ(s.lastErrorAction(), ErrorAction::grantScreen) << message;
+    // The kind decides, not the words.
+    for (const char* message :
+         {"the display went away", "The user DECLINED access", "no Permission to read the screen"}) {
+        session.events.captureError(CaptureError{std::nullopt, message, Kind::failed});
+        EXPECT_FALSE(s.lastError()) << message;
     }
+    session.events.captureError(CaptureError{std::nullopt, "the X server went away", Kind::denied});
+    EXPECT_EQ(s.lastErrorAction(), ErrorAction::grantScreen);
     s.setLastError(std::nullopt, std::nullopt);
+    // A probe that finds the screen unreadable shows the remedy for any failure.
     desktop->setScreenPermission(false);
-    session.events.captureError("anything");
+    session.events.captureError(CaptureError{1, "no display to capture", Kind::failed});
     EXPECT_EQ(s.lastErrorAction(), ErrorAction::grantScreen);
     ASSERT_TRUE(s.lastError());
     EXPECT_EQ(s.lastError()->rfind("Screen capture is blocked.", 0), 0u);
