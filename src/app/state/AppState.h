@@ -37,9 +37,10 @@ namespace taluvar {
 
 class SerialQueue;
 
-// The application's one state object: the user's settings, what the windows
-// show, and the objects that do the work (the brain, the session, the buddy).
-// Every window observes it through changed(). Main thread only.
+// The application's state: what the windows show, with its two parts, the
+// user's settings (settings()) and the connection to the brain that applies
+// them (connection()). Every window observes it through changed(), the
+// settings' writes included. Main thread only.
 class AppState : public QObject, private ConnectionController::Host {
     Q_OBJECT
 
