@@ -121,7 +121,7 @@ class AppSessionE2E : public ::testing::Test {
         rig.make(nullptr);
     }
     void TearDown() override {
-        if (rig.state) rig.state->shutdown();
+        if (rig.state) rig.state->connection().shutdown();
         rig.state.reset();
     }
     AppState& state() { return *rig.state; }

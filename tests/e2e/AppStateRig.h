@@ -65,19 +65,12 @@ class AppStateRig {
             std::lock_guard lock(logMutex);
             logged.push_back(line);
         };
-        s.makeSession = [this](const AppSession::Config& c) -> std::unique_ptr<AppSession> {
-            SessionConfig config;
-            config.brainURL = c.brainURL;
-            config.mode = c.mode;
-            config.driveConsent = c.driveConsent;
-            config.capture.includeOwnWindows = c.includeOwnWindows;
-            config.confirmCountdown = c.confirmCountdown;
-            config.speakLive = c.speakLive;
+        s.makeSession = [this](const SessionConfig& config) -> std::unique_ptr<AppSession> {
             SessionServices services;
             services.platform = platform;
             services.mainThread = mainThread;
             services.scheduler = scheduler;
-            modes.push_back(c.mode);
+            modes.push_back(config.mode);
             return std::make_unique<ClientSessionBinding>(ClientSession::make(config, nullptr, services));
         };
         state = std::make_unique<AppState>(std::move(s));

@@ -52,7 +52,7 @@ class OnboardingDemoE2E : public ::testing::Test {
     }
     void TearDown() override {
         view.reset();
-        if (rig.state) rig.state->shutdown();
+        if (rig.state) rig.state->connection().shutdown();
         rig.state.reset();
         if (brainProcess) brainProcess->stop();
         if (port) {

@@ -122,7 +122,7 @@ ModelPage::ModelPage(OnboardingFlow& flow, std::function<std::string()> clipboar
         m_flow.chooseProvider(m_provider->itemData(index).toString().toStdString());
     });
     QObject::connect(m_model, &QLineEdit::textEdited, this,
-                     [this](const QString& text) { m_flow.state().setModel(text.toStdString()); });
+                     [this](const QString& text) { m_flow.state().settings().setModel(text.toStdString()); });
     QObject::connect(m_key, &QLineEdit::textEdited, this,
                      [this](const QString& text) { m_flow.setKeyDraft(text.toStdString()); });
     QObject::connect(m_key, &QLineEdit::returnPressed, this, [this] { (void)m_flow.saveKey(); });
@@ -143,10 +143,10 @@ ModelPage::ModelPage(OnboardingFlow& flow, std::function<std::string()> clipboar
 
 void ModelPage::refresh() {
     const AppState& state = m_flow.state();
-    const BrainLaunch::Provider& provider = BrainLaunch::provider(state.provider());
+    const BrainLaunch::Provider& provider = BrainLaunch::provider(state.settings().provider());
     const int index = m_provider->findData(qstr(provider.name));
     if (index != m_provider->currentIndex()) m_provider->setCurrentIndex(index);
-    if (m_model->text() != qstr(state.model())) m_model->setText(qstr(state.model()));
+    if (m_model->text() != qstr(state.settings().model())) m_model->setText(qstr(state.settings().model()));
 
     const bool keyed = provider.keyAccount.has_value();
     const bool hasKey = m_flow.hasKey();

@@ -317,7 +317,7 @@ void OnboardingArt::setReplied(bool replied) {
 
 void OnboardingArt::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintScene(painter, rect(), m_page, m_replied, m_state.provider(), m_companion, m_context);
+    paintScene(painter, rect(), m_page, m_replied, m_state.settings().provider(), m_companion, m_context);
 }
 
 }  // namespace taluvar

@@ -124,12 +124,12 @@ void OnboardingFlow::reopen() {
 }
 
 void OnboardingFlow::chooseLanguage(const std::string& code) {
-    m_state.setUiLanguage(code);
+    m_state.settings().setUiLanguage(code);
     reopen();
 }
 
 void OnboardingFlow::finish() {
-    m_state.setOnboarded(true);
+    m_state.settings().setOnboarded(true);
     if (onFinish) onFinish();
 }
 
@@ -147,7 +147,7 @@ void OnboardingFlow::toggleShowKey() {
 }
 
 bool OnboardingFlow::hasKey() const {
-    const BrainLaunch::Provider& provider = BrainLaunch::provider(m_state.provider());
+    const BrainLaunch::Provider& provider = BrainLaunch::provider(m_state.settings().provider());
     if (!provider.keyAccount) return true;
     return m_services.keychain && m_services.keychain->has(*provider.keyAccount);
 }
@@ -158,8 +158,8 @@ bool OnboardingFlow::draftIsBlank() const {
 
 void OnboardingFlow::chooseProvider(const std::string& name) {
     const BrainLaunch::Provider& provider = BrainLaunch::provider(name);
-    m_state.setProvider(provider.name);
-    m_state.setModel(provider.defaultModel);
+    m_state.settings().setProvider(provider.name);
+    m_state.settings().setModel(provider.defaultModel);
     m_keyDraft.clear();
     m_saveFailed = false;
     Q_EMIT changed();
@@ -174,7 +174,8 @@ void OnboardingFlow::paste(const std::string& clipboard) {
 }
 
 bool OnboardingFlow::saveKey() {
-    const std::optional<std::string>& account = BrainLaunch::provider(m_state.provider()).keyAccount;
+    const std::optional<std::string>& account =
+        BrainLaunch::provider(m_state.settings().provider()).keyAccount;
     if (!account) return false;
     const std::string trimmed = trimmedWhitespace(m_keyDraft);
     if (trimmed.empty()) return false;
@@ -192,7 +193,7 @@ bool OnboardingFlow::saveKey() {
         m_showKey = false;
     }
     Q_EMIT changed();
-    if (saved) m_state.brainSettingsChanged();
+    if (saved) m_state.settings().keyChanged();
     return saved;
 }
 
@@ -205,15 +206,16 @@ void OnboardingFlow::continueFromModel() {
 }
 
 void OnboardingFlow::replaceKey() {
-    const std::optional<std::string>& account = BrainLaunch::provider(m_state.provider()).keyAccount;
+    const std::optional<std::string>& account =
+        BrainLaunch::provider(m_state.settings().provider()).keyAccount;
     if (account && m_services.keychain) (void)m_services.keychain->remove(*account);
     // The keychain is not watched: the page reads it again now.
     Q_EMIT changed();
 }
 
 void OnboardingFlow::useDemoModel() {
-    m_state.setProvider(demoProvider);
-    m_state.setModel(demoModel);
+    m_state.settings().setProvider(demoProvider);
+    m_state.settings().setModel(demoModel);
     m_keyDraft.clear();
     m_saveFailed = false;
     Q_EMIT changed();

@@ -134,7 +134,7 @@ void OnboardingView::build() {
     root->addWidget(m_column, 1);
 
     m_language =
-        new LanguageButton([this] { return m_state.uiLanguage(); },
+        new LanguageButton([this] { return m_state.settings().uiLanguage(); },
                            [this](const std::string& code) { m_flow->chooseLanguage(code); }, context, this);
     m_language->raise();
 

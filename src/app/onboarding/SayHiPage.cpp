@@ -52,7 +52,7 @@ void SayHiPage::rebuildKeys() {
         delete item;
     }
     m_caps.clear();
-    const std::vector<TalkKeyCap> caps = m_flow.state().talkKeyCaps();
+    const std::vector<TalkKeyCap> caps = m_flow.state().settings().talkKeyCaps();
     const bool lit = m_flow.state().listening();
     for (size_t i = 0; i < caps.size(); ++i) {
         if (i > 0) {

@@ -109,7 +109,8 @@ TryItPage::TryItPage(OnboardingFlow& flow, KitContext context, QWidget* parent)
 
 void TryItPage::refresh() {
     const AppState& state = m_flow.state();
-    const Status s = status(state.demo(), state.provider(), state.model(), state.brainNote(), state.status());
+    const Status s = status(state.demo(), state.settings().provider(), state.settings().model(),
+                            state.brainNote(), state.status());
     m_spinner->setVisible(s.icon == Status::Icon::spinner);
     m_icon->setVisible(s.icon != Status::Icon::spinner);
     switch (s.icon) {

@@ -76,10 +76,11 @@ void AskField::refresh() {
     m_mic->setAccessibleName(kit::text(m_state.listening() ? "Stop listening" : "Talk"));
     m_mic->update();
 
-    m_control = popover::sendControl(m_state.draft(), m_state.talkKey());
+    m_control = popover::sendControl(m_state.draft(), m_state.settings().talkKey());
     m_send->setHidden(m_control != popover::SendControl::send);
     m_keycap->setHidden(m_control != popover::SendControl::keycap);
-    if (m_control == popover::SendControl::keycap) m_keycap->setText(kit::qstring(m_state.talkKeyLabel()));
+    if (m_control == popover::SendControl::keycap)
+        m_keycap->setText(kit::qstring(m_state.settings().talkKeyLabel()));
     update();
 }
 

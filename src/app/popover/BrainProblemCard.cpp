@@ -26,7 +26,7 @@ BrainProblemCard::BrainProblemCard(AppState& state, KitContext context, QWidget*
     m_spinner = new Spinner(Theme::Palette::ink2, context);
     m_spinner->setFixedSize(Spinner::side, line);
     m_retry = new LinkButton(kit::text("Retry"), Theme::Palette::ink2, context);
-    QObject::connect(m_retry, &QAbstractButton::clicked, this, [this] { m_state.connect(); });
+    QObject::connect(m_retry, &QAbstractButton::clicked, this, [this] { m_state.connection().connect(); });
     row->addWidget(m_warning, 0, Qt::AlignTop);
     row->addWidget(m_spinner, 0, Qt::AlignTop);
     row->addWidget(m_note, 1, Qt::AlignTop);

@@ -49,16 +49,16 @@ class ModeNote final : public KitLabel {
 }  // namespace
 
 ModeSection::ModeSection(AppState& state, const PopoverActions& actions, KitContext context, QWidget* parent)
-    : QWidget(parent), m_state(state), m_context(context), m_noteMode(state.mode()) {
+    : QWidget(parent), m_state(state), m_context(context), m_noteMode(state.settings().mode()) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(14, 12, 14, 12);
     stack->setSpacing(7);
     m_live = new LiveToggle(state, actions, context);
     stack->addWidget(m_live);
     m_segments = new ModeSegments(
-        Binding<InputMode>{[this] { return m_state.mode(); },
-                           [this](InputMode mode) { m_state.setMode(mode); }},
-        state.driveConsent(),
+        Binding<InputMode>{[this] { return m_state.settings().mode(); },
+                           [this](InputMode mode) { m_state.settings().setMode(mode); }},
+        state.settings().driveConsent(),
         [this] {
             m_confirmingDrive = true;
             refresh();
@@ -78,21 +78,22 @@ ModeSection::ModeSection(AppState& state, const PopoverActions& actions, KitCont
 }
 
 void ModeSection::enableDrive() {
-    m_state.setDriveConsent(true);
-    m_state.setMode(InputMode::drive);
+    m_state.settings().setDriveConsent(true);
+    m_state.settings().setMode(InputMode::drive);
     m_confirmingDrive = false;
     refresh();
 }
 
 void ModeSection::refresh() {
     m_live->refresh();
-    m_segments->setDriveAllowed(m_state.driveConsent());
-    const bool card = m_confirmingDrive && !m_state.driveConsent();
+    m_segments->setDriveAllowed(m_state.settings().driveConsent());
+    const bool card = m_confirmingDrive && !m_state.settings().driveConsent();
     m_consent->setHidden(!card);
     m_note->setHidden(card);
-    m_note->setText(kit::qstring(popover::modeNote(m_state.provider(), m_state.mode())));
-    if (m_state.mode() != m_noteMode) {
-        m_noteMode = m_state.mode();
+    m_note->setText(
+        kit::qstring(popover::modeNote(m_state.settings().provider(), m_state.settings().mode())));
+    if (m_state.settings().mode() != m_noteMode) {
+        m_noteMode = m_state.settings().mode();
         static_cast<ModeNote*>(m_note)->fadeIn();
     }
 }

@@ -204,9 +204,9 @@ void NowCard::showSteps(bool animate) {
         if (auto same = old.find(step.id); same != old.end() && same->second) {
             row = same->second;
             same->second = nullptr;
-            row->setStep(step, m_state.countdown());
+            row->setStep(step, m_state.settings().countdown());
         } else {
-            row = new StepRowView(step, m_state.countdown(), now, m_context);
+            row = new StepRowView(step, m_state.settings().countdown(), now, m_context);
             if (animate) row->enter();
         }
         m_rows.push_back(row);

@@ -135,8 +135,9 @@ ColorToken PopoverHeader::chipColor() const {
 }
 
 void PopoverHeader::refresh() {
-    m_chip->setText(kit::qstring(LDynamic(m_state.provider())));
-    m_chip->setToolTip(kit::qstring(BrainLaunch::spec(m_state.provider(), m_state.model())));
+    m_chip->setText(kit::qstring(LDynamic(m_state.settings().provider())));
+    m_chip->setToolTip(
+        kit::qstring(BrainLaunch::spec(m_state.settings().provider(), m_state.settings().model())));
     m_chip->setAccessibleName(m_chip->text());
     m_chip->updateGeometry();
     m_chip->update();

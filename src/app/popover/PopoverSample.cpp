@@ -15,7 +15,7 @@ std::vector<TaskRecord> sampleTasks(double now) {
 
 void showSample(AppState& state, double now) {
     // The mode first: a change of mode closes an open session, which would stop the running task.
-    state.setMode(InputMode::background);
+    state.settings().setMode(InputMode::background);
     state.showSample(ConnectionStatus::connected(), BuddyState::waiting, sampleTasks(now));
 }
 

@@ -34,8 +34,9 @@ GeneralForm::GeneralForm(SettingsModel& model, KitContext context, QWidget* pare
 
     auto* behaviour = new FormSection("Behaviour", context);
     m_mode = new ModeSegments(
-        Binding<InputMode>{[&state] { return state.mode(); }, [&state](InputMode m) { state.setMode(m); }},
-        state.driveConsent(), [this] { m_model.requestDrive(); }, context);
+        Binding<InputMode>{[&state] { return state.settings().mode(); },
+                           [&state](InputMode m) { state.settings().setMode(m); }},
+        state.settings().driveConsent(), [this] { m_model.requestDrive(); }, context);
     // Wider only when a language's titles need it, and then no wider than they do.
     m_mode->setFixedWidth(std::max(250, m_mode->minimumSizeHint().width()));
     behaviour->addRow(kit::text("Input mode"), m_mode);
@@ -46,7 +47,7 @@ GeneralForm::GeneralForm(SettingsModel& model, KitContext context, QWidget* pare
     m_speed->setTickPosition(QSlider::TicksBelow);
     m_speed->setAccessibleName(kit::text("Speed"));
     QObject::connect(m_speed, &QSlider::valueChanged, this,
-                     [&state](int step) { state.setSpeed(step * 0.5); });
+                     [&state](int step) { state.settings().setSpeed(step * 0.5); });
     auto* careful =
         settings::label(kit::text("Careful"), Theme::Typography::caption, Theme::Palette::ink2, context);
     auto* fast =
@@ -64,14 +65,14 @@ GeneralForm::GeneralForm(SettingsModel& model, KitContext context, QWidget* pare
         settings::caption(kit::text("Careful waits for the screen to settle after every step."), context));
     behaviour->addWide(speed);
 
-    m_buddy = new CanopySwitch(
-        kit::text("Show the buddy"),
-        Binding<bool>{[&state] { return state.showBuddy(); }, [&state](bool on) { state.setShowBuddy(on); }},
-        context);
+    m_buddy = new CanopySwitch(kit::text("Show the buddy"),
+                               Binding<bool>{[&state] { return state.settings().showBuddy(); },
+                                             [&state](bool on) { state.settings().setShowBuddy(on); }},
+                               context);
     behaviour->addWide(m_buddy);
     m_follow = new CanopySwitch(kit::text("Follow my cursor when idle"),
-                                Binding<bool>{[&state] { return state.followCursor(); },
-                                              [&state](bool on) { state.setFollowCursor(on); }},
+                                Binding<bool>{[&state] { return state.settings().followCursor(); },
+                                              [&state](bool on) { state.settings().setFollowCursor(on); }},
                                 context);
     behaviour->addWide(m_follow);
 
@@ -100,13 +101,13 @@ void GeneralForm::refresh() {
                                                               ? kit::text("Same as this computer")
                                                               : kit::qstring(language.nativeName)});
     }
-    settings::showItems(m_language, languages, kit::qstring(state.uiLanguage()));
+    settings::showItems(m_language, languages, kit::qstring(state.settings().uiLanguage()));
 
-    m_mode->setDriveAllowed(state.driveConsent());
+    m_mode->setDriveAllowed(state.settings().driveConsent());
     m_mode->refresh();
     {
         QSignalBlocker quiet(m_speed);
-        double step = std::isfinite(state.speed()) ? std::round(state.speed() * 2) : 1;
+        double step = std::isfinite(state.settings().speed()) ? std::round(state.settings().speed() * 2) : 1;
         m_speed->setValue(static_cast<int>(std::clamp(step, 0.0, 2.0)));
     }
     m_buddy->refresh();

@@ -194,7 +194,7 @@ QWidget* ModelsForm::brainSection() {
     m_brainURL = settings::field(kit::qstring(std::string(Taluvar::defaultBrainURL)), 240, true, m_context);
     m_brainURL->setAccessibleName(kit::text("Brain URL"));
     QObject::connect(m_brainURL, &QLineEdit::textEdited, this,
-                     [&state](const QString& text) { state.setBrainURL(text.toStdString()); });
+                     [&state](const QString& text) { state.settings().setBrainURL(text.toStdString()); });
     m_retry = new SecondaryButton(kit::text("Retry"), m_context);
     QObject::connect(m_retry, &QAbstractButton::clicked, this, [this] { m_model.retry(); });
     section->addRow(kit::text("Brain URL"), settings::hbox({m_brainURL, m_retry}, 8));
@@ -203,10 +203,11 @@ QWidget* ModelsForm::brainSection() {
     m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_noteRow = section->addWide(m_note);
 
-    m_autoStart = new CanopySwitch(kit::text("Start the brain automatically"),
-                                   Binding<bool>{[&state] { return state.autoStartBrain(); },
-                                                 [&state](bool on) { state.setAutoStartBrain(on); }},
-                                   m_context);
+    m_autoStart =
+        new CanopySwitch(kit::text("Start the brain automatically"),
+                         Binding<bool>{[&state] { return state.settings().autoStartBrain(); },
+                                       [&state](bool on) { state.settings().setAutoStartBrain(on); }},
+                         m_context);
     auto* autoStart = new QWidget;
     auto* column = new QVBoxLayout(autoStart);
     column->setContentsMargins(0, 0, 0, 0);
@@ -235,7 +236,7 @@ void ModelsForm::refreshModel() {
     settings::showItems(m_provider, providers, kit::qstring(m_model.pickedProvider().value_or("")));
 
     m_modelField->setPlaceholderText(kit::qstring(row.defaultModel));
-    settings::showText(m_modelField, state.model());
+    settings::showText(m_modelField, state.settings().model());
     m_presets->setVisible(m_model.showsPresets());
     m_presetsMenu->clear();
     SettingsModel::PresetMenu menu = m_model.presets();
@@ -313,7 +314,7 @@ void ModelsForm::refreshKeys() {
 
 void ModelsForm::refreshBrain() {
     const AppState& state = m_model.state();
-    settings::showText(m_brainURL, state.brainURL());
+    settings::showText(m_brainURL, state.settings().brainURL());
     m_retry->setVisible(m_model.showsRetry());
     m_noteRow->setVisible(state.brainNote().has_value());
     m_note->setText(kit::qstring(state.brainNote().value_or("")));

@@ -19,8 +19,8 @@ PrivacyForm::PrivacyForm(SettingsModel& model, KitContext context, QWidget* pare
     AppState& state = model.state();
     auto* sees = new FormSection("What the model sees", context);
     m_see = new CanopySwitch(kit::text("Let the model see Noravel"),
-                             Binding<bool>{[&state] { return state.letModelSeeTaluvar(); },
-                                           [&state](bool on) { state.setLetModelSeeTaluvar(on); }},
+                             Binding<bool>{[&state] { return state.settings().letModelSeeTaluvar(); },
+                                           [&state](bool on) { state.settings().setLetModelSeeTaluvar(on); }},
                              context);
     sees->addWide(m_see);
     sees->addWide(settings::caption(

@@ -35,8 +35,8 @@ SafetySection::SafetySection(SettingsModel& model, KitContext context, QWidget* 
     : FormSection("Safety", context, parent), m_model(model) {
     AppState& state = model.state();
     m_confirm = new CanopySwitch(kit::text("Confirm before sending, deleting or paying"),
-                                 Binding<bool>{[&state] { return state.confirmRisky(); },
-                                               [&state](bool on) { state.setConfirmRisky(on); }},
+                                 Binding<bool>{[&state] { return state.settings().confirmRisky(); },
+                                               [&state](bool on) { state.settings().setConfirmRisky(on); }},
                                  context);
     addWide(m_confirm);
 
@@ -50,15 +50,16 @@ SafetySection::SafetySection(SettingsModel& model, KitContext context, QWidget* 
     stack->addWidget(m_up);
     stack->addWidget(m_down);
     auto step = [&state](int64_t by) {
-        state.setCountdown(std::clamp(state.countdown() + by, countdownMin, countdownMax));
+        state.settings().setCountdown(
+            std::clamp(state.settings().countdown() + by, countdownMin, countdownMax));
     };
     QObject::connect(m_up, &QAbstractButton::clicked, this, [step] { step(1); });
     QObject::connect(m_down, &QAbstractButton::clicked, this, [step] { step(-1); });
     addRow(kit::text("Countdown"), settings::hbox({m_value, arrows}, 8));
 
     m_drive = new CanopySwitch(kit::text("Allow Drive mode"),
-                               Binding<bool>{[&state] { return state.driveConsent(); },
-                                             [&state](bool on) { state.setDriveConsent(on); }},
+                               Binding<bool>{[&state] { return state.settings().driveConsent(); },
+                                             [&state](bool on) { state.settings().setDriveConsent(on); }},
                                context);
     auto* driveNote = settings::caption(
         kit::text("Drive uses your real mouse and keyboard. Press Esc twice to stop."), context);
@@ -79,9 +80,9 @@ void SafetySection::refresh() {
     const AppState& state = m_model.state();
     m_confirm->refresh();
     m_drive->refresh();
-    m_value->setText(kit::qstring(L("%@ s", std::to_string(state.countdown()))));
-    m_up->setEnabled(state.countdown() < countdownMax);
-    m_down->setEnabled(state.countdown() > countdownMin);
+    m_value->setText(kit::qstring(L("%@ s", std::to_string(state.settings().countdown()))));
+    m_up->setEnabled(state.settings().countdown() < countdownMax);
+    m_down->setEnabled(state.settings().countdown() > countdownMin);
 }
 
 }  // namespace taluvar

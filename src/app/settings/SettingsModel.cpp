@@ -29,8 +29,8 @@ SettingsModel::SettingsModel(AppState& state, SettingsServices services, QObject
       m_services(std::move(services)),
       m_perms(std::make_unique<PermissionsModel>(m_services.privacy.probe,
                                                  MainTimers(m_services.scheduler, m_services.mainThread))),
-      m_lastProvider(state.provider()),
-      m_lastModel(state.model()) {
+      m_lastProvider(state.settings().provider()),
+      m_lastModel(state.settings().model()) {
     QObject::connect(&m_state, &AppState::changed, this, [this](AppState::Field f) { stateChanged(f); });
     for (auto signal : {&PermissionsModel::screenChanged, &PermissionsModel::accessibilityChanged,
                         &PermissionsModel::microphoneChanged, &PermissionsModel::inputMonitoringChanged})
@@ -45,8 +45,8 @@ SettingsModel::~SettingsModel() {
 
 void SettingsModel::appeared() {
     m_shown = true;
-    m_lastProvider = m_state.provider();
-    m_lastModel = m_state.model();
+    m_lastProvider = m_state.settings().provider();
+    m_lastModel = m_state.settings().model();
     syncKeyAccountToProvider();
     updatePolling();
 }
@@ -54,7 +54,8 @@ void SettingsModel::appeared() {
 void SettingsModel::disappeared() {
     m_shown = false;
     updatePolling();
-    if (m_state.settingsPane() == SettingsPane::models) m_state.brainSettingsChanged();
+    // The model field is committed: its last edits reach the brain now.
+    if (m_state.settingsPane() == SettingsPane::models) m_state.settings().commit(AppState::Field::model);
 }
 
 void SettingsModel::selectPane(std::optional<SettingsPane> pane) {
@@ -81,15 +82,15 @@ void SettingsModel::stateChanged(AppState::Field field) {
             updatePolling();
             break;
         case AppState::Field::provider:
-            if (m_state.provider() != m_lastProvider) {
-                m_lastProvider = m_state.provider();
+            if (m_state.settings().provider() != m_lastProvider) {
+                m_lastProvider = m_state.settings().provider();
                 if (m_shown) syncKeyAccountToProvider();
             }
             break;
         case AppState::Field::model:
-            if (m_state.model() != m_lastModel) {
-                m_lastModel = m_state.model();
-                modelChanged(m_typingModel);
+            if (m_state.settings().model() != m_lastModel) {
+                m_lastModel = m_state.settings().model();
+                modelChanged();
             }
             break;
         default:
@@ -98,15 +99,14 @@ void SettingsModel::stateChanged(AppState::Field field) {
     notify();
 }
 
-void SettingsModel::modelChanged(bool typed) {
+void SettingsModel::modelChanged() {
     if (!modelsShown()) return;
     // Runs after the code that changed the model has finished, as a view
     // takes in a change, so a result that code shows afterwards stays.
     std::weak_ptr<bool> alive = m_alive;
-    m_services.mainThread->post([this, alive, typed] {
+    m_services.mainThread->post([this, alive] {
         if (alive.expired()) return;
         m_testResult.reset();
-        if (typed) m_state.scheduleBrainRestart();
         notify();
     });
 }
@@ -133,29 +133,27 @@ void SettingsModel::resetKeyEntry() {
 // ---- Models: the "Model" section
 
 const BrainLaunch::Provider& SettingsModel::row() const {
-    return BrainLaunch::provider(m_state.provider());
+    return BrainLaunch::provider(m_state.settings().provider());
 }
 
 std::optional<std::string> SettingsModel::pickedProvider() const {
     for (const BrainLaunch::Provider& p : BrainLaunch::providers())
-        if (p.name == m_state.provider()) return p.name;
+        if (p.name == m_state.settings().provider()) return p.name;
     return std::nullopt;
 }
 
 void SettingsModel::chooseProvider(const std::string& name) {
-    m_state.setProvider(name);
-    m_state.setModel(BrainLaunch::provider(name).defaultModel);
-    m_state.applySettingEffect(AppState::Field::provider);
+    m_state.settings().setProvider(name);
+    m_state.settings().setModel(BrainLaunch::provider(name).defaultModel);
+    m_state.settings().commit(AppState::Field::provider);
 }
 
 void SettingsModel::editModel(const std::string& text) {
-    m_typingModel = true;
-    m_state.setModel(text);
-    m_typingModel = false;
+    m_state.settings().typeModel(text);
 }
 
 void SettingsModel::commitModel() {
-    m_state.brainSettingsChanged();
+    m_state.settings().commit(AppState::Field::model);
 }
 
 bool SettingsModel::showsPresets() const {
@@ -172,8 +170,8 @@ SettingsModel::PresetMenu SettingsModel::presets() const {
 }
 
 void SettingsModel::choosePreset(const std::string& id) {
-    m_state.setModel(id);
-    m_state.brainSettingsChanged();
+    m_state.settings().setModel(id);
+    m_state.settings().commit(AppState::Field::model);
 }
 
 bool SettingsModel::showsEndpointRows() const {
@@ -204,28 +202,28 @@ std::string SettingsModel::regionSelection() const {
 void SettingsModel::chooseRegion(const std::string& tag) {
     if (tag == customRegionTag) return;
     m_testResult.reset();
-    m_state.setCustomBaseURL(tag, m_state.provider());
-    m_state.brainSettingsChanged();
+    m_state.settings().setCustomBaseURL(tag, m_state.settings().provider());
+    m_state.settings().commit(AppState::Field::customBaseURL);
     notify();
 }
 
 std::string SettingsModel::currentBaseURL() const {
-    std::string custom = m_state.customBaseURL(m_state.provider());
+    std::string custom = m_state.settings().customBaseURL(m_state.settings().provider());
     return custom.empty() ? row().defaultBaseURL : custom;
 }
 
 std::string SettingsModel::baseURLField() const {
-    return m_state.customBaseURL(m_state.provider());
+    return m_state.settings().customBaseURL(m_state.settings().provider());
 }
 
 void SettingsModel::editBaseURL(const std::string& text) {
     m_testResult.reset();
-    m_state.setCustomBaseURL(text, m_state.provider());
+    m_state.settings().setCustomBaseURL(text, m_state.settings().provider());
     notify();
 }
 
 void SettingsModel::commitBaseURL() {
-    m_state.brainSettingsChanged();
+    m_state.settings().commit(AppState::Field::customBaseURL);
 }
 
 bool SettingsModel::showsReset() const {
@@ -233,8 +231,8 @@ bool SettingsModel::showsReset() const {
 }
 
 void SettingsModel::resetBaseURL() {
-    m_state.setCustomBaseURL("", m_state.provider());
-    m_state.brainSettingsChanged();
+    m_state.settings().setCustomBaseURL("", m_state.settings().provider());
+    m_state.settings().commit(AppState::Field::customBaseURL);
 }
 
 SettingsModel::StatusLook SettingsModel::statusLook(const ConnectionStatus& status) {
@@ -256,7 +254,7 @@ bool SettingsModel::showsRetry() const {
 }
 
 void SettingsModel::retry() {
-    m_state.connect();
+    m_state.connection().connect();
 }
 
 // ---- Models: connection test and model fetch
@@ -267,8 +265,8 @@ std::optional<std::string> SettingsModel::storedKey(const BrainLaunch::Provider&
 }
 
 void SettingsModel::runConnectionTest() {
-    const std::string provider = m_state.provider();
-    const std::string model = m_state.model();
+    const std::string provider = m_state.settings().provider();
+    const std::string model = m_state.settings().model();
     const std::string base = currentBaseURL();
     const std::optional<std::string> key = storedKey(row());
     m_testingConnection = true;
@@ -276,34 +274,37 @@ void SettingsModel::runConnectionTest() {
     notify();
     if (!m_services.checks.test) return;
     std::weak_ptr<bool> alive = m_alive;
-    m_services.checks.test(provider, model, base, key,
-                           [this, alive, provider](ProviderDiagnostics::TestResult r) {
-                               if (alive.expired()) return;
-                               m_testingConnection = false;
-                               // Fixes found for a provider the window no longer shows belong to
-                               // none of the fields it now shows.
-                               if (m_state.provider() != provider) {
-                                   notify();
-                                   return;
-                               }
-                               if (!r.fetchedModels.empty()) m_fetchedModels = r.fetchedModels;
-                               if (r.fixedBaseURL) m_state.setCustomBaseURL(*r.fixedBaseURL, provider);
-                               if (r.fixedModel) m_state.setModel(*r.fixedModel);
-                               // A fixed model is a change of its own, even when the test still fails.
-                               const bool restart = r.ok || r.fixedModel.has_value();
-                               // After the model field has taken in a fixed model, so the result stays shown.
-                               m_services.mainThread->post([this, alive, r = std::move(r)]() mutable {
-                                   if (alive.expired()) return;
-                                   m_testResult = std::move(r);
-                                   notify();
-                               });
-                               if (restart) m_state.brainSettingsChanged();
-                               notify();
-                           });
+    m_services.checks.test(
+        provider, model, base, key, [this, alive, provider](ProviderDiagnostics::TestResult r) {
+            if (alive.expired()) return;
+            m_testingConnection = false;
+            // Fixes found for a provider the window no longer shows belong to
+            // none of the fields it now shows.
+            if (m_state.settings().provider() != provider) {
+                notify();
+                return;
+            }
+            if (!r.fetchedModels.empty()) m_fetchedModels = r.fetchedModels;
+            if (r.fixedBaseURL) m_state.settings().setCustomBaseURL(*r.fixedBaseURL, provider);
+            if (r.fixedModel) m_state.settings().setModel(*r.fixedModel);
+            // A fixed model is a change of its own, even when the test still fails;
+            // a passed test commits the provider whose key and address it checked.
+            const std::optional<AppState::Field> commit = r.fixedModel ? std::optional(AppState::Field::model)
+                                                          : r.ok ? std::optional(AppState::Field::provider)
+                                                                 : std::nullopt;
+            // After the model field has taken in a fixed model, so the result stays shown.
+            m_services.mainThread->post([this, alive, r = std::move(r)]() mutable {
+                if (alive.expired()) return;
+                m_testResult = std::move(r);
+                notify();
+            });
+            if (commit) m_state.settings().commit(*commit);
+            notify();
+        });
 }
 
 void SettingsModel::runFetchModels() {
-    const std::string provider = m_state.provider();
+    const std::string provider = m_state.settings().provider();
     const std::string base = currentBaseURL();
     const std::optional<std::string> key = storedKey(row());
     m_fetchingModels = true;
@@ -315,7 +316,7 @@ void SettingsModel::runFetchModels() {
         provider, base, key, [this, alive, provider](ProviderDiagnostics::FetchOutcome outcome) {
             if (alive.expired()) return;
             m_fetchingModels = false;
-            if (m_state.provider() != provider) {
+            if (m_state.settings().provider() != provider) {
                 notify();
                 return;
             }
@@ -329,8 +330,8 @@ void SettingsModel::runFetchModels() {
             m_fetchModelsError.reset();
             notify();
             if (result.baseURL) {
-                m_state.setCustomBaseURL(*result.baseURL, provider);
-                m_state.brainSettingsChanged();
+                m_state.settings().setCustomBaseURL(*result.baseURL, provider);
+                m_state.settings().commit(AppState::Field::customBaseURL);
             }
         });
 }
@@ -375,7 +376,7 @@ void SettingsModel::removeKey() {
     if (m_services.keychain) (void)m_services.keychain->remove(m_keyAccount);
     m_keySaved = !m_keySaved;
     notify();
-    m_state.brainSettingsChanged();
+    m_state.settings().keyChanged();
 }
 
 void SettingsModel::editKeyDraft(const std::string& text) {
@@ -420,7 +421,7 @@ void SettingsModel::saveCurrentKey() {
     m_showKey = false;
     m_keySaved = !m_keySaved;
     notify();
-    m_state.brainSettingsChanged();
+    m_state.settings().keyChanged();
     if (row().keyAccount && *row().keyAccount == account) runConnectionTest();
 }
 
@@ -433,19 +434,19 @@ std::optional<std::string> SettingsModel::keyHint() const {
 // ---- General
 
 void SettingsModel::chooseLanguage(const std::string& code) {
-    if (code == m_state.uiLanguage()) return;
-    m_state.setUiLanguage(code);
+    if (code == m_state.settings().uiLanguage()) return;
+    m_state.settings().setUiLanguage(code);
     m_state.reopenApp(true);
 }
 
 void SettingsModel::requestDrive() {
-    m_state.setDriveConsent(true);
-    m_state.setMode(InputMode::drive);
+    m_state.settings().setDriveConsent(true);
+    m_state.settings().setMode(InputMode::drive);
 }
 
 std::string SettingsModel::modelSummary() const {
-    const std::string& model = m_state.model();
-    return LDynamic(m_state.provider()) + " · " + (model.empty() ? row().defaultModel : model);
+    const std::string& model = m_state.settings().model();
+    return LDynamic(m_state.settings().provider()) + " · " + (model.empty() ? row().defaultModel : model);
 }
 
 void SettingsModel::configureModels() {
@@ -477,9 +478,11 @@ std::string SettingsModel::talkKeyRowText(TalkKey key) const {
         case TalkKey::rightOption:
             return TalkKeys::label(key, 0, 0) + " " + L("(no conflict)");
         case TalkKey::custom:
-            if (m_state.customTalkKeyCode() == 0) return L("Custom…");
+            if (m_state.settings().customTalkKeyCode() == 0) return L("Custom…");
             return L("Custom") + " (" +
-                   TalkKeys::label(key, m_state.customTalkKeyCode(), m_state.customTalkModifiers()) + ")";
+                   TalkKeys::label(key, m_state.settings().customTalkKeyCode(),
+                                   m_state.settings().customTalkModifiers()) +
+                   ")";
         case TalkKey::none:
             return L("Off");
         default:
@@ -492,19 +495,19 @@ std::string SettingsModel::talkKeyRowText(TalkKey key) const {
 }
 
 std::optional<std::string> SettingsModel::recorderLabel() const {
-    if (m_state.talkKey() == TalkKey::custom && m_state.customTalkKeyCode() != 0)
-        return m_state.talkKeyLabel();
+    if (m_state.settings().talkKey() == TalkKey::custom && m_state.settings().customTalkKeyCode() != 0)
+        return m_state.settings().talkKeyLabel();
     return std::nullopt;
 }
 
 void SettingsModel::recordShortcut(uint32_t keyCode, uint32_t modifiers) {
-    m_state.setCustomTalkKeyCode(keyCode);
-    m_state.setCustomTalkModifiers(modifiers);
-    m_state.setTalkKey(TalkKey::custom);
+    m_state.settings().setCustomTalkKeyCode(keyCode);
+    m_state.settings().setCustomTalkModifiers(modifiers);
+    m_state.settings().setTalkKey(TalkKey::custom);
 }
 
 void SettingsModel::useRightOption() {
-    m_state.setTalkKey(TalkKey::rightOption);
+    m_state.settings().setTalkKey(TalkKey::rightOption);
 }
 
 // ---- Voice
@@ -533,13 +536,13 @@ std::string SettingsModel::voiceNowLine() const {
         return L(
             "Now: your model provider. Voice is transcribed by the cloud service you have a key for, in "
             "whatever language you speak.");
-    if (m_state.voiceEngine() == "mac")
+    if (m_state.settings().voiceEngine() == "mac")
         return L(
             "Now: this computer only. Audio never leaves the computer. Languages not installed for offline "
             "recognition are not available.");
     bool offline = false;
     if (m_services.speech) {
-        const std::string& id = m_state.voiceLocale();
+        const std::string& id = m_state.settings().voiceLocale();
         auto transcriber =
             LocalTranscriber::make({m_services.speech, m_services.mainThread, m_services.scheduler},
                                    id.empty() ? std::nullopt : std::optional<std::string>(id), false);

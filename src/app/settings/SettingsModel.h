@@ -182,8 +182,8 @@ class SettingsModel : public QObject {
 
   private:
     void stateChanged(AppState::Field field);
-    // Typed: the brain restarts after the typing pause; otherwise whoever set it restarts it.
-    void modelChanged(bool typed);
+    // The shown results no longer belong to the model.
+    void modelChanged();
     void updatePolling();
     [[nodiscard]] bool modelsShown() const;
     [[nodiscard]] std::optional<std::string> storedKey(const BrainLaunch::Provider& row) const;
@@ -196,8 +196,6 @@ class SettingsModel : public QObject {
     bool m_shown = false;
     std::string m_lastProvider;
     std::string m_lastModel;
-    // Set while the model field's own text is written.
-    bool m_typingModel = false;
 
     std::string m_keyAccount = "OPENAI_API_KEY";
     std::string m_keyDraft;

@@ -146,7 +146,8 @@ void SettingsView::putSampleResults() {
     if (m_model->state().settingsPane() != SettingsPane::models) return;
     ProviderDiagnostics::TestResult sample;
     sample.ok = true;
-    sample.message = L("Connected · %@ is ready (%lld ms)", m_model->state().model(), int64_t{412});
+    sample.message =
+        L("Connected · %@ is ready (%lld ms)", m_model->state().settings().model(), int64_t{412});
     m_model->showSample(sample, {"qwen3-vl-plus", "qwen-vl-max", "qwen3.5-plus", "qwen2.5-vl-72b-instruct"});
 }
 

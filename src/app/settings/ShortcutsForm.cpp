@@ -23,13 +23,14 @@ ShortcutsForm::ShortcutsForm(SettingsModel& model, KitContext context, QWidget* 
     m_talkKey = settings::picker(kit::text("Push to talk"));
     QObject::connect(m_talkKey, &QComboBox::activated, this, [this, &state] {
         if (std::optional<TalkKey> key = TalkKeys::fromRaw(settings::pickedValue(m_talkKey).toStdString()))
-            state.setTalkKey(*key);
+            state.settings().setTalkKey(*key);
     });
     keys->addRow(kit::text("Push to talk"), m_talkKey);
 
     m_talkMode = settings::picker(kit::text("Talk key mode"));
-    QObject::connect(m_talkMode, &QComboBox::activated, this,
-                     [this, &state] { state.setTalkMode(settings::pickedValue(m_talkMode).toStdString()); });
+    QObject::connect(m_talkMode, &QComboBox::activated, this, [this, &state] {
+        state.settings().setTalkMode(settings::pickedValue(m_talkMode).toStdString());
+    });
     keys->addRow(kit::text("Talk key mode"), m_talkMode);
 
     m_recorder = new ShortcutRecorderButton(
@@ -62,11 +63,12 @@ void ShortcutsForm::refresh() {
     for (TalkKey key : m_model.offeredTalkKeys())
         keys.push_back(
             {kit::qstring(std::string(TalkKeys::rawValue(key))), kit::qstring(m_model.talkKeyRowText(key))});
-    settings::showItems(m_talkKey, keys, kit::qstring(std::string(TalkKeys::rawValue(state.talkKey()))));
+    settings::showItems(m_talkKey, keys,
+                        kit::qstring(std::string(TalkKeys::rawValue(state.settings().talkKey()))));
     settings::showItems(m_talkMode,
                         {{QStringLiteral("hold"), kit::text("Hold to talk")},
                          {QStringLiteral("toggle"), kit::text("Tap to toggle continuous voice")}},
-                        kit::qstring(state.talkMode()));
+                        kit::qstring(state.settings().talkMode()));
     m_recorder->setCurrentLabel(m_model.recorderLabel());
     m_conflictRow->setVisible(state.hotkeyConflict().has_value());
     m_conflict->setText(kit::qstring(state.hotkeyConflict().value_or("")));

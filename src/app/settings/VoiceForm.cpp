@@ -27,8 +27,9 @@ VoiceForm::VoiceForm(SettingsModel& model, KitContext context, QWidget* parent)
 
     auto* live = new FormSection("Live mode", context);
     m_live = settings::picker(kit::text("Live engine"));
-    QObject::connect(m_live, &QComboBox::activated, this,
-                     [this, &state] { state.setLiveProvider(settings::pickedValue(m_live).toStdString()); });
+    QObject::connect(m_live, &QComboBox::activated, this, [this, &state] {
+        state.settings().setLiveProvider(settings::pickedValue(m_live).toStdString());
+    });
     live->addRow(kit::text("Live engine"), m_live);
     m_liveDescription = settings::caption(QString(), context);
     live->addWide(m_liveDescription);
@@ -46,14 +47,16 @@ VoiceForm::VoiceForm(SettingsModel& model, KitContext context, QWidget* parent)
 
     auto* speech = new FormSection("Speech to text", context);
     m_engine = settings::picker(kit::text("Transcribe with"));
-    QObject::connect(m_engine, &QComboBox::activated, this,
-                     [this, &state] { state.setVoiceEngine(settings::pickedValue(m_engine).toStdString()); });
+    QObject::connect(m_engine, &QComboBox::activated, this, [this, &state] {
+        state.settings().setVoiceEngine(settings::pickedValue(m_engine).toStdString());
+    });
     speech->addRow(kit::text("Transcribe with"), m_engine);
     m_now = settings::caption(QString(), context);
     speech->addWide(m_now);
     m_locale = settings::picker(kit::text("Language you speak"));
-    QObject::connect(m_locale, &QComboBox::activated, this,
-                     [this, &state] { state.setVoiceLocale(settings::pickedValue(m_locale).toStdString()); });
+    QObject::connect(m_locale, &QComboBox::activated, this, [this, &state] {
+        state.settings().setVoiceLocale(settings::pickedValue(m_locale).toStdString());
+    });
     speech->addRow(kit::text("Language you speak"), m_locale);
     speech->addWide(
         settings::caption(kit::text("On-device speech recognition needs to know the language you speak. "
@@ -66,11 +69,14 @@ VoiceForm::VoiceForm(SettingsModel& model, KitContext context, QWidget* parent)
 
 void VoiceForm::refresh() {
     const AppState& state = m_model.state();
-    settings::showItems(m_live, items(SettingsModel::liveEngines()), kit::qstring(state.liveProvider()));
+    settings::showItems(m_live, items(SettingsModel::liveEngines()),
+                        kit::qstring(state.settings().liveProvider()));
     m_liveDescription->setText(kit::qstring(state.liveEngineDescription()));
-    settings::showItems(m_engine, items(SettingsModel::voiceEngines()), kit::qstring(state.voiceEngine()));
+    settings::showItems(m_engine, items(SettingsModel::voiceEngines()),
+                        kit::qstring(state.settings().voiceEngine()));
     m_now->setText(kit::qstring(m_model.voiceNowLine()));
-    settings::showItems(m_locale, items(m_model.voiceLocales()), kit::qstring(state.voiceLocale()));
+    settings::showItems(m_locale, items(m_model.voiceLocales()),
+                        kit::qstring(state.settings().voiceLocale()));
 }
 
 }  // namespace taluvar

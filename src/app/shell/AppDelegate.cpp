@@ -94,8 +94,8 @@ void AppDelegate::launch() {
     };
 
     if (m_services.buddy) {
-        m_services.buddy->setVisible(state.showBuddy());
-        m_services.buddy->setFollowPointer(state.followCursor());
+        m_services.buddy->setVisible(state.settings().showBuddy());
+        m_services.buddy->setFollowPointer(state.settings().followCursor());
         m_services.buddy->setOnStop([this, alive] {
             if (!alive.expired()) m_services.state.stop();
         });
@@ -111,10 +111,10 @@ void AppDelegate::launch() {
 
     if (!m_statusItem) openPopoverWindow();
 
-    if (state.onboarded()) {
+    if (state.settings().onboarded()) {
         // On the loop's next turn, once what launch showed is on screen: a session takes a while to open.
         QTimer::singleShot(0, this, [this, alive] {
-            if (!alive.expired()) m_services.state.connect();
+            if (!alive.expired()) m_services.state.connection().connect();
         });
         if (state.takeReopenToSettings()) show("settings");
     } else {
@@ -126,7 +126,7 @@ void AppDelegate::terminate() {
     if (m_terminated) return;
     m_terminated = true;
     removeOutsideClickMonitor();
-    m_services.state.shutdown();
+    m_services.state.connection().shutdown();
 }
 
 // ---- menu and tray
@@ -347,7 +347,7 @@ void AppDelegate::show(const std::string& id) {
         auto onboardingDone = [this, alive, id] {
             if (alive.expired()) return;
             if (QWidget* done = window(id)) done->close();
-            m_services.state.connect();
+            m_services.state.connection().connect();
         };
         std::unique_ptr<QWidget> made =
             AppWindows::make(id, m_services.views, m_services.kit, onboardingDone);

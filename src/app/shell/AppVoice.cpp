@@ -39,19 +39,19 @@ std::string AppVoice::friendlyLiveError(const std::string& code) {
 }
 
 std::string AppVoice::liveProvider() const {
-    return m_state.liveProvider();
+    return m_state.settings().liveProvider();
 }
 
 std::string AppVoice::provider() const {
-    return m_state.provider();
+    return m_state.settings().provider();
 }
 
 std::string AppVoice::voiceEngine() const {
-    return m_state.voiceEngine();
+    return m_state.settings().voiceEngine();
 }
 
 std::string AppVoice::voiceLocale() const {
-    return m_state.voiceLocale();
+    return m_state.settings().voiceLocale();
 }
 
 bool AppVoice::usesLocalVoice() const {
@@ -75,11 +75,11 @@ ConnectionStatus AppVoice::status() const {
 }
 
 VoiceSession* AppVoice::voiceSession() const {
-    return m_state.session() ? m_session() : nullptr;
+    return m_state.connection().session() ? m_session() : nullptr;
 }
 
 void AppVoice::connect() {
-    m_state.connect();
+    m_state.connection().connect();
 }
 
 void AppVoice::ask(const std::string& text, bool fromPopover) {

@@ -222,7 +222,7 @@ struct Application::Parts {
     void useInterfaceLanguage() const {
         std::vector<std::string> preferred;
         for (const QString& tag : QLocale::system().uiLanguages()) preferred.push_back(tag.toStdString());
-        const std::string code = interfaceLanguage(state->launchLanguage(), preferred);
+        const std::string code = interfaceLanguage(state->settings().launchLanguage(), preferred);
         setInterfaceLanguage(code);
         QLocale::setDefault(interfaceLocale(code, QLocale::system()));
         QApplication::setFont(interfaceFont(QApplication::font(), code, [](const QString& family) {
@@ -270,14 +270,7 @@ struct Application::Parts {
             *buddyModel, appearance, [this] { return overlay && overlay->visibleToCapture(); });
     }
 
-    std::unique_ptr<AppSession> makeSession(const AppSession::Config& c) {
-        SessionConfig config;
-        config.brainURL = c.brainURL;
-        config.mode = c.mode;
-        config.driveConsent = c.driveConsent;
-        config.capture.includeOwnWindows = c.includeOwnWindows;
-        config.confirmCountdown = c.confirmCountdown;
-        config.speakLive = c.speakLive;
+    std::unique_ptr<AppSession> makeSession(const SessionConfig& config) {
         SessionServices services;
         services.platform = platform;
         // Each session listens through a listener of its own, so one closing never stops the next.
@@ -353,7 +346,7 @@ struct Application::Parts {
         brainProcess = std::make_shared<BrainProcess>(*mainThread);
         s.brain = std::make_shared<BrainProcessControl>(brainProcess);
         s.buddy = buddy;
-        s.makeSession = [this](const AppSession::Config& c) { return makeSession(c); };
+        s.makeSession = [this](const SessionConfig& c) { return makeSession(c); };
         return s;
     }
 
@@ -371,7 +364,7 @@ struct Application::Parts {
         v.scheduler = scheduler;
         v.mainThread = mainThread;
         v.session = [this]() -> VoiceSession* {
-            return dynamic_cast<ClientSessionBinding*>(state->session());
+            return dynamic_cast<ClientSessionBinding*>(state->connection().session());
         };
         voice = std::make_unique<AppVoice>(*state, std::move(v));
     }
@@ -390,17 +383,13 @@ struct Application::Parts {
         talkKeys = std::make_unique<TalkKeyWatcher>(platform.hotKeys, MainTimers(scheduler, mainThread),
                                                     std::move(actions));
         auto apply = [this] {
-            talkKeys->apply(TalkKeySettings{state->talkKey(), state->customTalkKeyCode(),
-                                            state->customTalkModifiers(), state->talkMode()});
+            if (talkKeys)
+                talkKeys->apply(
+                    TalkKeySettings{state->settings().talkKey(), state->settings().customTalkKeyCode(),
+                                    state->settings().customTalkModifiers(), state->settings().talkMode()});
         };
         apply();
-        QObject::connect(state.get(), &AppState::changed, delegate.get(), [apply](AppState::Field field) {
-            using F = AppState::Field;
-            if (field == F::talkKey || field == F::talkMode || field == F::customTalkKeyCode ||
-                field == F::customTalkModifiers) {
-                apply();
-            }
-        });
+        state->connection().setTalkKeyEffect(apply);
     }
 };
 

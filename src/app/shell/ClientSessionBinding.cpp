@@ -27,20 +27,8 @@ ClientSessionBinding::~ClientSessionBinding() {
     close();
 }
 
-void ClientSessionBinding::setEvents(Events e) {
-    SessionEvents& s = m_session->events();
-    s.log = std::move(e.log);
-    s.connected = std::move(e.connected);
-    s.disconnected = std::move(e.disconnected);
-    s.label = std::move(e.label);
-    s.task = std::move(e.task);
-    s.clock = std::move(e.clock);
-    s.say = std::move(e.say);
-    s.error = std::move(e.error);
-    s.commandDone = std::move(e.commandDone);
-    s.liveState = std::move(e.liveState);
-    s.captureError = std::move(e.captureError);
-    s.userStopped = std::move(e.userStopped);
+void ClientSessionBinding::setEvents(SessionEvents events) {
+    m_session->events() = std::move(events);
 }
 
 void ClientSessionBinding::setIsMicActive(std::function<bool()> isMicActive) {

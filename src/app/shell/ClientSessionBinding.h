@@ -20,7 +20,7 @@ class ClientSessionBinding final : public AppSession, public VoiceSession {
     [[nodiscard]] ClientSession& session() { return *m_session; }
 
     // AppSession
-    void setEvents(Events events) override;
+    void setEvents(SessionEvents events) override;
     void setIsMicActive(std::function<bool()> isMicActive) override;
     void start() override;
     void close() override;

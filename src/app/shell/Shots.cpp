@@ -90,8 +90,8 @@ std::unique_ptr<QWidget> window(const std::string& name, AppState& state, const 
         std::unique_ptr<QWidget> w = AppWindows::make("onboarding", views.windows, context);
         if (!w || !views.onboardingAt) return nullptr;
         if (name == "onboarding-try") {
-            state.setProvider("Demo");
-            state.setModel("demo");
+            state.settings().setProvider("Demo");
+            state.settings().setModel("demo");
             state.showSampleDemo(DemoState::done(4, tryReply));
         }
         // The page's own content in place of the first page.
@@ -102,8 +102,8 @@ std::unique_ptr<QWidget> window(const std::string& name, AppState& state, const 
         return w;
     }
     if (name == "settings-models") {
-        state.setProvider("Qwen");
-        state.setModel("qwen3-vl-plus");
+        state.settings().setProvider("Qwen");
+        state.settings().setModel("qwen3-vl-plus");
         state.setSettingsPane(SettingsPane::models);
         std::unique_ptr<QWidget> w = AppWindows::make("settings", views.windows, context);
         // With a connection test and a model list shown, as after a check.

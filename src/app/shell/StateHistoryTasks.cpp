@@ -17,7 +17,7 @@ void StateHistoryTasks::clearHistory() {
 }
 
 void StateHistoryTasks::setMode(InputMode mode) {
-    m_state.setMode(mode);
+    m_state.settings().setMode(mode);
 }
 
 void StateHistoryTasks::ask(const std::string& text, bool fromPopover) {

@@ -15,7 +15,7 @@ void AppState::runDemo() {
     m_forcedMode = InputMode::dryRun;
     m_pendingText = {
         L("Find the most obvious button on screen and say what it does. Dry run: do not change anything.")};
-    connect();
+    m_connection->connect();
 }
 
 void AppState::demoProgress(const TaskUpdated& update) {
@@ -38,7 +38,7 @@ void AppState::demoProgress(const TaskUpdated& update) {
     }
     // The next session runs in the user's own mode.
     m_forcedMode.reset();
-    connect();
+    m_connection->connect();
 }
 
 }  // namespace taluvar

@@ -32,11 +32,11 @@ void AppState::runErrorAction(ErrorAction action) {
 }
 
 std::optional<std::string> AppState::missingKey() const {
-    const BrainLaunch::Provider& record = BrainLaunch::provider(m_provider);
+    const BrainLaunch::Provider& record = BrainLaunch::provider(m_settings.provider());
     if (!record.keyAccount) return std::nullopt;
     if (hasKey(*record.keyAccount)) return std::nullopt;
     if (record.vendor == "openai-compatible") {
-        std::string base = customBaseURL(m_provider);
+        std::string base = m_settings.customBaseURL(m_settings.provider());
         if (base.empty()) base = record.defaultBaseURL;
         if (containsAny(unicode::lowercased(base), {"localhost", "127.0.0.1"})) return std::nullopt;
     }
@@ -46,12 +46,12 @@ std::optional<std::string> AppState::missingKey() const {
 void AppState::showBrainError(const ErrorEvent& error) {
     const std::string& message = error.message;
     const std::string lower = unicode::lowercased(message);
-    const BrainLaunch::Provider& record = BrainLaunch::provider(m_provider);
+    const BrainLaunch::Provider& record = BrainLaunch::provider(m_settings.provider());
     auto explained = [&](int status) {
-        return m_services.friendlyError(status, message, record.name, record.vendor, m_model);
+        return m_services.friendlyError(status, message, record.name, record.vendor, m_settings.model());
     };
     if (containsAny(lower, {"http 404", "does not exist", "do not have access", "model_not_found"})) {
-        setLastError(ProviderDiagnostics::modelNotEnabled(record.name, record.vendor, m_model),
+        setLastError(ProviderDiagnostics::modelNotEnabled(record.name, record.vendor, m_settings.model()),
                      ErrorAction::openModels);
     } else if (containsAny(lower, {"http 401", "api key", "unauthorized"})) {
         setLastError(ProviderDiagnostics::invalidKey(record.name), ErrorAction::openModels);
@@ -71,20 +71,21 @@ void AppState::showBrainError(const ErrorEvent& error) {
 }
 
 bool AppState::usesLocalVoice() const {
-    if (m_voiceEngine == "mac") return true;
-    if (BrainLaunch::provider(m_provider).vendor == "ollama") return true;
+    if (m_settings.voiceEngine() == "mac") return true;
+    if (BrainLaunch::provider(m_settings.provider()).vendor == "ollama") return true;
     for (const char* account : {"DASHSCOPE_API_KEY", "OPENAI_API_KEY", "GEMINI_API_KEY", "ZHIPUAI_API_KEY"})
         if (hasKey(account)) return false;
     return true;
 }
 
 std::string AppState::liveEngineDescription() const {
-    const std::string resolved = LiveProviders::resolve(
-        m_liveProvider, m_provider, [this](const std::string& account) { return hasKey(account); });
+    const std::string resolved =
+        LiveProviders::resolve(m_settings.liveProvider(), m_settings.provider(),
+                               [this](const std::string& account) { return hasKey(account); });
     if (resolved.rfind("gemini", 0) == 0) return L("Gemini Live (realtime audio + screen)");
     if (resolved.rfind("openai", 0) == 0) return L("OpenAI Realtime (realtime audio + screen)");
-    if (usesLocalVoice()) return L("Hands-free (this computer's speech + %@)", m_provider);
-    return L("Hands-free (continuous voice + %@)", m_provider);
+    if (usesLocalVoice()) return L("Hands-free (this computer's speech + %@)", m_settings.provider());
+    return L("Hands-free (continuous voice + %@)", m_settings.provider());
 }
 
 }  // namespace taluvar

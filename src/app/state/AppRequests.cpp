@@ -36,13 +36,14 @@ void AppState::ask(const std::string& text, bool fromPopover) {
         setDraft("");
         if (onTaskSubmitted) onTaskSubmitted();
     }
-    if (m_session && m_status.is(ConnectionStatus::Kind::connected)) {
-        m_session->sendText(request);
+    AppSession* session = m_connection->session();
+    if (session && m_status.is(ConnectionStatus::Kind::connected)) {
+        session->sendText(request);
         return;
     }
     m_pendingText.push_back(request);
     if (m_status.is(ConnectionStatus::Kind::connecting)) return;
-    connect();
+    m_connection->connect();
 }
 
 void AppState::taskUpdated(const TaskUpdated& update) {

@@ -8,12 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "app/state/AppSession.h"
+#include "app/state/AppSettings.h"
 #include "app/state/BrainControl.h"
 #include "app/state/BuddyControl.h"
+#include "app/state/ConnectionController.h"
 #include "app/state/ConnectionStatus.h"
 #include "app/state/DemoState.h"
 #include "app/state/ErrorAction.h"
@@ -21,6 +22,7 @@
 #include "app/state/MainTimers.h"
 #include "app/state/PermissionsModel.h"
 #include "app/state/SettingsPane.h"
+#include "app/state/StateField.h"
 #include "app/state/TalkKey.h"
 #include "app/state/TaskBook.h"
 #include "app/state/TaskRecord.h"
@@ -36,54 +38,15 @@ namespace taluvar {
 
 class SerialQueue;
 
-// The application's one state object: the user's settings, what the windows
-// show, and the objects that do the work (the brain, the session, the buddy).
-// Every window observes it through changed(). Main thread only.
-class AppState : public QObject {
+// The application's state: what the windows show, with its two parts, the
+// user's settings (settings()) and the connection to the brain that applies
+// them (connection()). Every window observes it through changed(), the
+// settings' writes included. Main thread only.
+class AppState : public QObject, private ConnectionController::Host {
     Q_OBJECT
 
   public:
-    // Each observable field; changed() names the one written, whether or not
-    // its value differs.
-    enum class Field {
-        mode,
-        brainURL,
-        provider,
-        model,
-        driveConsent,
-        confirmRisky,
-        countdown,
-        showBuddy,
-        followCursor,
-        speed,
-        letModelSeeTaluvar,
-        onboarded,
-        autoStartBrain,
-        voiceEngine,
-        voiceLocale,
-        liveProvider,
-        talkKey,
-        talkMode,
-        customTalkKeyCode,
-        customTalkModifiers,
-        uiLanguage,
-        customBaseURL,
-        hotkeyConflict,
-        settingsPane,
-        status,
-        label,
-        tasks,
-        draft,
-        listening,
-        live,
-        liveDetail,
-        liveError,
-        brainNote,
-        lastError,
-        lastErrorAction,
-        demo,
-    };
-    Q_ENUM(Field)
+    using Field = StateField;
 
     // Provider error wording: (HTTP status, raw message, provider name, vendor, model).
     using FriendlyError = std::function<std::string(int, const std::string&, const std::string&,
@@ -123,60 +86,8 @@ class AppState : public QObject {
     ~AppState() override;
 
     // ---- persisted settings
-    [[nodiscard]] InputMode mode() const { return m_mode; }
-    void setMode(InputMode mode);
-    [[nodiscard]] const std::string& brainURL() const { return m_brainURL; }
-    void setBrainURL(const std::string& url);
-    [[nodiscard]] const std::string& provider() const { return m_provider; }
-    void setProvider(const std::string& provider);
-    [[nodiscard]] const std::string& model() const { return m_model; }
-    void setModel(const std::string& model);
-    [[nodiscard]] bool driveConsent() const { return m_driveConsent; }
-    void setDriveConsent(bool consent);
-    [[nodiscard]] bool confirmRisky() const { return m_confirmRisky; }
-    void setConfirmRisky(bool confirm);
-    [[nodiscard]] int64_t countdown() const { return m_countdown; }
-    void setCountdown(int64_t seconds);
-    [[nodiscard]] bool showBuddy() const { return m_showBuddy; }
-    void setShowBuddy(bool show);
-    [[nodiscard]] bool followCursor() const { return m_followCursor; }
-    void setFollowCursor(bool follow);
-    [[nodiscard]] double speed() const { return m_speed; }
-    void setSpeed(double speed);
-    [[nodiscard]] bool letModelSeeTaluvar() const { return m_letModelSeeTaluvar; }
-    void setLetModelSeeTaluvar(bool see);
-    [[nodiscard]] bool onboarded() const { return m_onboarded; }
-    void setOnboarded(bool onboarded);
-    [[nodiscard]] bool autoStartBrain() const { return m_autoStartBrain; }
-    void setAutoStartBrain(bool autoStart);
-    [[nodiscard]] const std::string& voiceEngine() const { return m_voiceEngine; }
-    void setVoiceEngine(const std::string& engine);
-    [[nodiscard]] const std::string& voiceLocale() const { return m_voiceLocale; }
-    void setVoiceLocale(const std::string& locale);
-    [[nodiscard]] const std::string& liveProvider() const { return m_liveProvider; }
-    void setLiveProvider(const std::string& provider);
-    [[nodiscard]] TalkKey talkKey() const { return m_talkKey; }
-    void setTalkKey(TalkKey key);
-    [[nodiscard]] const std::string& talkMode() const { return m_talkMode; }
-    void setTalkMode(const std::string& mode);
-    [[nodiscard]] uint32_t customTalkKeyCode() const { return m_customTalkKeyCode; }
-    void setCustomTalkKeyCode(uint32_t code);
-    [[nodiscard]] uint32_t customTalkModifiers() const { return m_customTalkModifiers; }
-    void setCustomTalkModifiers(uint32_t modifiers);
-    [[nodiscard]] const std::string& uiLanguage() const { return m_uiLanguage; }
-    void setUiLanguage(const std::string& code);
-    // The interface language in effect since launch.
-    [[nodiscard]] const std::string& launchLanguage() const { return m_launchLanguage; }
-
-    // Any setting's value: bool, whole number, number or text, as its row in
-    // the settings table says; modes and talk keys as their stored text.
-    using SettingValue = std::variant<bool, int64_t, double, std::string>;
-    // Writes the setting of `field` and runs its effect, also one the forms
-    // otherwise run on commit; false, and nothing written, when `field` is no
-    // setting or the value is not of its type or not one it takes.
-    [[nodiscard]] bool setSetting(Field field, const SettingValue& value);
-    // Runs what the settings table says a change of `field` does.
-    void applySettingEffect(Field field);
+    [[nodiscard]] AppSettings& settings() { return m_settings; }
+    [[nodiscard]] const AppSettings& settings() const { return m_settings; }
 
     // ---- shown state
     [[nodiscard]] const std::optional<std::string>& hotkeyConflict() const { return m_hotkeyConflict; }
@@ -213,7 +124,6 @@ class AppState : public QObject {
     [[nodiscard]] bool screenPermitted() const;
     [[nodiscard]] bool hasKey(const std::string& account) const;
     [[nodiscard]] const std::optional<InputMode>& forcedMode() const { return m_forcedMode; }
-    [[nodiscard]] AppSession* session() const { return m_session.get(); }
     [[nodiscard]] const std::string& demoSaid() const { return m_demoSaid; }
     [[nodiscard]] const std::optional<std::string>& demoTaskID() const { return m_demoTaskID; }
     // Called after a request from the popover was accepted.
@@ -226,10 +136,6 @@ class AppState : public QObject {
     // ---- derived values
     // The mode sessions, request checks and new tasks use.
     [[nodiscard]] InputMode effectiveMode() const;
-    [[nodiscard]] std::string talkKeyLabel() const;
-    [[nodiscard]] std::vector<TalkKeyCap> talkKeyCaps() const;
-    [[nodiscard]] std::string customBaseURL(const std::string& provider) const;
-    void setCustomBaseURL(const std::string& url, const std::string& provider);
     // Starts this application again once its brain has stopped; on a failure
     // to start it, stays running and says why.
     void reopenApp(bool openSettings);
@@ -242,15 +148,9 @@ class AppState : public QObject {
     // The page stored by the last reopenOnboarding(); removed as it is read.
     [[nodiscard]] std::optional<int64_t> takeOnboardingResumePage();
 
-    // ---- connecting
-    void connect();
-    void openSession();
-    void failPending(const std::string& reason);
-    void brainSettingsChanged();
-    void scheduleBrainRestart();
-    [[nodiscard]] std::map<std::string, std::string> keychainKeys() const;
-    // Closes the session and marks what it left running as stopped; for quitting.
-    void shutdown();
+    // ---- connecting: the brain, the session, and what each setting does to them
+    [[nodiscard]] ConnectionController& connection() { return *m_connection; }
+    [[nodiscard]] const ConnectionController& connection() const { return *m_connection; }
 
     // ---- requests and tasks
     void ask(const std::string& text, bool fromPopover);
@@ -284,10 +184,6 @@ class AppState : public QObject {
     void changed(taluvar::AppState::Field field);
 
   private:
-    void readSettings();
-    template <class T>
-    void store(const std::string& key, const T& value);
-    void removeSetting(const std::string& key);
     // Starts this application again once its brain has stopped and quits;
     // on a failure to start, stays running and passes why to `failed`.
     void relaunch(std::function<void(const std::string& why)> failed);
@@ -301,49 +197,35 @@ class AppState : public QObject {
     // hands-free listening make of it.
     void taskUpdated(const TaskUpdated& update);
 
-    // Lets a replaced session go once its own callback, if any, has returned.
-    void retireSession();
-    [[nodiscard]] AppSession::Events sessionEvents(uint64_t serial);
-    [[nodiscard]] bool isCurrentSession(uint64_t serial) const {
-        return m_session && serial == m_sessionSerial;
-    }
-    void sessionConnected();
-    void sessionDisconnected(const DisconnectReason& reason);
+    // Requests waiting for a session and the dry run fail.
+    void failPending(const std::string& reason);
+
+    // ConnectionController::Host
+    void showStatus(ConnectionStatus status) override { setStatus(std::move(status)); }
+    void showBrainNote(std::optional<std::string> note) override { setBrainNote(std::move(note)); }
+    void brainRestarting() override;
+    void connectionFailed(const std::string& reason) override { failPending(reason); }
+    void sessionReady(AppSession& session) override;
+    void sessionLost(const DisconnectReason& reason) override;
+    // Tasks a lost or closed session left "active" can no longer finish.
+    void sessionClosed() override { m_book.stopActiveTasks(m_services.now()); }
+    [[nodiscard]] SessionEvents sessionReports() override;
+    [[nodiscard]] InputMode sessionMode() const override { return effectiveMode(); }
+    [[nodiscard]] bool micActive() const override { return m_listening || m_live; }
+    void stopRequested() override { stop(); }
     void liveStateChanged(const LiveState& state);
-    void captureFailed(const std::string& message);
+    void captureFailed(const CaptureError& error);
 
     [[nodiscard]] bool accessibilityPermitted() const;
     void runInBackground(std::function<void()> work);
     void log(const std::string& line) const;
 
     Services m_services;
+    AppSettings m_settings;
     MainTimers m_timers;
     TaskBook m_book;
     std::unique_ptr<SerialQueue> m_backgroundQueue;
-
-    // persisted
-    InputMode m_mode = InputMode::background;
-    std::string m_brainURL;
-    std::string m_provider;
-    std::string m_model;
-    bool m_driveConsent = false;
-    bool m_confirmRisky = true;
-    int64_t m_countdown = 3;
-    bool m_showBuddy = true;
-    bool m_followCursor = true;
-    double m_speed = 0.5;
-    bool m_letModelSeeTaluvar = false;
-    bool m_onboarded = false;
-    bool m_autoStartBrain = true;
-    std::string m_voiceEngine = "auto";
-    std::string m_voiceLocale;
-    std::string m_liveProvider = "auto";
-    TalkKey m_talkKey = TalkKey::rightOption;
-    std::string m_talkMode = "hold";
-    uint32_t m_customTalkKeyCode = 0;
-    uint32_t m_customTalkModifiers = 0;
-    std::string m_uiLanguage;
-    std::string m_launchLanguage;
+    std::unique_ptr<ConnectionController> m_connection;
 
     // shown
     std::optional<std::string> m_hotkeyConflict;
@@ -363,10 +245,6 @@ class AppState : public QObject {
     // plain
     std::vector<std::string> m_pendingText;
     std::optional<InputMode> m_forcedMode;
-    std::unique_ptr<AppSession> m_session;
-    uint64_t m_sessionSerial = 0;
-    std::vector<std::unique_ptr<AppSession>> m_retired;
-    TimerHandle m_brainRestart;
     bool m_localLiveActive = false;
     std::string m_demoSaid;
     std::optional<std::string> m_demoTaskID;

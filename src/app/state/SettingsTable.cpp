@@ -4,7 +4,7 @@ namespace taluvar {
 
 namespace {
 
-using F = AppState::Field;
+using F = StateField;
 using E = SettingEffect;
 using T = SettingType;
 constexpr SettingApplied onWrite = SettingApplied::onWrite;
@@ -51,13 +51,13 @@ const std::vector<SettingRow>& SettingsTable::rows() {
     return table;
 }
 
-const SettingRow* SettingsTable::find(AppState::Field field) {
+const SettingRow* SettingsTable::find(StateField field) {
     for (const SettingRow& row : rows())
         if (row.field == field) return &row;
     return nullptr;
 }
 
-SettingEffect SettingsTable::effect(AppState::Field field) {
+SettingEffect SettingsTable::effect(StateField field) {
     const SettingRow* row = find(field);
     return row ? row->effect : SettingEffect::none;
 }

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state/AppState.h"
+#include "app/state/StateField.h"
 
 namespace taluvar {
 
@@ -18,14 +18,16 @@ enum class SettingEffect {
     restartBrainAfterPause,  // the same, once typing has paused
 };
 
-// When the effect runs: on every write, or when the form commits the value
-// (a picked provider, Return in the model field, the window closing).
+// When the effect runs: on every write, or only on the user's own edit of the
+// field and when the form commits it (a picked provider, Return in the model
+// field, the window closing). Reconnecting and restarting the brain now follow
+// a write only when the value differs; a commit restarts the brain now.
 enum class SettingApplied { onWrite, onCommit };
 
 enum class SettingType { boolean, integer, number, text };
 
 struct SettingRow {
-    AppState::Field field;
+    StateField field;
     std::string_view key;  // in the settings file
     SettingType type;
     std::string_view defaultValue;  // as the settings file would hold it
@@ -35,13 +37,15 @@ struct SettingRow {
 };
 
 // Every persisted setting, one row each: what a newcomer needs to know about
-// flipping it. AppState's setters follow it through applySettingEffect().
+// flipping it. The settings part only writes values; the connection
+// controller runs each change's effect from this table. API keys live in the
+// keychain: saving or removing one commits the provider.
 class SettingsTable {
   public:
     [[nodiscard]] static const std::vector<SettingRow>& rows();
     // The row of a field; nullptr for shown state, which is not a setting.
-    [[nodiscard]] static const SettingRow* find(AppState::Field field);
-    [[nodiscard]] static SettingEffect effect(AppState::Field field);
+    [[nodiscard]] static const SettingRow* find(StateField field);
+    [[nodiscard]] static SettingEffect effect(StateField field);
 };
 
 }  // namespace taluvar

@@ -112,9 +112,14 @@ void ScreenCapturer::log(const std::string& line) const {
     if (onLog) onLog(line);
 }
 
+CaptureError ScreenCapturer::platformFailure(const PlatformError& error) const {
+    return {std::nullopt, error.message,
+            hasPermission() ? CaptureError::Kind::failed : CaptureError::Kind::denied};
+}
+
 std::optional<CaptureError> ScreenCapturer::start() {
     auto content = m_services.screen->shareableContent();
-    if (!content.ok()) return CaptureError{std::nullopt, content.error().message};
+    if (!content.ok()) return platformFailure(content.error());
 
     std::optional<ShareableApp> capturable;
     if (m_options.targetApp) {
@@ -127,7 +132,7 @@ std::optional<CaptureError> ScreenCapturer::start() {
             m_services.sleep(targetPoll);
             if (stopped()) return stoppedError;
             content = m_services.screen->shareableContent();
-            if (!content.ok()) return CaptureError{std::nullopt, content.error().message};
+            if (!content.ok()) return platformFailure(content.error());
         }
     }
     if (stopped()) return stoppedError;
@@ -213,7 +218,7 @@ std::optional<CaptureError> ScreenCapturer::start() {
             auto self = weak.lock();
             if (self && self->onError) self->onError("capture stopped: " + error.message);
         });
-    if (!stream.ok()) return CaptureError{std::nullopt, stream.error().message};
+    if (!stream.ok()) return platformFailure(stream.error());
     bool stopArrived = false;
     {
         std::lock_guard lock(m_stopLock);

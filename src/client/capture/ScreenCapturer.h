@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/apps/Apps.h"
+#include "client/capture/CaptureError.h"
 #include "client/capture/CaptureOptions.h"
 #include "client/capture/CapturedFrame.h"
 #include "client/capture/FrameGate.h"
@@ -31,14 +32,6 @@
 #include "core/wire/SessionClock.h"
 
 namespace taluvar {
-
-// Why start() failed: one of the capturer's own errors (code 1 to 3), or a
-// platform failure passed on as it came (no code).
-struct CaptureError {
-    std::optional<int> code;
-    std::string message;
-    friend bool operator==(const CaptureError&, const CaptureError&) = default;
-};
 
 // The agent's eye: captures one display, or only a bound target's windows,
 // drops unchanged frames, masks what the brain must not see, encodes JPEG and
@@ -127,6 +120,8 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
               const Visible& seen, bool scaled);
     void targetExited();
     void log(const std::string& line) const;
+    // A platform failure passed on; a refusal when the screen may not be read.
+    [[nodiscard]] CaptureError platformFailure(const PlatformError& error) const;
 
     Services m_services;
     CaptureOptions m_options;

@@ -104,7 +104,7 @@ void ClientSession::assemble() {
         FrameStream::Hooks{onMain(), [this] { return m_connection->isOpen(); },
                            [this](const CapturedFrame& frame) { sendFrame(frame); },
                            [this](const CapturedFrame& frame) { m_events.frame(frame); }, logLine,
-                           [this](const std::string& message) { m_events.captureError(message); }});
+                           [this](const CaptureError& error) { m_events.captureError(error); }});
     m_pump = std::make_unique<CommandPump>(
         m_config, CommandPump::Executors{executor, simulation, m_clock, simulationClock}, m_work,
         m_services.scheduler,

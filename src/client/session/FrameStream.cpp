@@ -69,11 +69,11 @@ void FrameStream::startCapture() {
     m_captureQueue->async([this, capturer, onMain] {
         std::optional<CaptureError> error = capturer->start();
         if (!error) return;
-        onMain([this, weakCapturer = std::weak_ptr<ScreenCapturer>(capturer), message = error->message] {
+        onMain([this, weakCapturer = std::weak_ptr<ScreenCapturer>(capturer), error = *error] {
             if (m_stopped || m_capturer != weakCapturer.lock()) return;
             m_capturing = false;
-            m_hooks.log("capture failed: " + message);
-            m_hooks.captureError(message);
+            m_hooks.log("capture failed: " + error.message);
+            m_hooks.captureError(error);
         });
     });
 }

@@ -35,7 +35,7 @@ class FrameStream {
         std::function<void(const CapturedFrame&)> send;
         std::function<void(const CapturedFrame&)> sent;
         std::function<void(const std::string&)> log;
-        std::function<void(const std::string&)> captureError;
+        std::function<void(const CaptureError&)> captureError;
     };
 
     FrameStream(const SessionConfig& config, const SessionServices& services, std::shared_ptr<Apps> apps,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/act/Executor.h"
+#include "client/capture/CaptureError.h"
 #include "client/capture/CapturedFrame.h"
 #include "client/session/DisconnectReason.h"
 #include "core/wire/AXRecords.h"
@@ -35,7 +36,7 @@ struct SessionEvents {
     std::function<void(const LiveActivity&)> liveActivity = [](const LiveActivity&) {};
     std::function<void(const AXQuery&, int64_t elements, double milliseconds)> axQuery =
         [](const AXQuery&, int64_t, double) {};
-    std::function<void(const std::string&)> captureError = [](const std::string&) {};
+    std::function<void(const CaptureError&)> captureError = [](const CaptureError&) {};
     std::function<void()> userStopped = [] {};
 };
 

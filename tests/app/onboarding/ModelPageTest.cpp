@@ -39,7 +39,7 @@ class ScriptedKeychain final : public KeychainStore {
 
 struct ModelPageTest : test::OnboardingTest {
     ModelPage& openModel(const std::string& provider) {
-        make().setProvider(provider);
+        make().settings().setProvider(provider);
         openAt(OnboardingPage::model);
         return page<ModelPage>();
     }
@@ -157,7 +157,7 @@ TEST_F(ModelPageTest, AFailedSaveKeepsTheKeyShowsWhyAndStays) {
 
 TEST_F(ModelPageTest, AFailedSaveIsRetriedOnceAfterRemovingTheItem) {
     auto scripted = std::make_shared<ScriptedKeychain>();
-    make().setProvider("OpenAI");
+    make().settings().setProvider("OpenAI");
     OnboardingView::Services s = services();
     s.flow.keychain = scripted;
     view = std::make_unique<OnboardingView>(*state, std::move(s), OnboardingPage::model, false);
@@ -196,9 +196,9 @@ TEST_F(ModelPageTest, ChoosingAProviderSetsItsModelAndDropsAHalfTypedKey) {
     p.providerPicker()->setCurrentIndex(gemini);
     Q_EMIT p.providerPicker()->activated(gemini);
     const BrainLaunch::Provider& chosen = BrainLaunch::provider("Gemini");
-    EXPECT_EQ(state->provider(), "Gemini");
+    EXPECT_EQ(state->settings().provider(), "Gemini");
     EXPECT_EQ(storedSetting("provider"), JSONValue("Gemini"));
-    EXPECT_EQ(state->model(), chosen.defaultModel);
+    EXPECT_EQ(state->settings().model(), chosen.defaultModel);
     EXPECT_EQ(p.modelField()->text(), QString::fromStdString(chosen.defaultModel));
     EXPECT_EQ(p.keyField()->text(), QString());
     EXPECT_FALSE(p.failure()->isVisible());
@@ -243,7 +243,7 @@ TEST_F(ModelPageTest, ModelEditsAreStoredAtOnceAndAnUnknownProviderShowsTheFirst
     EXPECT_EQ(p.keyField()->placeholderText(), QString::fromStdString("Paste your " + first.name + " key"));
     p.modelField()->clear();
     type(p.modelField(), QStringLiteral("my-model"));
-    EXPECT_EQ(state->model(), "my-model");
+    EXPECT_EQ(state->settings().model(), "my-model");
     EXPECT_EQ(storedSetting("model"), JSONValue("my-model"));
 }
 

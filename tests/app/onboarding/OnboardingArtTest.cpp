@@ -146,12 +146,12 @@ TEST(OnboardingArt, ScenesAreDrawnLightInTheDarkAppearance) {
 }
 
 TEST_F(OnboardingTest, TheSlotFollowsThePageAndTheChosenProvider) {
-    make().setProvider("OpenAI");
+    make().settings().setProvider("OpenAI");
     OnboardingView& v = openAt(OnboardingPage::model);
     EXPECT_EQ(v.art()->geometry(), QRect(0, 0, 540, 160));
     EXPECT_TRUE(v.art()->testAttribute(Qt::WA_TransparentForMouseEvents));
     const QImage before = test::rendered(*v.art());
-    state->setProvider("Demo");
+    state->settings().setProvider("Demo");
     EXPECT_NE(test::rendered(*v.art()), before);
 }
 

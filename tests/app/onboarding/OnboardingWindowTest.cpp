@@ -68,7 +68,7 @@ TEST_F(OnboardingTest, OpensAtTheStoredPageOnceAndForgetsIt) {
 }
 
 TEST_F(OnboardingTest, MovesForwardPageByPageToTheGreetingAndFinishes) {
-    make().setProvider("Demo");
+    make().settings().setProvider("Demo");
     OnboardingView& v = open();
     const std::vector<std::pair<const char*, int>> expected{{"Let Noravel hear you", 200},
                                                             {"Let Noravel see your screen", 200},
@@ -94,9 +94,9 @@ TEST_F(OnboardingTest, MovesForwardPageByPageToTheGreetingAndFinishes) {
     flow().next();
     EXPECT_EQ(flow().page(), OnboardingPage::sayHi);
     EXPECT_EQ(finished, 0);
-    EXPECT_FALSE(state->onboarded());
+    EXPECT_FALSE(state->settings().onboarded());
     QTest::mouseClick(page<SayHiPage>().start(), Qt::LeftButton);
-    EXPECT_TRUE(state->onboarded());
+    EXPECT_TRUE(state->settings().onboarded());
     EXPECT_EQ(storedSetting("onboarded"), JSONValue(true));
     EXPECT_EQ(finished, 1);
 }
@@ -104,7 +104,7 @@ TEST_F(OnboardingTest, MovesForwardPageByPageToTheGreetingAndFinishes) {
 TEST_F(OnboardingTest, SkipForNowFinishesToo) {
     openAt(OnboardingPage::sayHi);
     QTest::mouseClick(page<SayHiPage>().skip(), Qt::LeftButton);
-    EXPECT_TRUE(state->onboarded());
+    EXPECT_TRUE(state->settings().onboarded());
     EXPECT_EQ(finished, 1);
 }
 
@@ -303,7 +303,7 @@ TEST_F(OnboardingTest, AReopenThatCannotStartStaysAndSaysWhy) {
 }
 
 TEST_F(OnboardingTest, TheLanguageMenuListsEveryLanguageAndRelaunchesOnAChoice) {
-    make().setUiLanguage("de");
+    make().settings().setUiLanguage("de");
     OnboardingView& v = openAt(OnboardingPage::model);
     EXPECT_EQ(v.languageButton()->toolTip(), QStringLiteral("UI language"));
     EXPECT_EQ(v.languageButton()->geometry(), QRect(540 - 12 - 28, 10, 28, 28));
@@ -330,7 +330,7 @@ TEST_F(OnboardingTest, TheLanguageMenuListsEveryLanguageAndRelaunchesOnAChoice) 
     view.reset();
     openAt(OnboardingPage::tryIt);
     view->languageButton()->menu()->actions().front()->trigger();
-    EXPECT_EQ(state->uiLanguage(), "");
+    EXPECT_EQ(state->settings().uiLanguage(), "");
     EXPECT_EQ(storedSetting("onboardingResumePage"), JSONValue(int64_t{4}));
 }
 

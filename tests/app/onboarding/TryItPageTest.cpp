@@ -76,9 +76,9 @@ TEST(TryItStatus, SaysWhereTheDryRunStands) {
 }
 
 TEST_F(OnboardingTest, TheDryRunRunsThroughTheSessionToItsResult) {
-    make().setProvider("Demo");
-    state->setModel("demo");
-    state->setAutoStartBrain(false);
+    make().settings().setProvider("Demo");
+    state->settings().setModel("demo");
+    state->settings().setAutoStartBrain(false);
     openAt(OnboardingPage::tryIt);
     TryItPage& p = page<TryItPage>();
     EXPECT_EQ(p.text()->fullText(), QStringLiteral("Model: fake:demo"));
@@ -125,7 +125,7 @@ TEST_F(OnboardingTest, TheDryRunRunsThroughTheSessionToItsResult) {
 }
 
 TEST_F(OnboardingTest, AFailedDryRunSaysWhyAndCanRunAgain) {
-    make().setProvider("OpenAI");
+    make().settings().setProvider("OpenAI");
     openAt(OnboardingPage::tryIt);
     TryItPage& p = page<TryItPage>();
     QTest::mouseClick(p.primary(), Qt::LeftButton);
@@ -140,15 +140,15 @@ TEST_F(OnboardingTest, AFailedDryRunSaysWhyAndCanRunAgain) {
     EXPECT_TRUE(sessions.empty());
 
     keychain->save("sk", "OPENAI_API_KEY");
-    state->setAutoStartBrain(false);
+    state->settings().setAutoStartBrain(false);
     QTest::mouseClick(p.primary(), Qt::LeftButton);
     EXPECT_EQ(state->demo(), DemoState::running());
     EXPECT_EQ(sessions.size(), 1u);
 }
 
 TEST_F(OnboardingTest, SkipLeavesARunningDryRunAlone) {
-    make().setProvider("Demo");
-    state->setAutoStartBrain(false);
+    make().settings().setProvider("Demo");
+    state->settings().setAutoStartBrain(false);
     openAt(OnboardingPage::tryIt);
     QTest::mouseClick(page<TryItPage>().primary(), Qt::LeftButton);
     ASSERT_EQ(state->demo(), DemoState::running());
@@ -177,7 +177,7 @@ TEST_F(OnboardingTest, TheGreetingShowsTheTalkKeysLitWhileListening) {
         SCOPED_TRACE(std::string(codec::toString(c.key)));
         view.reset();
         if (!state) make();
-        state->setTalkKey(c.key);
+        state->settings().setTalkKey(c.key);
         openAt(OnboardingPage::sayHi);
         SayHiPage& p = page<SayHiPage>();
         EXPECT_EQ(p.keyRowTexts(), c.row);

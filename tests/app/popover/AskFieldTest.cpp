@@ -53,7 +53,7 @@ TEST_F(PopoverTest, TypingSwapsTheKeyCapAndTheSendButton) {
     EXPECT_EQ(ask->sendControl(), SendControl::keycap);
     EXPECT_TRUE(shown(ask->keycap()));
     EXPECT_FALSE(shown(ask->sendButton()));
-    EXPECT_EQ(ask->keycap()->text(), kit::qstring(state->talkKeyLabel()));
+    EXPECT_EQ(ask->keycap()->text(), kit::qstring(state->settings().talkKeyLabel()));
     EXPECT_FALSE(ask->keycap()->lit());
     EXPECT_EQ(ask->field()->placeholderText(), QStringLiteral("Ask Noravel to do something"));
 
@@ -67,13 +67,13 @@ TEST_F(PopoverTest, TypingSwapsTheKeyCapAndTheSendButton) {
     EXPECT_EQ(ask->sendButton()->accessibleName(), QStringLiteral("Send"));
 
     // A draft the state empties empties the field; without a talk key nothing sits at its end.
-    state->setTalkKey(TalkKey::none);
+    state->settings().setTalkKey(TalkKey::none);
     state->setDraft("");
     EXPECT_EQ(ask->field()->text(), QString());
     EXPECT_EQ(ask->sendControl(), SendControl::none);
     EXPECT_FALSE(shown(ask->keycap()));
     EXPECT_FALSE(shown(ask->sendButton()));
-    state->setTalkKey(TalkKey::f5);
+    state->settings().setTalkKey(TalkKey::f5);
     EXPECT_EQ(ask->keycap()->text(), QStringLiteral("F5"));
 }
 
@@ -218,52 +218,52 @@ TEST_F(PopoverTest, ModeNoteNamesTheModeUnlessTheDemoDryRuns) {
     ModeSection* mode = popover().modeSection();
     for (InputMode m : allInputModes) {
         SCOPED_TRACE(std::string(rawValue(m)));
-        state->setProvider("OpenAI");
-        state->setMode(m);
+        state->settings().setProvider("OpenAI");
+        state->settings().setMode(m);
         EXPECT_EQ(mode->note()->text(), kit::qstring(note(m)));
-        state->setProvider("Demo");
+        state->settings().setProvider("Demo");
         EXPECT_EQ(mode->note()->text(),
                   QStringLiteral("The Demo model always runs as a dry run: it plans and clicks nothing."));
     }
-    state->setProvider("OpenAI");
-    state->setMode(InputMode::dryRun);
+    state->settings().setProvider("OpenAI");
+    state->settings().setMode(InputMode::dryRun);
     mode->segments()->segment(InputMode::background)->click();
-    EXPECT_EQ(state->mode(), InputMode::background);
+    EXPECT_EQ(state->settings().mode(), InputMode::background);
     EXPECT_EQ(mode->note()->text(), QStringLiteral("Works inside the target app. Your pointer stays put."));
 }
 
 TEST_F(PopoverTest, DriveNeedsConsentFromTheCard) {
     PopoverView& v = popover();
     ModeSection* mode = v.modeSection();
-    ASSERT_FALSE(state->driveConsent());
+    ASSERT_FALSE(state->settings().driveConsent());
     EXPECT_FALSE(shown(mode->consentCard()));
     QAbstractButton* drive = mode->segments()->segment(InputMode::drive);
 
     drive->click();
-    EXPECT_EQ(state->mode(), InputMode::background);
+    EXPECT_EQ(state->settings().mode(), InputMode::background);
     EXPECT_TRUE(v.confirmingDrive());
     EXPECT_TRUE(shown(mode->consentCard()));
     EXPECT_FALSE(shown(mode->note()));
     mode->consentCard()->cancelButton()->click();
     EXPECT_FALSE(v.confirmingDrive());
     EXPECT_FALSE(shown(mode->consentCard()));
-    EXPECT_EQ(state->mode(), InputMode::background);
-    EXPECT_FALSE(state->driveConsent());
+    EXPECT_EQ(state->settings().mode(), InputMode::background);
+    EXPECT_FALSE(state->settings().driveConsent());
 
     drive->click();
     EXPECT_EQ(mode->consentCard()->enableButton()->text(), QStringLiteral("Enable Drive"));
     mode->consentCard()->enableButton()->click();
-    EXPECT_TRUE(state->driveConsent());
+    EXPECT_TRUE(state->settings().driveConsent());
     EXPECT_EQ(storedSetting("driveConsent"), JSONValue(true));
-    EXPECT_EQ(state->mode(), InputMode::drive);
+    EXPECT_EQ(state->settings().mode(), InputMode::drive);
     EXPECT_FALSE(v.confirmingDrive());
     EXPECT_FALSE(shown(mode->consentCard()));
     EXPECT_EQ(mode->note()->text(), QStringLiteral("Uses your real mouse and keyboard. Move to take over."));
 
     // With consent the segment chooses Drive at once.
-    state->setMode(InputMode::dryRun);
+    state->settings().setMode(InputMode::dryRun);
     drive->click();
-    EXPECT_EQ(state->mode(), InputMode::drive);
+    EXPECT_EQ(state->settings().mode(), InputMode::drive);
     EXPECT_FALSE(shown(mode->consentCard()));
 }
 
@@ -271,10 +271,10 @@ TEST_F(PopoverTest, ConsentGivenElsewhereHidesTheCard) {
     ModeSection* mode = popover().modeSection();
     mode->segments()->segment(InputMode::drive)->click();
     ASSERT_TRUE(shown(mode->consentCard()));
-    state->setDriveConsent(true);  // the settings window
+    state->settings().setDriveConsent(true);  // the settings window
     EXPECT_FALSE(shown(mode->consentCard()));
     EXPECT_TRUE(shown(mode->note()));
-    EXPECT_EQ(state->mode(), InputMode::background);
+    EXPECT_EQ(state->settings().mode(), InputMode::background);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(PopoverTest, BrainNoteShowsUntilConnected) {
     EXPECT_FALSE(shown(card));
 
     // Starting a brain: the note with a spinner, nothing to retry yet.
-    state->connect();
+    state->connection().connect();
     EXPECT_EQ(state->status().kind, ConnectionStatus::Kind::connecting);
     ASSERT_TRUE(shown(card));
     EXPECT_EQ(card->note()->text(), QStringLiteral("Starting the brain"));
@@ -120,7 +120,7 @@ TEST_F(PopoverTest, UnreachableWithoutNoteShowsOnlyTheHeader) {
     EXPECT_EQ(v.errorBanner()->remedyButton()->text(), QStringLiteral("Allow Input Monitoring"));
 
     // Any other loss leaves the note and its Retry.
-    state->connect();
+    state->connection().connect();
     lastSession().events.connected(SessionCreated{"s2"});
     lastSession().events.disconnected({DisconnectReason::Kind::closed, "socket closed"});
     ASSERT_TRUE(shown(v.brainProblem()));
@@ -187,7 +187,7 @@ TEST_F(PopoverTest, ModelChipWarnsOfAMissingKeyAndOpensTheModelsPane) {
     PopoverHeader* header = v.header();
     QAbstractButton* chip = header->modelChip();
     EXPECT_EQ(chip->text(), QStringLiteral("OpenAI"));
-    EXPECT_EQ(chip->toolTip(), kit::qstring(BrainLaunch::spec("OpenAI", state->model())));
+    EXPECT_EQ(chip->toolTip(), kit::qstring(BrainLaunch::spec("OpenAI", state->settings().model())));
     ASSERT_TRUE(state->missingKey());
     EXPECT_EQ(resolved(header->chipColor()), resolved(Theme::Palette::hold));
     storeKey();
@@ -195,7 +195,7 @@ TEST_F(PopoverTest, ModelChipWarnsOfAMissingKeyAndOpensTheModelsPane) {
     EXPECT_EQ(resolved(header->chipColor()), resolved(Theme::Palette::ink2));
 
     // A provider name without a translation is shown as it is.
-    state->setProvider("Ollama");
+    state->settings().setProvider("Ollama");
     EXPECT_EQ(chip->text(), QStringLiteral("Ollama"));
 
     state->setSettingsPane(SettingsPane::safety);

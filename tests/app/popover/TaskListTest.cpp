@@ -215,7 +215,7 @@ TEST_F(PopoverTest, SampleShowsAWaitingTaskAndThreeRecentOnes) {
     PopoverView& v = popover();
     popover::showSample(*state, wallClock);
     EXPECT_FALSE(std::filesystem::exists(historyFile));
-    EXPECT_EQ(state->mode(), InputMode::background);
+    EXPECT_EQ(state->settings().mode(), InputMode::background);
     EXPECT_EQ(v.header()->statusLabel()->text(), QStringLiteral("Waiting for you"));
     EXPECT_EQ(state->book().tasks().size(), 5u);
 
@@ -350,7 +350,7 @@ namespace {
 TEST_F(PopoverTest, AStepOfALongTaskCostsNoMoreThanOneOfItsFirst) {
     writeLater();  // the history is written as the application writes it, later and elsewhere
     AppState& s = make();
-    s.setMode(InputMode::dryRun);
+    s.settings().setMode(InputMode::dryRun);
     s.book().taskUpdated(TaskUpdated{"long", "active", "Many waits", std::nullopt}, s.effectiveMode());
     popover();
     // In a frame as the panel shows it: a scroll area a screen high.

@@ -32,9 +32,9 @@ class ConnectionCheckTest : public test::SettingsTest {
 
 TEST_F(ConnectionCheckTest, ATestTakesTheProviderModelAddressAndStoredKey) {
     make();
-    state->setProvider("Qwen");
-    state->setModel("  qwen3-vl-plus ");
-    state->setCustomBaseURL("https://relay.example/v1", "Qwen");
+    state->settings().setProvider("Qwen");
+    state->settings().setModel("  qwen3-vl-plus ");
+    state->settings().setCustomBaseURL("https://relay.example/v1", "Qwen");
     keychain->save("sk-qw", "DASHSCOPE_API_KEY");
     makeView(SettingsPane::models);
     form().testButton()->click();
@@ -53,7 +53,7 @@ TEST_F(ConnectionCheckTest, ATestTakesTheProviderModelAddressAndStoredKey) {
     EXPECT_EQ(fetches[0].key, "sk-qw");
 
     // Without an override the catalogue's address; a provider without a key account sends none.
-    state->setProvider("Local");
+    state->settings().setProvider("Local");
     view->model().runConnectionTest();  // the button waits for the first test
     ASSERT_EQ(tests.size(), 2u);
     EXPECT_EQ(tests[1].baseURL, "http://localhost:11434/v1");
@@ -62,8 +62,8 @@ TEST_F(ConnectionCheckTest, ATestTakesTheProviderModelAddressAndStoredKey) {
 
 TEST_F(ConnectionCheckTest, AFailedTestIsShownAndChangesNothingElse) {
     make();
-    state->setProvider("OpenAI");
-    state->setModel("gpt-4o");
+    state->settings().setProvider("OpenAI");
+    state->settings().setModel("gpt-4o");
     makeView(SettingsPane::models);
     view->model().showSample({}, {"a"});
     brain->isRunning = true;
@@ -78,8 +78,8 @@ TEST_F(ConnectionCheckTest, AFailedTestIsShownAndChangesNothingElse) {
               QStringLiteral("No API key for OpenAI. Paste it under API keys."));
     EXPECT_EQ(form().resultSymbol()->name(), "exclamationmark.triangle.fill");
     EXPECT_FALSE(form().resultDetail()->isVisible());  // an empty detail gives no second line
-    EXPECT_EQ(state->model(), "gpt-4o");
-    EXPECT_EQ(state->customBaseURL("OpenAI"), "");
+    EXPECT_EQ(state->settings().model(), "gpt-4o");
+    EXPECT_EQ(state->settings().customBaseURL("OpenAI"), "");
     EXPECT_EQ(view->model().fetchedModels(), Ids{"a"});
     advance(1s);
     EXPECT_EQ(restarts(), 0u);
@@ -87,8 +87,8 @@ TEST_F(ConnectionCheckTest, AFailedTestIsShownAndChangesNothingElse) {
 
 TEST_F(ConnectionCheckTest, AFixedModelIsShownWithTheResultAndRestartsTheBrainOnce) {
     make();
-    state->setProvider("OpenAI");
-    state->setModel("gpt-4");
+    state->settings().setProvider("OpenAI");
+    state->settings().setModel("gpt-4");
     makeView(SettingsPane::models);
     brain->isRunning = true;
     form().testButton()->click();
@@ -107,13 +107,13 @@ TEST_F(ConnectionCheckTest, AFixedModelIsShownWithTheResultAndRestartsTheBrainOn
 
 TEST_F(ConnectionCheckTest, AFoundEndpointIsStoredForTheProviderAndSelectedInTheRegionPicker) {
     make();
-    state->setProvider("Qwen");
+    state->settings().setProvider("Qwen");
     makeView(SettingsPane::models);
     const auto& presets = BrainLaunch::provider("Qwen").endpointPresets;
     form().testButton()->click();
     answerTest({true, "Auto-fixed", {}, {}, presets[2].url, {}});
     settle();
-    EXPECT_EQ(state->customBaseURL("Qwen"), presets[2].url);
+    EXPECT_EQ(state->settings().customBaseURL("Qwen"), presets[2].url);
     EXPECT_EQ(form().baseURLField()->text().toStdString(), presets[2].url);
     EXPECT_EQ(form().regionPicker()->currentData().toString().toStdString(), presets[2].url);
 
@@ -121,33 +121,34 @@ TEST_F(ConnectionCheckTest, AFoundEndpointIsStoredForTheProviderAndSelectedInThe
     form().testButton()->click();
     answerTest({true, "Auto-fixed", {}, {}, presets[0].url, {}});
     settle();
-    EXPECT_EQ(state->customBaseURL("Qwen"), "");
+    EXPECT_EQ(state->settings().customBaseURL("Qwen"), "");
     EXPECT_EQ(form().baseURLField()->text(), QString());
     EXPECT_EQ(form().baseURLField()->placeholderText().toStdString(), presets[0].url);
 }
 
 TEST_F(ConnectionCheckTest, AFetchStoresOnlyAnEndpointOtherThanTheOneAsked) {
     make();
-    state->setProvider("Qwen");
+    state->settings().setProvider("Qwen");
     makeView(SettingsPane::models);
     brain->isRunning = true;
     form().fetchButton()->click();
     answerFetch(FetchResult{{"a", "b"}, std::nullopt});
     settle();
-    EXPECT_EQ(state->customBaseURL("Qwen"), "");
+    EXPECT_EQ(state->settings().customBaseURL("Qwen"), "");
     EXPECT_EQ(restarts(), 0u);
     advance(1s);
     EXPECT_EQ(restarts(), 0u);
 
     form().fetchButton()->click();
     answerFetch(FetchResult{{"a"}, std::string("https://dashscope-intl.aliyuncs.com/compatible-mode/v1")});
-    EXPECT_EQ(state->customBaseURL("Qwen"), "https://dashscope-intl.aliyuncs.com/compatible-mode/v1");
+    EXPECT_EQ(state->settings().customBaseURL("Qwen"),
+              "https://dashscope-intl.aliyuncs.com/compatible-mode/v1");
     EXPECT_EQ(restarts(), 1u);
 }
 
 TEST_F(ConnectionCheckTest, TheFetchLineReportsTheCountOrTheLastFailure) {
     make();
-    state->setProvider("OpenRouter");
+    state->settings().setProvider("OpenRouter");
     makeView(SettingsPane::models);
     EXPECT_FALSE(form().fetchRow()->isVisible());
     Ids many;
@@ -179,15 +180,15 @@ TEST_F(ConnectionCheckTest, TheFetchLineReportsTheCountOrTheLastFailure) {
 
 TEST_F(ConnectionCheckTest, OutcomesForAProviderNoLongerShownAreDropped) {
     make();
-    state->setProvider("Qwen");
-    state->setModel("qwen-vl-max");
+    state->settings().setProvider("Qwen");
+    state->settings().setModel("qwen-vl-max");
     makeView(SettingsPane::models);
     brain->isRunning = true;
     form().testButton()->click();
     form().fetchButton()->click();
 
-    state->setProvider("OpenAI");
-    state->setModel("gpt-4o");
+    state->settings().setProvider("OpenAI");
+    state->settings().setModel("gpt-4o");
     settle();
     size_t before = restarts();
     answerTest({true,
@@ -199,9 +200,9 @@ TEST_F(ConnectionCheckTest, OutcomesForAProviderNoLongerShownAreDropped) {
     answerFetch(
         FetchResult{{"qwen3-vl-plus"}, std::string("https://dashscope-us.aliyuncs.com/compatible-mode/v1")});
     settle();
-    EXPECT_EQ(state->model(), "gpt-4o");
-    EXPECT_EQ(state->customBaseURL("Qwen"), "");
-    EXPECT_EQ(state->customBaseURL("OpenAI"), "");
+    EXPECT_EQ(state->settings().model(), "gpt-4o");
+    EXPECT_EQ(state->settings().customBaseURL("Qwen"), "");
+    EXPECT_EQ(state->settings().customBaseURL("OpenAI"), "");
     EXPECT_TRUE(view->model().fetchedModels().empty());
     EXPECT_FALSE(view->model().testResult());
     EXPECT_FALSE(view->model().testingConnection());
@@ -211,7 +212,7 @@ TEST_F(ConnectionCheckTest, OutcomesForAProviderNoLongerShownAreDropped) {
 
 TEST_F(ConnectionCheckTest, TheLastOfTwoOverlappingTestsIsTheOneShown) {
     make();
-    state->setProvider("OpenAI");
+    state->settings().setProvider("OpenAI");
     keychain->save("old", "OPENAI_API_KEY");
     makeView(SettingsPane::models);
     form().testButton()->click();
@@ -254,9 +255,9 @@ test::FakeProviderServer* SettingsOverHTTPTest::server = nullptr;
 
 TEST_F(SettingsOverHTTPTest, TheTestAndTheFetchReachTheProviderWithTheStoredKey) {
     make();
-    state->setProvider("Custom");
-    state->setModel("gpt-4o");
-    state->setCustomBaseURL(server->url("/v1"), "Custom");
+    state->settings().setProvider("Custom");
+    state->settings().setModel("gpt-4o");
+    state->settings().setCustomBaseURL(server->url("/v1"), "Custom");
     keychain->save("sk-cu", "OPENAI_COMPATIBLE_API_KEY");
     auto checker = std::make_shared<ProviderDiagnostics::Checker>(transport);
     SettingsServices s = services();

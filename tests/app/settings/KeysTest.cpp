@@ -41,7 +41,7 @@ class KeysTest : public test::SettingsTest {
 
 TEST_F(KeysTest, APastedKeyIsStoredWithoutItsLineBreakAndStartsATestOfTheChosenProvider) {
     make();
-    state->setProvider("OpenAI");
+    state->settings().setProvider("OpenAI");
     makeView(SettingsPane::models);
     brain->isRunning = true;
     ASSERT_TRUE(form().entryRow()->isVisible());
@@ -69,7 +69,7 @@ TEST_F(KeysTest, APastedKeyIsStoredWithoutItsLineBreakAndStartsATestOfTheChosenP
 
 TEST_F(KeysTest, AKeyForAnotherAccountStartsNoTestButStillTellsTheBrain) {
     make();
-    state->setProvider("OpenAI");
+    state->settings().setProvider("OpenAI");
     SettingsModel& m = makeModel();
     brain->isRunning = true;
     m.chooseKeyAccount("ANTHROPIC_API_KEY");
@@ -92,7 +92,7 @@ TEST_F(KeysTest, OnlyWhiteSpaceIsNeverSaved) {
 
 TEST_F(KeysTest, RemoveDropsTheSavedSuffixAndShowsTheEntryRow) {
     make();
-    state->setProvider("Gemini");
+    state->settings().setProvider("Gemini");
     keychain->save("g-1", "GEMINI_API_KEY");
     makeView(SettingsPane::models);
     ASSERT_TRUE(form().savedRow()->isVisible());
@@ -109,7 +109,7 @@ TEST_F(KeysTest, RemoveDropsTheSavedSuffixAndShowsTheEntryRow) {
 
 TEST_F(KeysTest, ReplaceShowsAMaskedEntryAndAnotherAccountDropsIt) {
     make();
-    state->setProvider("OpenAI");
+    state->settings().setProvider("OpenAI");
     keychain->save("old", "OPENAI_API_KEY");
     makeView(SettingsPane::models);
     form().replaceButton()->click();
@@ -144,14 +144,14 @@ TEST_F(KeysTest, AccountsNoProviderOwnsAreLabelledByTheirName) {
 
 TEST_F(KeysTest, AProviderWithoutAKeyAccountKeepsTheAccountAndTheDraft) {
     make();
-    state->setProvider("Kimi");
+    state->settings().setProvider("Kimi");
     SettingsModel& m = makeModel();
     EXPECT_EQ(m.keyAccount(), "MOONSHOT_API_KEY");
     m.editKeyDraft("sk-half");
-    state->setProvider("Demo");
+    state->settings().setProvider("Demo");
     EXPECT_EQ(m.keyAccount(), "MOONSHOT_API_KEY");
     EXPECT_EQ(m.keyDraft(), "sk-half");
-    state->setProvider("OpenAI");
+    state->settings().setProvider("OpenAI");
     EXPECT_EQ(m.keyAccount(), "OPENAI_API_KEY");
     EXPECT_EQ(m.keyDraft(), "");
 }
@@ -160,7 +160,7 @@ TEST_F(KeysTest, AFailedSaveIsRetriedWithoutDeletingTheStoredKey) {
     auto flaky = std::make_shared<FlakyKeychain>();
     flaky->inner.save("sk-old", "OPENAI_API_KEY");
     make();
-    state->setProvider("OpenAI");
+    state->settings().setProvider("OpenAI");
     SettingsServices s = services();
     s.keychain = flaky;
     state->setSettingsPane(SettingsPane::models);
@@ -192,7 +192,7 @@ TEST_F(KeysTest, AFailedSaveIsRetriedWithoutDeletingTheStoredKey) {
 
 TEST_F(KeysTest, TheRedLineShowsAfterAFailedSaveAndPasteClearsIt) {
     make();
-    state->setProvider("OpenAI");
+    state->settings().setProvider("OpenAI");
     makeView(SettingsPane::models);
     EXPECT_FALSE(form().saveFailedRow()->isVisible());
     keychain->setRefusing(true);

@@ -32,7 +32,7 @@ class ModelSectionTest : public test::SettingsTest {
 
 TEST_F(ModelSectionTest, TheDemoProviderShowsOnlyTheProviderAndModelRows) {
     make();
-    state->setProvider("Demo");
+    state->settings().setProvider("Demo");
     makeView(SettingsPane::models);
     EXPECT_FALSE(form().regionRow()->isVisible());
     EXPECT_FALSE(form().baseURLRow()->isVisible());
@@ -41,7 +41,7 @@ TEST_F(ModelSectionTest, TheDemoProviderShowsOnlyTheProviderAndModelRows) {
     EXPECT_TRUE(form().presetsButton()->isVisible());
     EXPECT_EQ(form().providerPicker()->currentText(), QStringLiteral("Demo"));
 
-    state->setProvider("Qwen");
+    state->settings().setProvider("Qwen");
     settle();
     EXPECT_TRUE(form().regionRow()->isVisible());
     EXPECT_TRUE(form().baseURLRow()->isVisible());
@@ -50,20 +50,20 @@ TEST_F(ModelSectionTest, TheDemoProviderShowsOnlyTheProviderAndModelRows) {
 
 TEST_F(ModelSectionTest, AStoredNameOutsideTheCatalogueSelectsNoProviderAndUsesTheLookedUpRow) {
     make();
-    state->setProvider("qwen");  // matches "Qwen" only without regard to case
+    state->settings().setProvider("qwen");  // matches "Qwen" only without regard to case
     SettingsModel& m = makeModel();
     EXPECT_FALSE(m.pickedProvider());
     EXPECT_EQ(m.row().name, "Qwen");
-    state->setProvider("Nobody");
+    state->settings().setProvider("Nobody");
     EXPECT_FALSE(m.pickedProvider());
     EXPECT_EQ(m.row().name, BrainLaunch::providers().front().name);
-    state->setProvider("Qwen");
+    state->settings().setProvider("Qwen");
     EXPECT_EQ(m.pickedProvider(), "Qwen");
 }
 
 TEST_F(ModelSectionTest, PresetsListAtMostFortyFetchedModelsThenTheSuggestedOnes) {
     make();
-    state->setProvider("Qwen");
+    state->settings().setProvider("Qwen");
     makeView(SettingsPane::models);
     SettingsModel& m = view->model();
     m.showSample({}, numbered(60));
@@ -82,13 +82,13 @@ TEST_F(ModelSectionTest, PresetsListAtMostFortyFetchedModelsThenTheSuggestedOnes
     // Choosing one sets the model and tells the brain at once.
     brain->isRunning = true;
     actions[5]->trigger();
-    EXPECT_EQ(state->model(), "model-4");
+    EXPECT_EQ(state->settings().model(), "model-4");
     EXPECT_EQ(restarts(), 1u);
 }
 
 TEST_F(ModelSectionTest, TheRegionPickerSelectsTheMatchingPresetOrCustom) {
     make();
-    state->setProvider("Qwen");
+    state->settings().setProvider("Qwen");
     SettingsModel& m = makeModel();
     const auto& presets = BrainLaunch::provider("Qwen").endpointPresets;
     ASSERT_GE(presets.size(), 2u);
@@ -97,11 +97,11 @@ TEST_F(ModelSectionTest, TheRegionPickerSelectsTheMatchingPresetOrCustom) {
     EXPECT_EQ(m.regionSelection(), presets[0].url);
     EXPECT_EQ(m.regions().size(), presets.size());
 
-    state->setCustomBaseURL(presets[1].url, "Qwen");
+    state->settings().setCustomBaseURL(presets[1].url, "Qwen");
     EXPECT_EQ(m.regionSelection(), presets[1].url);
     EXPECT_EQ(m.regions().size(), presets.size());
 
-    state->setCustomBaseURL("https://relay.example/v1", "Qwen");
+    state->settings().setCustomBaseURL("https://relay.example/v1", "Qwen");
     EXPECT_EQ(m.regionSelection(), SettingsModel::customRegionTag);
     ASSERT_EQ(m.regions().size(), presets.size() + 1);
     EXPECT_EQ(m.regions().back(), (SettingsModel::RegionEntry{"Custom", "__custom__"}));
@@ -109,11 +109,11 @@ TEST_F(ModelSectionTest, TheRegionPickerSelectsTheMatchingPresetOrCustom) {
     // "Custom" does nothing; the default's preset removes the override.
     brain->isRunning = true;
     m.chooseRegion("__custom__");
-    EXPECT_EQ(state->customBaseURL("Qwen"), "https://relay.example/v1");
+    EXPECT_EQ(state->settings().customBaseURL("Qwen"), "https://relay.example/v1");
     EXPECT_EQ(restarts(), 0u);
     m.showSample({true, "ok"}, {});
     m.chooseRegion(presets[0].url);
-    EXPECT_EQ(state->customBaseURL("Qwen"), "");
+    EXPECT_EQ(state->settings().customBaseURL("Qwen"), "");
     EXPECT_EQ(m.baseURLField(), "");
     EXPECT_FALSE(m.testResult());
     EXPECT_EQ(restarts(), 1u);
@@ -121,7 +121,7 @@ TEST_F(ModelSectionTest, TheRegionPickerSelectsTheMatchingPresetOrCustom) {
 
 TEST_F(ModelSectionTest, TheBaseAddressFieldShowsWhatIsStored) {
     make();
-    state->setProvider("Custom");
+    state->settings().setProvider("Custom");
     makeView(SettingsPane::models);
     QLineEdit* field = form().baseURLField();
     EXPECT_EQ(field->placeholderText(), QStringLiteral("http://localhost:8000/v1"));
@@ -139,7 +139,7 @@ TEST_F(ModelSectionTest, TheBaseAddressFieldShowsWhatIsStored) {
         field->setText(QString());
         field->insert(QString::fromUtf8(c.typed));  // as typed: signals textEdited
         settle();
-        EXPECT_EQ(state->customBaseURL("Custom"), c.stored) << c.typed;
+        EXPECT_EQ(state->settings().customBaseURL("Custom"), c.stored) << c.typed;
         EXPECT_EQ(field->text().toStdString(), c.stored) << c.typed;
         EXPECT_EQ(form().resetButton()->isVisible(), *c.stored != '\0') << c.typed;
     }
@@ -150,14 +150,14 @@ TEST_F(ModelSectionTest, TheBaseAddressFieldShowsWhatIsStored) {
     brain->isRunning = true;
     form().resetButton()->click();
     settle();
-    EXPECT_EQ(state->customBaseURL("Custom"), "");
+    EXPECT_EQ(state->settings().customBaseURL("Custom"), "");
     EXPECT_FALSE(form().resetButton()->isVisible());
     EXPECT_EQ(restarts(), 1u);
 }
 
 TEST_F(ModelSectionTest, TypingAModelRestartsTheBrainOnceAfterTheLastKeystroke) {
     make();
-    state->setProvider("OpenAI");
+    state->settings().setProvider("OpenAI");
     makeView(SettingsPane::models);
     brain->isRunning = true;
     view->model().showSample({true, "ok"}, {});
@@ -169,7 +169,7 @@ TEST_F(ModelSectionTest, TypingAModelRestartsTheBrainOnceAfterTheLastKeystroke) 
         settle();
         advance(300ms);
     }
-    EXPECT_EQ(state->model(), "gpt-4o");
+    EXPECT_EQ(state->settings().model(), "gpt-4o");
     EXPECT_FALSE(view->model().testResult());
     EXPECT_EQ(restarts(), 0u);
     advance(400ms);
@@ -184,8 +184,8 @@ TEST_F(ModelSectionTest, TypingAModelRestartsTheBrainOnceAfterTheLastKeystroke) 
 
 TEST_F(ModelSectionTest, ChoosingAProviderTakesItsDefaultModelAndClearsTheResults) {
     make();
-    state->setProvider("OpenAI");
-    state->setModel("gpt-4o");
+    state->settings().setProvider("OpenAI");
+    state->settings().setModel("gpt-4o");
     makeView(SettingsPane::models);
     view->model().showSample({true, "ok"}, {"a", "b"});
     brain->isRunning = true;
@@ -195,8 +195,8 @@ TEST_F(ModelSectionTest, ChoosingAProviderTakesItsDefaultModelAndClearsTheResult
     ASSERT_GE(index, 0);
     picker->setCurrentIndex(index);
     Q_EMIT picker->activated(index);
-    EXPECT_EQ(state->provider(), "Anthropic");
-    EXPECT_EQ(state->model(), "claude-haiku-5-5");
+    EXPECT_EQ(state->settings().provider(), "Anthropic");
+    EXPECT_EQ(state->settings().model(), "claude-haiku-5-5");
     EXPECT_EQ(restarts(), 1u);
     settle();
     EXPECT_FALSE(view->model().testResult());
@@ -212,7 +212,7 @@ TEST_F(ModelSectionTest, AModelChangedWhileAnotherPaneIsShownSchedulesNothing) {
     make();
     makeModel(SettingsPane::general);
     brain->isRunning = true;
-    state->setModel("gpt-4o");
+    state->settings().setModel("gpt-4o");
     settle();
     advance(1s);
     EXPECT_EQ(restarts(), 0u);
@@ -239,10 +239,10 @@ TEST_F(ModelSectionTest, TheStatusDotNamesTheConnectionState) {
 
 TEST_F(ModelSectionTest, RetryIsOfferedOnlyAfterTheBrainCouldNotBeReached) {
     make();
-    state->setProvider("OpenAI");
+    state->settings().setProvider("OpenAI");
     makeView(SettingsPane::models);
     EXPECT_FALSE(form().retryButton()->isVisible());
-    state->connect();
+    state->connection().connect();
     brain->answer(BrainControl::Outcome::failed("Noravel could not find its brain."));
     settle();
     EXPECT_TRUE(form().retryButton()->isVisible());
@@ -252,7 +252,7 @@ TEST_F(ModelSectionTest, RetryIsOfferedOnlyAfterTheBrainCouldNotBeReached) {
     // Editing the address stores it and connects nothing.
     size_t ensures = brain->ensures.size();
     form().brainURLField()->insert(QStringLiteral("x"));
-    EXPECT_EQ(state->brainURL().back(), 'x');
+    EXPECT_EQ(state->settings().brainURL().back(), 'x');
     EXPECT_EQ(brain->ensures.size(), ensures);
     form().retryButton()->click();
     EXPECT_EQ(brain->ensures.size(), ensures + 1);

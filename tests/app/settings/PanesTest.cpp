@@ -140,7 +140,7 @@ TEST_F(PanesTest, TheCaptureSwitchWritesTheSetting) {
     auto& privacy = form<PrivacyForm>(SettingsPane::privacy);
     EXPECT_FALSE(privacy.seeSwitch()->isOn());
     privacy.seeSwitch()->face()->click();
-    EXPECT_TRUE(state->letModelSeeTaluvar());
+    EXPECT_TRUE(state->settings().letModelSeeTaluvar());
     EXPECT_EQ(storedSetting("seeTaluvar"), JSONValue(true));
 }
 
@@ -158,14 +158,14 @@ TEST_F(PanesTest, TheCustomRowNamesTheRecordedShortcut) {
     int custom = picker->findData(QStringLiteral("custom"));
     picker->setCurrentIndex(custom);
     Q_EMIT picker->activated(custom);
-    EXPECT_EQ(state->talkKey(), TalkKey::custom);
+    EXPECT_EQ(state->settings().talkKey(), TalkKey::custom);
     EXPECT_FALSE(m.recorderLabel());
 
-    state->setTalkKey(TalkKey::rightOption);
+    state->settings().setTalkKey(TalkKey::rightOption);
     m.recordShortcut(49, TalkKeys::controlMask | TalkKeys::shiftMask);  // ⌃⇧Space
     settle();
-    EXPECT_EQ(state->talkKey(), TalkKey::custom);
-    EXPECT_EQ(state->customTalkKeyCode(), 49u);
+    EXPECT_EQ(state->settings().talkKey(), TalkKey::custom);
+    EXPECT_EQ(state->settings().customTalkKeyCode(), 49u);
     const std::string combo =
         TalkKeys::label(TalkKey::custom, 49, TalkKeys::controlMask | TalkKeys::shiftMask);
     EXPECT_EQ(m.talkKeyRowText(TalkKey::custom), "Custom (" + combo + ")");
@@ -175,7 +175,7 @@ TEST_F(PanesTest, TheCustomRowNamesTheRecordedShortcut) {
 
 TEST_F(PanesTest, ThePickerLeavesOutFnWhereTheDesktopNeverSeesIt) {
     make();
-    state->setTalkKey(TalkKey::fnKey);
+    state->settings().setTalkKey(TalkKey::fnKey);
     makeView(SettingsPane::shortcuts);
     QComboBox* picker = form<ShortcutsForm>(SettingsPane::shortcuts).talkKeyPicker();
     EXPECT_EQ(picker->count(), static_cast<int>(allTalkKeys.size()));
@@ -187,7 +187,7 @@ TEST_F(PanesTest, ThePickerLeavesOutFnWhereTheDesktopNeverSeesIt) {
     EXPECT_EQ(picker->count(), static_cast<int>(allTalkKeys.size()) - 1);
     EXPECT_EQ(picker->findData(QStringLiteral("fn")), -1);
     EXPECT_EQ(picker->currentIndex(), -1) << "no other row claims the stored Fn";
-    EXPECT_EQ(state->talkKey(), TalkKey::fnKey) << "the stored value stays";
+    EXPECT_EQ(state->settings().talkKey(), TalkKey::fnKey) << "the stored value stays";
 }
 
 TEST_F(PanesTest, TheRecorderKnowsKeysByTheirScanCodes) {
@@ -202,9 +202,9 @@ TEST_F(PanesTest, TheRecorderKnowsKeysByTheirScanCodes) {
     QCoreApplication::sendEvent(recorder, &press);
     EXPECT_EQ(alerts, 0);
     EXPECT_FALSE(recorder->recording());
-    EXPECT_EQ(state->talkKey(), TalkKey::custom);
-    EXPECT_EQ(state->customTalkKeyCode(), 18u);
-    EXPECT_EQ(state->customTalkModifiers(), TalkKeys::shiftMask);
+    EXPECT_EQ(state->settings().talkKey(), TalkKey::custom);
+    EXPECT_EQ(state->settings().customTalkKeyCode(), 18u);
+    EXPECT_EQ(state->settings().customTalkModifiers(), TalkKeys::shiftMask);
 }
 
 TEST_F(PanesTest, PresetRowsSayWhenTheSystemUsesThemAndRightOptionNeverClashes) {
@@ -228,18 +228,18 @@ TEST_F(PanesTest, UseRightOptionClearsAConflict) {
     makeView(SettingsPane::shortcuts);
     auto& shortcuts = form<ShortcutsForm>(SettingsPane::shortcuts);
     EXPECT_FALSE(shortcuts.conflictRow()->isVisible());
-    state->setTalkKey(TalkKey::ctrlSpace);
+    state->settings().setTalkKey(TalkKey::ctrlSpace);
     state->setHotkeyConflict("⌃Space is taken by another application.");
     settle();
     ASSERT_TRUE(shortcuts.conflictRow()->isVisible());
     EXPECT_EQ(shortcuts.conflictText()->text(), QStringLiteral("⌃Space is taken by another application."));
     shortcuts.useRightOptionButton()->click();
-    EXPECT_EQ(state->talkKey(), TalkKey::rightOption);
+    EXPECT_EQ(state->settings().talkKey(), TalkKey::rightOption);
 
     QComboBox* mode = shortcuts.talkModePicker();
     mode->setCurrentIndex(mode->findData(QStringLiteral("toggle")));
     Q_EMIT mode->activated(mode->currentIndex());
-    EXPECT_EQ(state->talkMode(), "toggle");
+    EXPECT_EQ(state->settings().talkMode(), "toggle");
 }
 
 // ---- Voice
@@ -248,18 +248,18 @@ TEST_F(PanesTest, TheNowLineFollowsTheEngineTheKeysAndTheLanguage) {
     desktop->setSpeechLocales({{"en-US", "English"}, {"de-DE", "Deutsch"}},
                               {{"en-US", true, true}, {"de-DE", false, true}}, "en-US", {"en-US"});
     make();
-    state->setProvider("OpenAI");
+    state->settings().setProvider("OpenAI");
     SettingsModel& m = makeModel(SettingsPane::voice);
     const std::string cloud = m.voiceNowLine();
     EXPECT_EQ(cloud.rfind("Now: this computer.", 0), 0u) << "no cloud key: on this computer, English offline";
-    state->setVoiceLocale("de-DE");
+    state->settings().setVoiceLocale("de-DE");
     EXPECT_EQ(m.voiceNowLine().rfind("Now: on-device speech recognition.", 0), 0u);
 
     keychain->save("k", "OPENAI_API_KEY");
     EXPECT_EQ(m.voiceNowLine().rfind("Now: your model provider.", 0), 0u);
-    state->setProvider("Local");  // an ollama provider never uses the cloud
+    state->settings().setProvider("Local");  // an ollama provider never uses the cloud
     EXPECT_EQ(m.voiceNowLine().rfind("Now: on-device speech recognition.", 0), 0u);
-    state->setVoiceEngine("mac");
+    state->settings().setVoiceEngine("mac");
     EXPECT_EQ(m.voiceNowLine().rfind("Now: this computer only.", 0), 0u);
 }
 
@@ -279,8 +279,8 @@ TEST_F(PanesTest, TheSpokenLanguagesAreNamedInTheInterfaceLanguage) {
 TEST_F(PanesTest, StoredValuesOutsideThePickersSelectNoRow) {
     desktop->setSpeechLocales({{"en-US", "English"}}, {{"en-US", true, true}}, "en-US", {"en-US"});
     make();
-    state->setLiveProvider("elsewhere:model");
-    state->setVoiceLocale("fr-FR");
+    state->settings().setLiveProvider("elsewhere:model");
+    state->settings().setVoiceLocale("fr-FR");
     makeView(SettingsPane::voice);
     auto& voice = form<VoiceForm>(SettingsPane::voice);
     EXPECT_EQ(voice.liveEnginePicker()->currentIndex(), -1);
@@ -293,7 +293,7 @@ TEST_F(PanesTest, StoredValuesOutsideThePickersSelectNoRow) {
     QComboBox* live = voice.liveEnginePicker();
     live->setCurrentIndex(live->findData(QStringLiteral("handsfree:auto")));
     Q_EMIT live->activated(live->currentIndex());
-    EXPECT_EQ(state->liveProvider(), "handsfree:auto");
+    EXPECT_EQ(state->settings().liveProvider(), "handsfree:auto");
 }
 
 // ---- About

@@ -38,8 +38,8 @@ TEST_P(SettingsRenderTest, EveryPaneFitsTheWindowWidthWithoutSideScrolling) {
         kit.appearance.setAppearance(Appearance::dark);
     }
     make();
-    state->setProvider("Qwen");
-    state->setModel("qwen3-vl-plus");
+    state->settings().setProvider("Qwen");
+    state->settings().setModel("qwen3-vl-plus");
     keychain->save("sk-test", "DASHSCOPE_API_KEY");
     state->setHotkeyConflict("Ctrl+Space is taken by another application.");
     SettingsView& v = makeView();

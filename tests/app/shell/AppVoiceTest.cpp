@@ -31,8 +31,8 @@ class AppVoiceTest : public AppStateTest {
 };
 
 TEST_F(AppVoiceTest, TheUsersStopGoesThroughTheVoiceToTheSessionAndQueuedRequestsGo) {
-    state->setProvider("Demo");
-    state->setAutoStartBrain(false);
+    state->settings().setProvider("Demo");
+    state->settings().setAutoStartBrain(false);
     state->ask("open the mail", false);
     ASSERT_EQ(state->pendingText().size(), 1u) << state->lastError().value_or("");
     state->stop();
@@ -66,7 +66,7 @@ class AppVoiceOverSessionTest : public AppStateTest {
     std::unique_ptr<AppVoice> voice;
 
     void SetUp() override {
-        makeOtherSession = [this](const AppSession::Config& c) {
+        makeOtherSession = [this](const SessionConfig& c) {
             SessionConfig config;
             config.brainURL = c.brainURL;
             config.mode = c.mode;
@@ -97,7 +97,7 @@ class AppVoiceOverSessionTest : public AppStateTest {
     }
     void TearDown() override {
         voice.reset();
-        state->shutdown();
+        state->connection().shutdown();
         mainThread->runPending();
     }
     void talk(int chunks) {
@@ -109,7 +109,7 @@ class AppVoiceOverSessionTest : public AppStateTest {
 
 TEST_F(AppVoiceOverSessionTest, TalkDuringTheHandshakeReachesTheBrainAfterSessionCreatedInOrder) {
     keychain->save("sk-open", "OPENAI_API_KEY");  // the brain hears the audio itself
-    state->setAutoStartBrain(false);
+    state->settings().setAutoStartBrain(false);
     ASSERT_FALSE(state->usesLocalVoice());
     voice->controller().startListening();
     ASSERT_NE(link, nullptr);

@@ -41,7 +41,7 @@ class TrayPanelTest : public ShellTest {
         ASSERT_FALSE(platform.unavailable) << platform.unavailable->message;
         clicks = platform.inputMonitor;
         storeSetting("onboarded", JSONValue(true));
-        make().setAutoStartBrain(false);
+        make().settings().setAutoStartBrain(false);
     }
 
     void TearDown() override {

@@ -11,10 +11,10 @@ TEST_F(AppStateTest, WithoutAutomaticStartOrALocalAddressTheSessionOpensAtOnce) 
     for (const char* url : {"ws://10.1.2.3:8765/v1/session", "ws://127.0.0.1:8765/v1/session"}) {
         SCOPED_TRACE(url);
         AppState& s = make();
-        s.setBrainURL(url);
-        s.setAutoStartBrain(std::string(url).find("10.1.2.3") != std::string::npos);
+        s.settings().setBrainURL(url);
+        s.settings().setAutoStartBrain(std::string(url).find("10.1.2.3") != std::string::npos);
         const size_t before = sessions.size();
-        s.connect();
+        s.connection().connect();
         EXPECT_TRUE(brain->ensures.empty());
         ASSERT_EQ(sessions.size(), before + 1);
         EXPECT_EQ(lastSession().starts, 1);
@@ -27,9 +27,9 @@ TEST_F(AppStateTest, ALocalBrainIsEnsuredWithTheKeysAndSettingsFirst) {
     keychain->save("sk-open", "OPENAI_API_KEY");
     keychain->save("sk-gem", "GEMINI_API_KEY");
     AppState& s = make();
-    s.setCustomBaseURL("https://dashscope-intl.aliyuncs.com/compatible-mode/v1", "Qwen");
-    s.setModel("  ");
-    s.connect();
+    s.settings().setCustomBaseURL("https://dashscope-intl.aliyuncs.com/compatible-mode/v1", "Qwen");
+    s.settings().setModel("  ");
+    s.connection().connect();
     EXPECT_EQ(s.status(), ConnectionStatus::connecting());
     EXPECT_EQ(s.brainNote(), "Starting the brain");
     EXPECT_TRUE(sessions.empty());
@@ -52,13 +52,13 @@ TEST_F(AppStateTest, ALocalBrainIsEnsuredWithTheKeysAndSettingsFirst) {
 
 TEST_F(AppStateTest, TheBrainsEnvironmentFollowsTheSafetyAndSpeedSettings) {
     AppState& s = make();
-    s.setConfirmRisky(false);
+    s.settings().setConfirmRisky(false);
     const std::pair<double, const char*> speeds[] = {{0, "1.2"},   {0.2499, "1.2"}, {0.25, "0.5"},
                                                      {0.5, "0.5"}, {0.75, "0.5"},   {0.7501, "0.25"},
                                                      {1, "0.25"}};
     for (const auto& [speed, timeout] : speeds) {
-        s.setSpeed(speed);
-        auto keys = s.keychainKeys();
+        s.settings().setSpeed(speed);
+        auto keys = s.connection().keychainKeys();
         EXPECT_EQ(keys.at("TALUVAR_APP_RESPONSE_TIMEOUT_S"), timeout) << speed;
         EXPECT_EQ(keys.at("TALUVAR_RISK_CHECK"), "off");
         EXPECT_EQ(keys.size(), 2u);
@@ -68,14 +68,14 @@ TEST_F(AppStateTest, TheBrainsEnvironmentFollowsTheSafetyAndSpeedSettings) {
 TEST_F(AppStateTest, BrainCheckOutcomes) {
     AppState& s = make();
     // Someone else's brain already listens.
-    s.connect();
+    s.connection().connect();
     brain->answer(Outcome::alreadyRunning());
     EXPECT_EQ(s.brainNote(), "Using the brain already running at ws://127.0.0.1:8765/v1/session");
     EXPECT_EQ(sessions.size(), 1u);
 
     // Ours already runs: no note.
     brain->isRunning = true;
-    s.connect();
+    s.connection().connect();
     EXPECT_FALSE(s.brainNote());
     brain->answer(Outcome::alreadyRunning());
     EXPECT_FALSE(s.brainNote());
@@ -97,18 +97,18 @@ TEST_F(AppStateTest, BrainCheckOutcomes) {
 TEST_F(AppStateTest, TheSessionGetsTheUsersSettings) {
     keychain->save("k", "OPENAI_API_KEY");
     AppState& s = make();
-    s.setAutoStartBrain(false);
-    s.setLetModelSeeTaluvar(true);
-    s.setCountdown(7);
-    s.setDriveConsent(true);
-    s.setMode(InputMode::drive);
-    s.setBrainURL("not an address");
-    s.connect();
-    const AppSession::Config& c = lastSession().config;
+    s.settings().setAutoStartBrain(false);
+    s.settings().setLetModelSeeTaluvar(true);
+    s.settings().setCountdown(7);
+    s.settings().setDriveConsent(true);
+    s.settings().setMode(InputMode::drive);
+    s.settings().setBrainURL("not an address");
+    s.connection().connect();
+    const SessionConfig& c = lastSession().config;
     EXPECT_EQ(c.brainURL, "ws://127.0.0.1:8765/v1/session");  // an address that does not parse: the default
     EXPECT_EQ(c.mode, InputMode::drive);
     EXPECT_TRUE(c.driveConsent);
-    EXPECT_TRUE(c.includeOwnWindows);
+    EXPECT_TRUE(c.capture.includeOwnWindows);
     EXPECT_EQ(c.confirmCountdown, 7.0);
     EXPECT_TRUE(c.speakLive);
     EXPECT_EQ(buddy->calls.back(), "capture true");
@@ -143,7 +143,7 @@ TEST_F(AppStateTest, TheSessionGetsTheUsersSettings) {
 TEST_F(AppStateTest, QueuedRequestsGoOutInOrderOnceTheBrainAnswers) {
     keychain->save("k", "OPENAI_API_KEY");
     AppState& s = make();
-    s.setAutoStartBrain(false);
+    s.settings().setAutoStartBrain(false);
     s.ask("first", false);
     ASSERT_EQ(sessions.size(), 1u);
     s.ask("second", false);  // connecting: queued without a second connection
@@ -206,13 +206,13 @@ TEST_F(AppStateTest, ReportsOfAReplacedSessionAreDropped) {
     AppState& s = make();
     s.setVoice(&voice);
     test::ScriptedSession& old = connected();
-    AppSession::Events stale = old.events;
+    SessionEvents stale = old.events;
     connected();
     mainThread->runPending();  // the old session is let go
     stale.disconnected({DisconnectReason::Kind::closed, "gone"});
     stale.error(ErrorEvent{"x", "boom"});
     stale.liveState(LiveState{false, std::nullopt, std::nullopt, "no_key"});
-    stale.captureError("permission declined");
+    stale.captureError(CaptureError{std::nullopt, "permission declined", CaptureError::Kind::denied});
     stale.connected(SessionCreated{"s0"});
     EXPECT_EQ(s.status(), ConnectionStatus::connected());
     EXPECT_FALSE(s.lastError());
@@ -284,18 +284,21 @@ TEST_F(AppStateTest, LiveStateReports) {
 }
 
 TEST_F(AppStateTest, CaptureErrorsThatArePermissionsShowTheirRemedy) {
+    using Kind = CaptureError::Kind;
     AppState& s = make();
     test::ScriptedSession& session = connected();
-    session.events.captureError("the display went away");
-    EXPECT_FALSE(s.lastError());
-    for (const char* message : {"The user DECLINED access", "no Permission to read the screen"}) {
-        s.setLastError(std::nullopt, std::nullopt);
-        session.events.captureError(message);
-        EXPECT_EQ(s.lastErrorAction(), ErrorAction::grantScreen) << message;
+    // The kind decides, not the words.
+    for (const char* message :
+         {"the display went away", "The user DECLINED access", "no Permission to read the screen"}) {
+        session.events.captureError(CaptureError{std::nullopt, message, Kind::failed});
+        EXPECT_FALSE(s.lastError()) << message;
     }
+    session.events.captureError(CaptureError{std::nullopt, "the X server went away", Kind::denied});
+    EXPECT_EQ(s.lastErrorAction(), ErrorAction::grantScreen);
     s.setLastError(std::nullopt, std::nullopt);
+    // A probe that finds the screen unreadable shows the remedy for any failure.
     desktop->setScreenPermission(false);
-    session.events.captureError("anything");
+    session.events.captureError(CaptureError{1, "no display to capture", Kind::failed});
     EXPECT_EQ(s.lastErrorAction(), ErrorAction::grantScreen);
     ASSERT_TRUE(s.lastError());
     EXPECT_EQ(s.lastError()->rfind("Screen capture is blocked.", 0), 0u);
@@ -304,8 +307,8 @@ TEST_F(AppStateTest, CaptureErrorsThatArePermissionsShowTheirRemedy) {
 TEST_F(AppStateTest, TypingAModelNameRestartsTheBrainOnceAfterTheLastChange) {
     AppState& s = make();
     brain->isRunning = true;
-    for (int i = 0; i < 5; ++i) {
-        s.scheduleBrainRestart();
+    for (const char* typed : {"g", "gp", "gpt", "gpt-4", "gpt-4o"}) {
+        s.settings().typeModel(typed);
         advance(std::chrono::milliseconds(300));
     }
     EXPECT_TRUE(backgroundWork.empty());
@@ -322,8 +325,8 @@ TEST_F(AppStateTest, AChangedKeyWithNothingRunningOnlyClearsTheErrors) {
     AppState& s = make();
     s.setLastError("x", ErrorAction::openModels);
     s.setLiveError("y");
-    s.scheduleBrainRestart();
-    s.brainSettingsChanged();  // also cancels the pending restart
+    s.settings().typeModel("gpt-4o");
+    s.settings().keyChanged();  // also cancels the pending restart
     EXPECT_FALSE(s.lastError() || s.lastErrorAction() || s.liveError());
     EXPECT_TRUE(sessions.empty() && brain->ensures.empty() && backgroundWork.empty());
     advance(std::chrono::seconds(1));

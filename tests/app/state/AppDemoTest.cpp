@@ -17,8 +17,8 @@ struct DemoTest : AppStateTest {
     AppState& start() {
         keychain->save("k", "OPENAI_API_KEY");
         AppState& s = make();
-        s.setAutoStartBrain(false);
-        s.setMode(InputMode::background);
+        s.settings().setAutoStartBrain(false);
+        s.settings().setMode(InputMode::background);
         s.runDemo();
         return s;
     }
@@ -104,7 +104,7 @@ TEST_F(DemoTest, ALostLinkOrAFailedBrainFailsIt) {
     EXPECT_EQ(s.demo(), DemoState::failed("the brain closed the connection"));
     EXPECT_FALSE(s.forcedMode());
 
-    s.setAutoStartBrain(true);
+    s.settings().setAutoStartBrain(true);
     s.runDemo();
     brain->answer(BrainControl::Outcome::failed("Noravel could not find its brain."));
     EXPECT_EQ(s.demo(), DemoState::failed("Noravel could not find its brain."));

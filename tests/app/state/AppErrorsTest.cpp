@@ -14,20 +14,20 @@ TEST_F(AppStateTest, MissingKeyNamesTheProviderUnlessNoKeyIsNeeded) {
 
     // Providers without a key account need none.
     for (const char* provider : {"Local", "Demo"}) {
-        s.setProvider(provider);
+        s.settings().setProvider(provider);
         EXPECT_FALSE(s.missingKey()) << provider;
     }
     // An OpenAI-compatible server on this computer needs no key; the override decides, else the default.
-    s.setProvider("Custom");
+    s.settings().setProvider("Custom");
     EXPECT_FALSE(s.missingKey());  // default http://localhost:8000/v1
-    s.setCustomBaseURL("https://relay.example.com/v1", "Custom");
+    s.settings().setCustomBaseURL("https://relay.example.com/v1", "Custom");
     EXPECT_EQ(s.missingKey(), "Custom needs a key. Paste it in Settings > Models.");
-    s.setCustomBaseURL("http://LOCALHOST:1234/v1", "Custom");
+    s.settings().setCustomBaseURL("http://LOCALHOST:1234/v1", "Custom");
     EXPECT_FALSE(s.missingKey());
-    s.setCustomBaseURL("http://127.0.0.1:1234/v1", "Custom");
+    s.settings().setCustomBaseURL("http://127.0.0.1:1234/v1", "Custom");
     EXPECT_FALSE(s.missingKey());
     keychain->save("k", "OPENAI_COMPATIBLE_API_KEY");
-    s.setCustomBaseURL("https://relay.example.com/v1", "Custom");
+    s.settings().setCustomBaseURL("https://relay.example.com/v1", "Custom");
     EXPECT_FALSE(s.missingKey());
 }
 
@@ -174,15 +174,15 @@ TEST_F(AppStateTest, LocalVoiceAndTheLiveEngine) {
     keychain->save("g", "GEMINI_API_KEY");
     EXPECT_FALSE(s.usesLocalVoice());
     EXPECT_EQ(s.liveEngineDescription(), "Gemini Live (realtime audio + screen)");
-    s.setVoiceEngine("mac");
+    s.settings().setVoiceEngine("mac");
     EXPECT_TRUE(s.usesLocalVoice());
-    s.setVoiceEngine("auto");
-    s.setProvider("Local");
+    s.settings().setVoiceEngine("auto");
+    s.settings().setProvider("Local");
     EXPECT_TRUE(s.usesLocalVoice());
-    s.setProvider("OpenAI");
+    s.settings().setProvider("OpenAI");
     keychain->save("o", "OPENAI_API_KEY");
     EXPECT_EQ(s.liveEngineDescription(), "OpenAI Realtime (realtime audio + screen)");
-    s.setLiveProvider("handsfree:auto");
+    s.settings().setLiveProvider("handsfree:auto");
     EXPECT_EQ(s.liveEngineDescription(), "Hands-free (continuous voice + OpenAI)");
 }
 

@@ -108,9 +108,9 @@ TEST_F(AppStateTest, RequestsGoToAConnectedSessionOrWaitForOne) {
 TEST_F(AppStateTest, ABurstOfChangesIsOneWholeWriteOfEachFileOffTheMainThread) {
     writeLater();
     AppState& s = make();
-    s.setMode(InputMode::dryRun);
+    s.settings().setMode(InputMode::dryRun);
     for (int i = 1; i <= 100; ++i) {
-        s.setSpeed(i / 100.0);
+        s.settings().setSpeed(i / 100.0);
         s.book().taskUpdated(TaskUpdated{"t1", i == 100 ? "done" : "active", "Step " + std::to_string(i),
                                          std::vector<std::string>{std::to_string(i)}},
                              s.effectiveMode());
@@ -128,7 +128,7 @@ TEST_F(AppStateTest, ABurstOfChangesIsOneWholeWriteOfEachFileOffTheMainThread) {
     EXPECT_EQ(s.book().tasks().at(0).title, "Step 100");
 
     // A flush, as at quit, lands what is still waiting without the background.
-    s.setSpeed(0.25);
+    s.settings().setSpeed(0.25);
     state.reset();
     settingsWriter->flush();
     EXPECT_EQ(settingsWrites, 2);
@@ -139,7 +139,7 @@ TEST_F(AppStateTest, ABurstOfChangesIsOneWholeWriteOfEachFileOffTheMainThread) {
 TEST_F(AppStateTest, ABurstOfReportsIsEncodedOnceAndOffTheMainThread) {
     writeLater();
     AppState& s = make();
-    s.setMode(InputMode::dryRun);
+    s.settings().setMode(InputMode::dryRun);
     TaskBook& book = s.book();
     book.taskUpdated(TaskUpdated{"t1", "active", "Task", std::nullopt}, s.effectiveMode());
     book.commandDone(WireCommand("c1", "wait 0"), outcome(true, ExecVia::dryRun));
@@ -182,7 +182,7 @@ TEST_F(AppStateTest, TasksLeftActiveByAnEndedSessionAreStopped) {
     EXPECT_EQ(s.book().tasks()[0].ended, 30);
     lastSession().events.task(TaskUpdated{"t3", "active", "Once more", std::nullopt});
     wallClock = 40;
-    s.shutdown();
+    s.connection().shutdown();
     EXPECT_EQ(lastSession().closes, 1);
     EXPECT_EQ(brain->stops, 1);
     EXPECT_EQ(HistoryStore(historyFile, nullptr).load().tasks[0].ended, 40);
@@ -191,7 +191,7 @@ TEST_F(AppStateTest, TasksLeftActiveByAnEndedSessionAreStopped) {
 // The windows follow the book through the state's one signal.
 TEST_F(AppStateTest, EveryChangeOfTheTaskBookIsSignalledAsTasks) {
     AppState& s = make();
-    s.setMode(InputMode::dryRun);
+    s.settings().setMode(InputMode::dryRun);
     ScriptedSession& session = connected();
     std::vector<AppState::Field>& seen = watch();
     session.events.task(TaskUpdated{"t1", "active", "Task", std::nullopt});

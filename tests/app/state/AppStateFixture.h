@@ -20,8 +20,8 @@ namespace taluvar::test {
 // A session that records what it is asked and lets the test play its reports.
 class ScriptedSession final : public AppSession {
   public:
-    explicit ScriptedSession(Config c) : config(std::move(c)) {}
-    void setEvents(Events e) override { events = std::move(e); }
+    explicit ScriptedSession(SessionConfig c) : config(std::move(c)) {}
+    void setEvents(SessionEvents e) override { events = std::move(e); }
     void setIsMicActive(std::function<bool()> f) override { isMicActive = std::move(f); }
     void start() override { ++starts; }
     void close() override { ++closes; }
@@ -29,8 +29,8 @@ class ScriptedSession final : public AppSession {
     void userStop() override { ++userStops; }
     void startLive(const std::string& provider) override { liveStarts.push_back(provider); }
 
-    Config config;
-    Events events;
+    SessionConfig config;
+    SessionEvents events;
     std::function<bool()> isMicActive;
     int starts = 0;
     int closes = 0;
@@ -117,7 +117,7 @@ class AppStateTest : public ::testing::Test {
     std::vector<std::function<void()>> backgroundWork;
     std::vector<ScriptedSession*> sessions;  // every session made, owned by the state
     // Makes the state's sessions instead of scripted ones when set.
-    std::function<std::unique_ptr<AppSession>(const AppSession::Config&)> makeOtherSession;
+    std::function<std::unique_ptr<AppSession>(const SessionConfig&)> makeOtherSession;
     std::vector<std::string> logged;
     std::vector<std::string> explained;
     std::vector<std::string> openedPanes;
@@ -187,7 +187,7 @@ class AppStateTest : public ::testing::Test {
                                     [this](const std::string& text) { explained.push_back(text); }};
         s.brain = brain;
         s.buddy = buddy;
-        s.makeSession = [this](const AppSession::Config& config) -> std::unique_ptr<AppSession> {
+        s.makeSession = [this](const SessionConfig& config) -> std::unique_ptr<AppSession> {
             if (makeOtherSession) return makeOtherSession(config);
             auto session = std::make_unique<ScriptedSession>(config);
             sessions.push_back(session.get());
@@ -232,8 +232,8 @@ class AppStateTest : public ::testing::Test {
     }
     // Connects without a brain to start and lets the session say it is up.
     ScriptedSession& connected() {
-        state->setAutoStartBrain(false);
-        state->connect();
+        state->settings().setAutoStartBrain(false);
+        state->connection().connect();
         ScriptedSession& session = lastSession();
         session.events.connected(SessionCreated{"s1"});
         return session;

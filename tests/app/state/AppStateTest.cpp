@@ -15,33 +15,33 @@ using Field = AppState::Field;
 
 TEST_F(AppStateTest, DefaultsWhenNothingIsStored) {
     AppState& s = make();
-    EXPECT_EQ(s.mode(), InputMode::background);
-    EXPECT_EQ(s.brainURL(), "ws://127.0.0.1:8765/v1/session");
-    EXPECT_EQ(s.provider(), "OpenAI");
-    EXPECT_EQ(s.model(), "gpt-6-luna");
-    EXPECT_FALSE(s.driveConsent());
-    EXPECT_TRUE(s.confirmRisky());
-    EXPECT_EQ(s.countdown(), 3);
-    EXPECT_TRUE(s.showBuddy());
-    EXPECT_TRUE(s.followCursor());
-    EXPECT_EQ(s.speed(), 0.5);
-    EXPECT_FALSE(s.letModelSeeTaluvar());
-    EXPECT_FALSE(s.onboarded());
-    EXPECT_TRUE(s.autoStartBrain());
-    EXPECT_EQ(s.voiceEngine(), "auto");
-    EXPECT_EQ(s.voiceLocale(), "");
-    EXPECT_EQ(s.liveProvider(), "auto");
-    EXPECT_EQ(s.talkKey(), TalkKey::rightOption);
-    EXPECT_EQ(s.talkMode(), "hold");
-    EXPECT_EQ(s.customTalkKeyCode(), 0u);
-    EXPECT_EQ(s.customTalkModifiers(), 0u);
-    EXPECT_EQ(s.uiLanguage(), "");
+    EXPECT_EQ(s.settings().mode(), InputMode::background);
+    EXPECT_EQ(s.settings().brainURL(), "ws://127.0.0.1:8765/v1/session");
+    EXPECT_EQ(s.settings().provider(), "OpenAI");
+    EXPECT_EQ(s.settings().model(), "gpt-6-luna");
+    EXPECT_FALSE(s.settings().driveConsent());
+    EXPECT_TRUE(s.settings().confirmRisky());
+    EXPECT_EQ(s.settings().countdown(), 3);
+    EXPECT_TRUE(s.settings().showBuddy());
+    EXPECT_TRUE(s.settings().followCursor());
+    EXPECT_EQ(s.settings().speed(), 0.5);
+    EXPECT_FALSE(s.settings().letModelSeeTaluvar());
+    EXPECT_FALSE(s.settings().onboarded());
+    EXPECT_TRUE(s.settings().autoStartBrain());
+    EXPECT_EQ(s.settings().voiceEngine(), "auto");
+    EXPECT_EQ(s.settings().voiceLocale(), "");
+    EXPECT_EQ(s.settings().liveProvider(), "auto");
+    EXPECT_EQ(s.settings().talkKey(), TalkKey::rightOption);
+    EXPECT_EQ(s.settings().talkMode(), "hold");
+    EXPECT_EQ(s.settings().customTalkKeyCode(), 0u);
+    EXPECT_EQ(s.settings().customTalkModifiers(), 0u);
+    EXPECT_EQ(s.settings().uiLanguage(), "");
     EXPECT_EQ(s.status(), ConnectionStatus::off());
     EXPECT_EQ(s.label(), BuddyState::idle);
     EXPECT_EQ(s.settingsPane(), SettingsPane::general);
     EXPECT_EQ(s.demo(), DemoState::idle());
     EXPECT_TRUE(s.book().tasks().empty());
-    EXPECT_EQ(s.session(), nullptr);
+    EXPECT_EQ(s.connection().session(), nullptr);
     // Reading changes nothing: no file is written, the buddy is not touched.
     EXPECT_FALSE(std::filesystem::exists(settingsFile));
     EXPECT_TRUE(buddy->calls.empty());
@@ -57,38 +57,40 @@ TEST_F(AppStateTest, EachSettingIsReadByItsOwnRule) {
         std::string expected;
     };
     auto b = [](bool v) { return std::string(v ? "true" : "false"); };
-    auto mode = [](const AppState& s) { return std::string(rawValue(s.mode())); };
-    auto liveProvider = [](const AppState& s) { return s.liveProvider(); };
-    auto keyCode = [](const AppState& s) { return std::to_string(s.customTalkKeyCode()); };
+    auto mode = [](const AppState& s) { return std::string(rawValue(s.settings().mode())); };
+    auto liveProvider = [](const AppState& s) { return s.settings().liveProvider(); };
+    auto keyCode = [](const AppState& s) { return std::to_string(s.settings().customTalkKeyCode()); };
     const Case cases[] = {
         {"mode", "dry-run", mode, "dry-run"},
         {"mode", "drive", mode, "drive"},
         {"mode", "Drive", mode, "background"},
         {"mode", 1, mode, "background"},
-        {"brainURL", "ws://10.0.0.2:9000/v1/session", [](const AppState& s) { return s.brainURL(); },
-         "ws://10.0.0.2:9000/v1/session"},
-        {"brainURL", true, [](const AppState& s) { return s.brainURL(); }, "ws://127.0.0.1:8765/v1/session"},
-        {"provider", "Anthropic", [](const AppState& s) { return s.provider(); }, "Anthropic"},
-        {"model", 4, [](const AppState& s) { return s.model(); }, "gpt-6-luna"},
-        {"driveConsent", true, [&](const AppState& s) { return b(s.driveConsent()); }, "true"},
-        {"driveConsent", "yes", [&](const AppState& s) { return b(s.driveConsent()); }, "false"},
-        {"confirmRisky", false, [&](const AppState& s) { return b(s.confirmRisky()); }, "false"},
-        {"confirmRisky", 0, [&](const AppState& s) { return b(s.confirmRisky()); }, "true"},
-        {"countdown", 7, [](const AppState& s) { return std::to_string(s.countdown()); }, "7"},
-        {"countdown", 2.5, [](const AppState& s) { return std::to_string(s.countdown()); }, "3"},
-        {"countdown", "5", [](const AppState& s) { return std::to_string(s.countdown()); }, "3"},
-        {"showBuddy", false, [&](const AppState& s) { return b(s.showBuddy()); }, "false"},
-        {"showBuddy", nullptr, [&](const AppState& s) { return b(s.showBuddy()); }, "true"},
-        {"followCursor", "false", [&](const AppState& s) { return b(s.followCursor()); }, "true"},
-        {"speed", 0.9, [](const AppState& s) { return std::to_string(s.speed()); }, "0.900000"},
-        {"speed", 1, [](const AppState& s) { return std::to_string(s.speed()); }, "1.000000"},
-        {"speed", "fast", [](const AppState& s) { return std::to_string(s.speed()); }, "0.500000"},
-        {"seeTaluvar", true, [&](const AppState& s) { return b(s.letModelSeeTaluvar()); }, "true"},
-        {"onboarded", 1, [&](const AppState& s) { return b(s.onboarded()); }, "false"},
-        {"autoStartBrain", false, [&](const AppState& s) { return b(s.autoStartBrain()); }, "false"},
-        {"autoStartBrain", "no", [&](const AppState& s) { return b(s.autoStartBrain()); }, "true"},
-        {"voiceEngine", "mac", [](const AppState& s) { return s.voiceEngine(); }, "mac"},
-        {"voiceLocale", "de-DE", [](const AppState& s) { return s.voiceLocale(); }, "de-DE"},
+        {"brainURL", "ws://10.0.0.2:9000/v1/session",
+         [](const AppState& s) { return s.settings().brainURL(); }, "ws://10.0.0.2:9000/v1/session"},
+        {"brainURL", true, [](const AppState& s) { return s.settings().brainURL(); },
+         "ws://127.0.0.1:8765/v1/session"},
+        {"provider", "Anthropic", [](const AppState& s) { return s.settings().provider(); }, "Anthropic"},
+        {"model", 4, [](const AppState& s) { return s.settings().model(); }, "gpt-6-luna"},
+        {"driveConsent", true, [&](const AppState& s) { return b(s.settings().driveConsent()); }, "true"},
+        {"driveConsent", "yes", [&](const AppState& s) { return b(s.settings().driveConsent()); }, "false"},
+        {"confirmRisky", false, [&](const AppState& s) { return b(s.settings().confirmRisky()); }, "false"},
+        {"confirmRisky", 0, [&](const AppState& s) { return b(s.settings().confirmRisky()); }, "true"},
+        {"countdown", 7, [](const AppState& s) { return std::to_string(s.settings().countdown()); }, "7"},
+        {"countdown", 2.5, [](const AppState& s) { return std::to_string(s.settings().countdown()); }, "3"},
+        {"countdown", "5", [](const AppState& s) { return std::to_string(s.settings().countdown()); }, "3"},
+        {"showBuddy", false, [&](const AppState& s) { return b(s.settings().showBuddy()); }, "false"},
+        {"showBuddy", nullptr, [&](const AppState& s) { return b(s.settings().showBuddy()); }, "true"},
+        {"followCursor", "false", [&](const AppState& s) { return b(s.settings().followCursor()); }, "true"},
+        {"speed", 0.9, [](const AppState& s) { return std::to_string(s.settings().speed()); }, "0.900000"},
+        {"speed", 1, [](const AppState& s) { return std::to_string(s.settings().speed()); }, "1.000000"},
+        {"speed", "fast", [](const AppState& s) { return std::to_string(s.settings().speed()); }, "0.500000"},
+        {"seeTaluvar", true, [&](const AppState& s) { return b(s.settings().letModelSeeTaluvar()); }, "true"},
+        {"onboarded", 1, [&](const AppState& s) { return b(s.settings().onboarded()); }, "false"},
+        {"autoStartBrain", false, [&](const AppState& s) { return b(s.settings().autoStartBrain()); },
+         "false"},
+        {"autoStartBrain", "no", [&](const AppState& s) { return b(s.settings().autoStartBrain()); }, "true"},
+        {"voiceEngine", "mac", [](const AppState& s) { return s.settings().voiceEngine(); }, "mac"},
+        {"voiceLocale", "de-DE", [](const AppState& s) { return s.settings().voiceLocale(); }, "de-DE"},
         {"liveProvider", "", liveProvider, "auto"},
         {"liveProvider", "auto", liveProvider, "auto"},
         {"liveProvider", "openai-realtime:gpt-realtime-2.1", liveProvider,
@@ -96,19 +98,23 @@ TEST_F(AppStateTest, EachSettingIsReadByItsOwnRule) {
         {"liveProvider", "whisper:large", liveProvider, "gemini-live:gemini-4-live"},
         {"liveProvider", 3, liveProvider, "auto"},
         {"talkKey", "ctrl-space",
-         [](const AppState& s) { return std::string(TalkKeys::rawValue(s.talkKey())); }, "ctrl-space"},
+         [](const AppState& s) { return std::string(TalkKeys::rawValue(s.settings().talkKey())); },
+         "ctrl-space"},
         {"talkKey", "Ctrl-Space",
-         [](const AppState& s) { return std::string(TalkKeys::rawValue(s.talkKey())); }, "right-option"},
-        {"talkMode", "toggle", [](const AppState& s) { return s.talkMode(); }, "toggle"},
+         [](const AppState& s) { return std::string(TalkKeys::rawValue(s.settings().talkKey())); },
+         "right-option"},
+        {"talkMode", "toggle", [](const AppState& s) { return s.settings().talkMode(); }, "toggle"},
         {"customTalkKeyCode", 4294967295.0, keyCode, "4294967295"},
         {"customTalkKeyCode", 4294967296.0, keyCode, "0"},
         {"customTalkKeyCode", -1, keyCode, "0"},
         {"customTalkKeyCode", 12.5, keyCode, "0"},
         {"customTalkModifiers", 0x1100,
-         [](const AppState& s) { return std::to_string(s.customTalkModifiers()); }, "4352"},
-        {"uiLanguage", "de", [](const AppState& s) { return s.uiLanguage() + "/" + s.launchLanguage(); },
+         [](const AppState& s) { return std::to_string(s.settings().customTalkModifiers()); }, "4352"},
+        {"uiLanguage", "de",
+         [](const AppState& s) { return s.settings().uiLanguage() + "/" + s.settings().launchLanguage(); },
          "de/de"},
-        {"uiLanguage", "klingon", [](const AppState& s) { return s.uiLanguage() + "/" + s.launchLanguage(); },
+        {"uiLanguage", "klingon",
+         [](const AppState& s) { return s.settings().uiLanguage() + "/" + s.settings().launchLanguage(); },
          "/"},
     };
     for (const Case& c : cases) {
@@ -123,21 +129,21 @@ TEST_F(AppStateTest, EachSettingIsReadByItsOwnRule) {
 // What each setter stores, and under which JSON type.
 TEST_F(AppStateTest, SettersStoreUnderTheirKeysWithTheirTypes) {
     AppState& s = make();
-    s.setMode(InputMode::dryRun);
-    s.setBrainURL("ws://127.0.0.1:9999/v1/session");
-    s.setProvider("Gemini");
-    s.setModel("gemini-2.5-flash");
-    s.setCountdown(5);
-    s.setLetModelSeeTaluvar(true);
-    s.setOnboarded(true);
-    s.setAutoStartBrain(false);
-    s.setVoiceEngine("mac");
-    s.setVoiceLocale("en-GB");
-    s.setLiveProvider("handsfree:auto");
-    s.setTalkKey(TalkKey::custom);
-    s.setTalkMode("toggle");
-    s.setCustomTalkKeyCode(4294967295u);
-    s.setCustomTalkModifiers(0x1200);
+    s.settings().setMode(InputMode::dryRun);
+    s.settings().setBrainURL("ws://127.0.0.1:9999/v1/session");
+    s.settings().setProvider("Gemini");
+    s.settings().setModel("gemini-2.5-flash");
+    s.settings().setCountdown(5);
+    s.settings().setLetModelSeeTaluvar(true);
+    s.settings().setOnboarded(true);
+    s.settings().setAutoStartBrain(false);
+    s.settings().setVoiceEngine("mac");
+    s.settings().setVoiceLocale("en-GB");
+    s.settings().setLiveProvider("handsfree:auto");
+    s.settings().setTalkKey(TalkKey::custom);
+    s.settings().setTalkMode("toggle");
+    s.settings().setCustomTalkKeyCode(4294967295u);
+    s.settings().setCustomTalkModifiers(0x1200);
     const std::pair<const char*, JSONValue> expected[] = {
         {"mode", "dry-run"},
         {"brainURL", "ws://127.0.0.1:9999/v1/session"},
@@ -158,17 +164,17 @@ TEST_F(AppStateTest, SettersStoreUnderTheirKeysWithTheirTypes) {
     for (const auto& [key, value] : expected) EXPECT_EQ(storedSetting(key), value) << key;
     // And they come back as they were set.
     AppState& again = make();
-    EXPECT_EQ(again.customTalkKeyCode(), 4294967295u);
-    EXPECT_EQ(again.talkKey(), TalkKey::custom);
-    EXPECT_EQ(again.talkKeyLabel(), "Ctrl+Shift+Key4294967295");
-    EXPECT_EQ(again.talkKeyCaps().size(), 3u);
+    EXPECT_EQ(again.settings().customTalkKeyCode(), 4294967295u);
+    EXPECT_EQ(again.settings().talkKey(), TalkKey::custom);
+    EXPECT_EQ(again.settings().talkKeyLabel(), "Ctrl+Shift+Key4294967295");
+    EXPECT_EQ(again.settings().talkKeyCaps().size(), 3u);
 }
 
 TEST_F(AppStateTest, EveryWriteIsSignalledEvenWhenTheValueIsTheSame) {
     AppState& s = make();
     auto& seen = watch();
-    s.setCountdown(3);
-    s.setCountdown(3);
+    s.settings().setCountdown(3);
+    s.settings().setCountdown(3);
     s.setDraft("x");
     s.setSettingsPane(SettingsPane::privacy);
     EXPECT_EQ(seen,
@@ -178,20 +184,20 @@ TEST_F(AppStateTest, EveryWriteIsSignalledEvenWhenTheValueIsTheSame) {
 
 TEST_F(AppStateTest, ModeReconnectsOnlyWhenItChangesWithASessionOpen) {
     AppState& s = make();
-    s.setMode(InputMode::dryRun);  // no session: stored, nothing else
+    s.settings().setMode(InputMode::dryRun);  // no session: stored, nothing else
     EXPECT_TRUE(sessions.empty());
     test::ScriptedSession& first = connected();
     ASSERT_EQ(sessions.size(), 1u);
 
     auto& seen = watch();
-    s.setMode(InputMode::dryRun);
+    s.settings().setMode(InputMode::dryRun);
     EXPECT_EQ(sessions.size(), 1u);
     EXPECT_EQ(first.closes, 0);
     EXPECT_EQ(storedSetting("mode"), JSONValue("dry-run"));
     EXPECT_EQ(seen, std::vector<Field>{Field::mode});
 
     seen.clear();
-    s.setMode(InputMode::background);
+    s.settings().setMode(InputMode::background);
     EXPECT_EQ(first.closes, 1);
     ASSERT_EQ(sessions.size(), 2u);
     EXPECT_EQ(lastSession().config.mode, InputMode::background);
@@ -204,19 +210,19 @@ TEST_F(AppStateTest, ModeReconnectsOnlyWhenItChangesWithASessionOpen) {
 TEST_F(AppStateTest, RevokingDriveConsentLeavesDriveMode) {
     storeSetting("mode", "background");
     AppState& s = make();
-    s.setDriveConsent(true);
-    s.setDriveConsent(false);
-    EXPECT_EQ(s.mode(), InputMode::background);
+    s.settings().setDriveConsent(true);
+    s.settings().setDriveConsent(false);
+    EXPECT_EQ(s.settings().mode(), InputMode::background);
     EXPECT_TRUE(sessions.empty());
 
-    s.setDriveConsent(true);
-    s.setMode(InputMode::drive);
+    s.settings().setDriveConsent(true);
+    s.settings().setMode(InputMode::drive);
     connected();
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(lastSession().config.mode, InputMode::drive);
     EXPECT_TRUE(lastSession().config.driveConsent);
-    s.setDriveConsent(false);
-    EXPECT_EQ(s.mode(), InputMode::background);
+    s.settings().setDriveConsent(false);
+    EXPECT_EQ(s.settings().mode(), InputMode::background);
     EXPECT_EQ(storedSetting("mode"), JSONValue("background"));
     EXPECT_EQ(storedSetting("driveConsent"), JSONValue(false));
     ASSERT_EQ(sessions.size(), 2u);
@@ -232,10 +238,10 @@ TEST_F(AppStateTest, BrainSettingsRestartOnlyWhenTheyChange) {
         s.setLastError("old", ErrorAction::openModels);
         const size_t before = sessions.size();
         if (round == 0) {
-            s.setConfirmRisky(true);  // the value it has
-            s.setSpeed(0.5);
+            s.settings().setConfirmRisky(true);  // the value it has
+            s.settings().setSpeed(0.5);
         } else {
-            s.setConfirmRisky(false);
+            s.settings().setConfirmRisky(false);
         }
         EXPECT_EQ(storedSetting("confirmRisky"), JSONValue(round == 0));
         if (round == 0) {
@@ -251,9 +257,9 @@ TEST_F(AppStateTest, BrainSettingsRestartOnlyWhenTheyChange) {
 
     // With a brain of ours running, it is stopped off the main thread and then reconnected.
     brain->isRunning = true;
-    s.setAutoStartBrain(true);
+    s.settings().setAutoStartBrain(true);
     const size_t before = sessions.size();
-    s.setSpeed(0.9);
+    s.settings().setSpeed(0.9);
     EXPECT_EQ(storedSetting("speed"), JSONValue(0.9));
     EXPECT_EQ(brain->stops, 0);
     EXPECT_EQ(sessions.size(), before);
@@ -265,9 +271,9 @@ TEST_F(AppStateTest, BrainSettingsRestartOnlyWhenTheyChange) {
 
 TEST_F(AppStateTest, BuddySettingsReachTheBuddyOnEveryWrite) {
     AppState& s = make();
-    s.setShowBuddy(false);
-    s.setShowBuddy(false);
-    s.setFollowCursor(true);
+    s.settings().setShowBuddy(false);
+    s.settings().setShowBuddy(false);
+    s.settings().setFollowCursor(true);
     EXPECT_EQ(buddy->calls, (std::vector<std::string>{"visible false", "visible false", "follow true"}));
     EXPECT_EQ(storedSetting("showBuddy"), JSONValue(false));
     EXPECT_EQ(storedSetting("followCursor"), JSONValue(true));
@@ -275,12 +281,12 @@ TEST_F(AppStateTest, BuddySettingsReachTheBuddyOnEveryWrite) {
 
 TEST_F(AppStateTest, InterfaceLanguageIsAppliedOnlyWhenItChanges) {
     AppState& s = make();
-    s.setUiLanguage("");
+    s.settings().setUiLanguage("");
     EXPECT_FALSE(std::filesystem::exists(settingsFile));
-    s.setUiLanguage("fr");
+    s.settings().setUiLanguage("fr");
     EXPECT_EQ(storedSetting("uiLanguage"), JSONValue("fr"));
-    EXPECT_EQ(s.launchLanguage(), "");
-    s.setUiLanguage("");
+    EXPECT_EQ(s.settings().launchLanguage(), "");
+    s.settings().setUiLanguage("");
     EXPECT_FALSE(storedSetting("uiLanguage"));
 }
 
@@ -311,15 +317,15 @@ TEST_F(AppStateTest, EffectiveModeFollowsTheProviderConsentAndTheDemo) {
 
 TEST_F(AppStateTest, BaseAddressOverridesPerVendor) {
     AppState& s = make();
-    EXPECT_EQ(s.customBaseURL("Qwen"), "");
-    s.setCustomBaseURL("  https://dashscope-intl.aliyuncs.com/compatible-mode/v1 \n", "Qwen");
+    EXPECT_EQ(s.settings().customBaseURL("Qwen"), "");
+    s.settings().setCustomBaseURL("  https://dashscope-intl.aliyuncs.com/compatible-mode/v1 \n", "Qwen");
     EXPECT_EQ(storedSetting("baseURL.qwen"),
               JSONValue("https://dashscope-intl.aliyuncs.com/compatible-mode/v1"));
-    EXPECT_EQ(s.customBaseURL("qwen"), "https://dashscope-intl.aliyuncs.com/compatible-mode/v1");
+    EXPECT_EQ(s.settings().customBaseURL("qwen"), "https://dashscope-intl.aliyuncs.com/compatible-mode/v1");
 
     for (const char* removing : {"   ", "https://dashscope.aliyuncs.com/compatible-mode/v1"}) {
-        s.setCustomBaseURL("https://example.org/v1", "Qwen");
-        s.setCustomBaseURL(removing, "Qwen");
+        s.settings().setCustomBaseURL("https://example.org/v1", "Qwen");
+        s.settings().setCustomBaseURL(removing, "Qwen");
         EXPECT_FALSE(storedSetting("baseURL.qwen")) << removing;
     }
 
@@ -390,7 +396,7 @@ TEST_F(AppStateTest, UnreadableFilesStartEmptyAndAreKeptAside) {
     TemporaryFolder::write(settingsFile, "{\"mode\":");
     AppState& s = make();
     EXPECT_TRUE(s.book().tasks().empty());
-    EXPECT_EQ(s.mode(), InputMode::background);
+    EXPECT_EQ(s.settings().mode(), InputMode::background);
     size_t asides = 0;
     for (const auto& dir : {historyFile.parent_path(), settingsFile.parent_path()})
         for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -400,7 +406,7 @@ TEST_F(AppStateTest, UnreadableFilesStartEmptyAndAreKeptAside) {
     EXPECT_NE(logged[0].find("settings"), std::string::npos);
     EXPECT_NE(logged[1].find("task history"), std::string::npos);
     // The first change writes a new file; the old ones stay.
-    s.setCountdown(4);
+    s.settings().setCountdown(4);
     EXPECT_EQ(TemporaryFolder::read(settingsFile), R"({"countdown":4})");
 }
 

@@ -10,8 +10,8 @@ using namespace std::chrono_literals;
 using F = AppState::Field;
 
 // A value other than each setting's start value, as the generic setter takes it.
-const std::map<F, AppState::SettingValue>& changedValues() {
-    static const std::map<F, AppState::SettingValue> values = {
+const std::map<F, AppSettings::Value>& changedValues() {
+    static const std::map<F, AppSettings::Value> values = {
         {F::mode, std::string("dry-run")},
         {F::brainURL, std::string("ws://127.0.0.1:9999/v1/session")},
         {F::provider, std::string("Anthropic")},
@@ -38,10 +38,10 @@ const std::map<F, AppState::SettingValue>& changedValues() {
     return values;
 }
 
-bool sameConfig(const AppSession::Config& a, const AppSession::Config& b) {
+bool sameConfig(const SessionConfig& a, const SessionConfig& b) {
     return a.brainURL == b.brainURL && a.mode == b.mode && a.driveConsent == b.driveConsent &&
-           a.includeOwnWindows == b.includeOwnWindows && a.confirmCountdown == b.confirmCountdown &&
-           a.speakLive == b.speakLive;
+           a.capture.includeOwnWindows == b.capture.includeOwnWindows &&
+           a.confirmCountdown == b.confirmCountdown && a.speakLive == b.speakLive;
 }
 
 size_t buddyShows(const RecordingBuddy& buddy) {
@@ -68,11 +68,11 @@ TEST_F(AppStateTest, EachSettingChangeHasExactlyTheEffectOfItsRow) {
         buddy = std::make_shared<RecordingBuddy>();
         AppState& s = make();
         // The first session is let go once replaced: keep what is compared later.
-        const AppSession::Config firstConfig = connected().config;
+        const SessionConfig firstConfig = connected().config;
         brain->isRunning = true;
         const size_t shows = buddyShows(*buddy);
 
-        ASSERT_TRUE(s.setSetting(row.field, value->second));
+        ASSERT_TRUE(s.settings().set(row.field, value->second));
         if (row.key.find('<') == std::string_view::npos) {
             EXPECT_TRUE(storedSetting(std::string(row.key)));
         }
@@ -91,7 +91,7 @@ TEST_F(AppStateTest, EachSettingChangeHasExactlyTheEffectOfItsRow) {
 
         if (effect == SettingEffect::nextSession) {
             // The next session is made with it, or made after the brain it asks for.
-            s.connect();
+            s.connection().connect();
             const bool askedBrain = !brain->ensures.empty();
             const bool newConfig = sessions.size() == 2 && !sameConfig(firstConfig, sessions.back()->config);
             EXPECT_TRUE(askedBrain || newConfig);
@@ -102,14 +102,14 @@ TEST_F(AppStateTest, EachSettingChangeHasExactlyTheEffectOfItsRow) {
 TEST_F(AppStateTest, TheGenericSetterRefusesShownStateAndValuesOfAnotherType) {
     AppState& s = make();
     watch();
-    EXPECT_FALSE(s.setSetting(F::draft, std::string("hello")));
-    EXPECT_FALSE(s.setSetting(F::showBuddy, std::string("false")));
-    EXPECT_FALSE(s.setSetting(F::countdown, 7.0));
-    EXPECT_FALSE(s.setSetting(F::mode, std::string("sideways")));
-    EXPECT_FALSE(s.setSetting(F::customTalkKeyCode, int64_t{-1}));
+    EXPECT_FALSE(s.settings().set(F::draft, std::string("hello")));
+    EXPECT_FALSE(s.settings().set(F::showBuddy, std::string("false")));
+    EXPECT_FALSE(s.settings().set(F::countdown, 7.0));
+    EXPECT_FALSE(s.settings().set(F::mode, std::string("sideways")));
+    EXPECT_FALSE(s.settings().set(F::customTalkKeyCode, int64_t{-1}));
     EXPECT_TRUE(signalled.empty());
-    EXPECT_TRUE(s.showBuddy());
-    EXPECT_EQ(s.mode(), InputMode::background);
+    EXPECT_TRUE(s.settings().showBuddy());
+    EXPECT_EQ(s.settings().mode(), InputMode::background);
 }
 
 }  // namespace

@@ -550,6 +550,34 @@ TEST_F(CaptureFixture, StartFailuresAndStops) {
     EXPECT_EQ(make({})->start(), (CaptureError{std::nullopt, "no permission to record the screen"}));
 }
 
+// The owner acts on the kind, not on the words: a platform failure is a
+// refusal when the screen may not be read, whatever its message says.
+TEST_F(CaptureFixture, APlatformFailureIsARefusalOnlyWhenTheScreenMayNotBeRead) {
+    struct Case {
+        const char* call;
+        bool permitted;
+        const char* message;
+        CaptureError::Kind kind;
+    };
+    const Case cases[] = {
+        {"screen.content", true, "the user declined permission", CaptureError::Kind::failed},
+        {"screen.content", false, "the X server went away", CaptureError::Kind::denied},
+        {"stream.start", true, "no permission to record the screen", CaptureError::Kind::failed},
+        {"stream.start", false, "cannot map shared memory", CaptureError::Kind::denied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + (c.permitted ? " permitted" : " refused"));
+        desktop->setScreenPermission(c.permitted);
+        desktop->failCall(c.call, PlatformError{c.message});
+        EXPECT_EQ(make({})->start(), (CaptureError{std::nullopt, c.message, c.kind}));
+        desktop->failCall(c.call, std::nullopt);
+    }
+    // The capturer's own errors are never refusals.
+    desktop->setScreenPermission(false);
+    desktop->setShareableContent(ShareableContent{});
+    EXPECT_EQ(make({})->start(), (CaptureError{1, "no display to capture", CaptureError::Kind::failed}));
+}
+
 TEST_F(CaptureFixture, AStreamEndingByItselfIsReported) {
     ASSERT_FALSE(make({})->start());
     desktop->stopStreamsWithError(PlatformError{"the display went away"});

@@ -26,7 +26,7 @@ class FrameStreamTest : public ::testing::Test {
         hooks.send = [this](const CapturedFrame& f) { sent.push_back(f.seq); };
         hooks.sent = [this](const CapturedFrame& f) { reported.push_back(f.seq); };
         hooks.log = [this](const std::string& line) { logs.push_back(line); };
-        hooks.captureError = [](const std::string&) {};
+        hooks.captureError = [](const CaptureError&) {};
         stream = std::make_unique<FrameStream>(config, services, apps, captureQueue, clock, hooks);
         return *stream;
     }

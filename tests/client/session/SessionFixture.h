@@ -79,7 +79,7 @@ class SessionFixture : public ::testing::Test {
             done.push_back(c.cmd_id + (o.ok ? " ok" : " " + o.error.value_or("")));
         };
         e.userStopped = [this] { ++userStops; };
-        e.captureError = [this](const std::string& text) { captureErrors.push_back(text); };
+        e.captureError = [this](const CaptureError& error) { captureErrors.push_back(error.message); };
         e.frame = [this](const CapturedFrame& f) { frameSeqs.push_back(f.seq); };
         return session;
     }
