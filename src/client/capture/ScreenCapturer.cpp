@@ -247,6 +247,7 @@ std::optional<DisplayGeometry> ScreenCapturer::sampleArea(const ScreenSample& sa
 
 void ScreenCapturer::handle(const ScreenSample& sample) {
     if (!sample.pixels) return;
+    reached(CaptureStage::dequeued);
     refreshRegionIfDue();
     auto area = sampleArea(sample);
     if (!area) return;
@@ -267,7 +268,9 @@ void ScreenCapturer::handle(const ScreenSample& sample) {
     if (!usable) return;
     auto grid = FrameGate::grid(sample.pixels.get(), image.width, image.height, sample.bytesPerRow,
                                 m_services.bands.get());
-    if (!m_rawGate.compare(grid, w, h) && !heartbeatDue) {
+    const bool moved = m_rawGate.compare(grid, w, h).has_value();
+    reached(CaptureStage::gated);
+    if (!moved && !heartbeatDue) {
         // Nothing moved on screen, so neither did the windows that mask it.
         m_rawGate.keep(grid);
         FrameGate::hide(grid, m_hidden, w, h);
@@ -278,6 +281,7 @@ void ScreenCapturer::handle(const ScreenSample& sample) {
     // scaled meanwhile, before it is known whether the change is under a mask.
     auto windows = readWindows();
     const bool scaled = scaleIntoFrame(sample);
+    reached(CaptureStage::scaled);
     auto seen = visible(mapping, std::move(windows));
     // Nothing kept: the next sample is compared with the last one looked at.
     if (!seen) return;
@@ -346,9 +350,12 @@ std::optional<std::future<ScreenCapturer::WindowsResult>> ScreenCapturer::readWi
     if (!m_options.targetApp && m_options.includeOwnWindows) return std::nullopt;
     auto promise = std::make_shared<std::promise<WindowsResult>>();
     auto future = promise->get_future();
-    m_services.windowQueue->async([windows = m_services.windows, promise] {
+    m_services.windowQueue->async([windows = m_services.windows, promise, onStage = onStage] {
         try {
-            promise->set_value(windows->onScreenWindows());
+            if (onStage) onStage(CaptureStage::windowsAsked);
+            auto list = windows->onScreenWindows();
+            if (onStage) onStage(CaptureStage::windowsListed);
+            promise->set_value(std::move(list));
         } catch (...) {
             promise->set_exception(std::current_exception());
         }
@@ -359,10 +366,12 @@ std::optional<std::future<ScreenCapturer::WindowsResult>> ScreenCapturer::readWi
 std::optional<ScreenCapturer::Visible> ScreenCapturer::visible(
     const Mapping& mapping, std::optional<std::future<WindowsResult>> windows) {
     const int64_t w = mapping.shotW, h = mapping.shotH;
-    auto read = [&windows]() -> WindowsResult {
+    auto read = [this, &windows]() -> WindowsResult {
         if (!windows) return PlatformError{"the window list was not read"};
         try {
-            return windows->get();
+            auto list = windows->get();
+            reached(CaptureStage::windowsIn);
+            return list;
         } catch (const std::exception& e) {
             return PlatformError{std::string("cannot read the window list: ") + e.what()};
         }
@@ -455,9 +464,11 @@ void ScreenCapturer::emit(const ScreenSample& sample, std::vector<int64_t> chang
         bytes = m_frame.data();
         bpr = w * 4;
     }
+    reached(CaptureStage::masked);
 
     auto jpeg = m_services.jpeg->encode(bytes, w, h, bpr, m_options.jpegQuality);
     if (!jpeg.ok()) return;
+    reached(CaptureStage::encoded);
     if (m_options.targetApp && !ProcessIdentity::stillBound(*m_bound, identityOf(m_bound->pid))) {
         return targetExited();
     }

@@ -13,6 +13,7 @@
 
 #include "client/apps/Apps.h"
 #include "client/capture/CaptureOptions.h"
+#include "client/capture/CaptureStage.h"
 #include "client/capture/CapturedFrame.h"
 #include "client/capture/FrameGate.h"
 #include "client/capture/FrameMask.h"
@@ -95,6 +96,9 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
     // Set before start(); called on the capture queue or the caller's thread.
     std::function<void(const std::string&)> onError;
     std::function<void(const std::string&)> onLog;
+    // Set before start(), for measuring; called on the capture queue, and on
+    // the window queue for the window list's own stages.
+    std::function<void(CaptureStage)> onStage;
 
   private:
     ScreenCapturer(Services services, CaptureOptions options, std::shared_ptr<const SessionClock> clock,
@@ -127,6 +131,9 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
               const Visible& seen, bool scaled);
     void targetExited();
     void log(const std::string& line) const;
+    void reached(CaptureStage stage) const {
+        if (onStage) onStage(stage);
+    }
 
     Services m_services;
     CaptureOptions m_options;
