@@ -259,11 +259,13 @@ struct Breakdown {
     std::array<double, steps> seconds{};
     double windowList = 0;  // its own time on the window queue
     double total = 0;
+    int64_t listReads = 0;  // the window list read from the server, not kept
 
     Breakdown& operator+=(const Breakdown& o) {
         for (size_t i = 0; i < steps; ++i) seconds[i] += o.seconds[i];
         windowList += o.windowList;
         total += o.total;
+        listReads += o.listReads;
         return *this;
     }
 };
@@ -279,12 +281,14 @@ std::map<std::string, std::pair<Breakdown, int>>& breakdowns() {
 struct RealCapture {
     std::shared_ptr<TimedScreen> screen =
         std::make_shared<TimedScreen>(std::make_shared<X11ScreenSource>(sharedConn()));
+    std::shared_ptr<X11WindowList> windows = std::make_shared<X11WindowList>(sharedConn());
     std::shared_ptr<ScreenCapturer> capturer;
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::pair<double, Breakdown>> times;  // seconds per frame, oldest first
     int64_t lastWidth = 0;
     int64_t m_seen = 0, m_sent = 0;  // the capture queue's
+    mutable int64_t m_listReads = 0;
     // When the sample being handled reached each stage; the window queue's two
     // are written on that queue.
     std::array<std::atomic<uint64_t>, static_cast<size_t>(CaptureStage::encoded) + 1> reached{};
@@ -302,7 +306,7 @@ struct RealCapture {
         ScreenCapturer::Services services{screen,
                                           std::make_shared<linux_backend::PixmanScaler>(bands),
                                           std::make_shared<linux_backend::TurboJpegEncoder>(bands),
-                                          std::make_shared<X11WindowList>(sharedConn()),
+                                          windows,
                                           std::make_shared<X11DisplaySource>(sharedConn()),
                                           std::make_shared<linux_backend::ProcProcessTable>(),
                                           nullptr,
@@ -365,6 +369,9 @@ struct RealCapture {
         for (size_t i = 0; i < Breakdown::steps; ++i) b.seconds[i] = seconds(points[i], points[i + 1]);
         b.windowList = seconds(at(S::windowsAsked), at(S::windowsListed));
         b.total = seconds(grabbed, out);
+        int64_t reads = windows->reads();
+        b.listReads = reads - m_listReads;
+        m_listReads = reads;
         return b;
     }
 
@@ -538,8 +545,10 @@ int main(int argc, char** argv) {
         std::printf("%s, mean of %d frames:", name.c_str(), count);
         for (size_t i = 0; i < Breakdown::steps; ++i)
             std::printf("%s %s %.3f ms", i ? "," : "", Breakdown::names[i], sum.seconds[i] * 1e3 / count);
-        std::printf("; together %.3f ms; the window list on its own queue %.3f ms\n", sum.total * 1e3 / count,
-                    sum.windowList * 1e3 / count);
+        std::printf(
+            "; together %.3f ms; the window list on its own queue %.3f ms, read from the server for %lld "
+            "of the frames\n",
+            sum.total * 1e3 / count, sum.windowList * 1e3 / count, static_cast<long long>(sum.listReads));
     }
     reporter.printRatio("changed frame, real capturer / bare grab + full-size encode (target <= 0.5)",
                         "BM_RealCaptureChangedFrame", "BM_BareGrabAndFullEncode");

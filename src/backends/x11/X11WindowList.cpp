@@ -30,6 +30,75 @@ struct PendingWindow {
     xcb_query_tree_cookie_t tree;  // asked only for a cached client
 };
 
+}  // namespace
+
+// A connection of the list's own that selects the events telling when a list
+// read on it has gone out of date: every window the list reads is selected
+// before the first request about it, so the server reports any change made
+// after that read as an event, ahead of the reply to a later request. (Only
+// an override-redirect flag set on a shown window goes unreported; it takes
+// effect when the window is shown again, which is reported.)
+class ListWatch {
+  public:
+    explicit ListWatch(std::shared_ptr<X11Connection> conn) : m_conn(std::move(conn)) {
+        for (const char* name :
+             {"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_WINDOW_OPACITY",
+              "_NET_FRAME_EXTENTS", "WM_STATE", "_NET_SUPPORTING_WM_CHECK"})
+            m_atoms.push_back(m_conn->atom(name));
+        m_atoms.push_back(XCB_ATOM_WM_CLASS);
+        select(m_conn->root(), true);
+    }
+
+    [[nodiscard]] X11Connection& conn() const { return *m_conn; }
+
+    // children: whether what the window holds counts too (the root, frames).
+    void select(xcb_window_t window, bool children) const {
+        uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        if (children) mask |= XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_conn->get(), window, XCB_CW_EVENT_MASK, &mask);
+    }
+
+    // Whether anything a list depends on changed since the last call or the
+    // last read. One round trip: every event for what the server did before
+    // answering it has arrived by then.
+    [[nodiscard]] bool changed() {
+        xcb_connection_t* c = m_conn->get();
+        XcbReply<xcb_get_input_focus_reply_t> sync(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        bool any = !sync;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            any = any || matters(*event);
+            std::free(event);
+        }
+        return any;
+    }
+
+    // Before a read: what the events so far told is in it.
+    void forget() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_conn->get())) std::free(event);
+    }
+
+  private:
+    // Errors too: a window gone while it was being selected.
+    [[nodiscard]] bool matters(const xcb_generic_event_t& event) const {
+        switch (event.response_type & 0x7F) {
+            case XCB_PROPERTY_NOTIFY: {
+                xcb_atom_t atom = reinterpret_cast<const xcb_property_notify_event_t&>(event).atom;
+                return std::find(m_atoms.begin(), m_atoms.end(), atom) != m_atoms.end();
+            }
+            case XCB_MAPPING_NOTIFY:  // the keyboard's, sent to every client
+                return false;
+            default:
+                return true;
+        }
+    }
+
+    std::shared_ptr<X11Connection> m_conn;
+    std::vector<xcb_atom_t> m_atoms;  // the properties a list reads
+};
+
+namespace {
+
 xcb_get_property_cookie_t askWmCheck(X11Connection& conn, xcb_window_t window) {
     return xcb_get_property(conn.get(), 0, window, conn.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0,
                             1);
@@ -47,7 +116,8 @@ std::optional<xcb_window_t> wmCheckReply(X11Connection& conn, xcb_get_property_c
 // manager. Asked in two steps that ride along with the stack's own requests.
 class WindowManagerCheck {
   public:
-    explicit WindowManagerCheck(X11Connection& conn) : m_conn(conn), m_root(askWmCheck(conn, conn.root())) {}
+    WindowManagerCheck(X11Connection& conn, const ListWatch* watch)
+        : m_conn(conn), m_watch(watch), m_root(askWmCheck(conn, conn.root())) {}
     ~WindowManagerCheck() {
         // A list given up halfway leaves no reply queued on the connection.
         if (!m_askedSelf) xcb_discard_reply(m_conn.get(), m_root.sequence);
@@ -60,6 +130,7 @@ class WindowManagerCheck {
     void askSelf() {
         m_askedSelf = true;
         m_check = wmCheckReply(m_conn, m_root);
+        if (m_check && m_watch) m_watch->select(*m_check, false);
         if (m_check) m_self = askWmCheck(m_conn, *m_check);
     }
     bool runs() {
@@ -70,6 +141,7 @@ class WindowManagerCheck {
 
   private:
     X11Connection& m_conn;
+    const ListWatch* m_watch;
     xcb_get_property_cookie_t m_root;
     xcb_get_property_cookie_t m_self{};
     std::optional<xcb_window_t> m_check;
@@ -96,7 +168,8 @@ using FrameClient = FrameClientCache::Client;
 
 // The client window inside each frame: the first window with WM_STATE, level
 // by level, a few levels deep. XCB_NONE where there is none.
-std::vector<FrameClient> clientsInFrames(X11Connection& conn, const std::vector<xcb_window_t>& frames) {
+std::vector<FrameClient> clientsInFrames(X11Connection& conn, const std::vector<xcb_window_t>& frames,
+                                         const ListWatch* watch) {
     constexpr int maxDepth = 3;
     xcb_connection_t* c = conn.get();
     std::vector<FrameClient> clients(frames.size(), FrameClient{XCB_NONE, XCB_NONE});
@@ -123,13 +196,21 @@ std::vector<FrameClient> clientsInFrames(X11Connection& conn, const std::vector<
         }
         std::vector<std::vector<xcb_get_property_cookie_t>> states(frames.size());
         for (size_t i = 0; i < frames.size(); ++i) {
-            for (xcb_window_t w : next[i]) states[i].push_back(askWmState(conn, w));
+            for (xcb_window_t w : next[i]) {
+                // Any of them may hold the client.
+                if (watch) watch->select(w, true);
+                states[i].push_back(askWmState(conn, w));
+            }
         }
         bool deeper = false;
         for (size_t i = 0; i < frames.size(); ++i) {
             for (size_t k = 0; k < states[i].size(); ++k) {
                 bool managed = isManagedClient(conn, states[i][k]);
-                if (managed && clients[i].window == XCB_NONE) clients[i] = {next[i][k], parents[i][k]};
+                if (managed && clients[i].window == XCB_NONE) {
+                    clients[i] = {next[i][k], parents[i][k]};
+                    // What a client holds is its own business.
+                    if (watch) watch->select(next[i][k], false);
+                }
             }
             if (clients[i].window != XCB_NONE) next[i].clear();
             deeper = deeper || !next[i].empty();
@@ -151,11 +232,11 @@ struct StackEntry {
 // the root's children, each frame resolved to the client window inside it.
 // Mapped override-redirect windows are there too; so is every top-level
 // when no window manager runs.
-PlatformResult<std::vector<StackEntry>> stack(X11Connection& conn, bool onScreenOnly,
-                                              FrameClientCache* cache) {
+PlatformResult<std::vector<StackEntry>> stack(X11Connection& conn, bool onScreenOnly, FrameClientCache* cache,
+                                              const ListWatch* watch) {
     xcb_connection_t* c = conn.get();
     auto treeCookie = xcb_query_tree(c, conn.root());
-    WindowManagerCheck windowManagerCheck(conn);
+    WindowManagerCheck windowManagerCheck(conn, watch);
     XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
     if (!tree) {
         if (auto broken = conn.brokenError()) return *broken;
@@ -168,6 +249,8 @@ PlatformResult<std::vector<StackEntry>> stack(X11Connection& conn, bool onScreen
     std::vector<xcb_get_window_attributes_cookie_t> attrCookies;
     std::vector<xcb_get_property_cookie_t> stateCookies;
     for (xcb_window_t w : tops) {
+        // A frame's client is inside it.
+        if (watch) watch->select(w, true);
         attrCookies.push_back(xcb_get_window_attributes(c, w));
         stateCookies.push_back(askWmState(conn, w));
     }
@@ -208,7 +291,7 @@ PlatformResult<std::vector<StackEntry>> stack(X11Connection& conn, bool onScreen
     } else {
         unknown = frames;
     }
-    std::vector<FrameClient> found = clientsInFrames(conn, unknown);
+    std::vector<FrameClient> found = clientsInFrames(conn, unknown, watch);
     for (size_t i = 0, k = 0; i < frames.size(); ++i) {
         if (!cached[i]) clients[i] = found[k++];
     }
@@ -247,12 +330,10 @@ std::vector<uint32_t> cardinals(xcb_get_property_reply_t* reply) {
     return std::vector<uint32_t>(data, data + xcb_get_property_value_length(reply) / 4);
 }
 
-}  // namespace
-
-PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool onScreenOnly,
-                                                    FrameClientCache* cache) {
+PlatformResult<std::vector<WindowInfo>> readWindows(X11Connection& conn, bool onScreenOnly,
+                                                    FrameClientCache* cache, const ListWatch* watch) {
     xcb_connection_t* c = conn.get();
-    auto order = stack(conn, onScreenOnly, cache);
+    auto order = stack(conn, onScreenOnly, cache, watch);
     if (!order) return order.error();
 
     const xcb_atom_t pidAtom = conn.atom("_NET_WM_PID");
@@ -395,17 +476,55 @@ PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool on
             std::lock_guard lock(cache->mutex);
             cache->clients.clear();
         }
-        return listWindows(conn, onScreenOnly, cache);
+        return readWindows(conn, onScreenOnly, cache, watch);
     }
     return windows;
+}
+
+}  // namespace
+
+PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool onScreenOnly,
+                                                    FrameClientCache* cache) {
+    return readWindows(conn, onScreenOnly, cache, nullptr);
 }
 
 }  // namespace x11
 
 X11WindowList::X11WindowList(std::shared_ptr<X11Connection> conn) : m_conn(std::move(conn)) {}
 
+X11WindowList::~X11WindowList() = default;
+
 PlatformResult<std::vector<WindowInfo>> X11WindowList::onScreenWindows() {
-    return x11::listWindows(*m_conn, true, &m_frameClients);
+    std::lock_guard lock(m_watchLock);
+    if (!m_watchTried) {
+        m_watchTried = true;
+        // Without a connection of its own the list is read afresh every time.
+        if (auto opened = X11Connection::open(m_conn->displayName()))
+            m_watch = std::make_unique<x11::ListWatch>(opened.value());
+    }
+    if (m_watch && !m_watch->conn().alive()) {
+        m_watch.reset();
+        m_shown.reset();
+    }
+    if (!m_watch) {
+        ++m_reads;
+        return x11::listWindows(*m_conn, true, &m_frameClients);
+    }
+    if (m_shown && !m_watch->changed()) return *m_shown;
+    m_watch->forget();
+    ++m_reads;
+    auto list = x11::readWindows(m_watch->conn(), true, &m_frameClients, m_watch.get());
+    if (list.ok()) {
+        m_shown = list.value();
+    } else {
+        m_shown.reset();
+    }
+    return list;
+}
+
+int64_t X11WindowList::reads() const {
+    std::lock_guard lock(m_watchLock);
+    return m_reads;
 }
 
 PlatformResult<std::vector<WindowInfo>> X11WindowList::allWindows() {
