@@ -37,6 +37,7 @@
 #include "backends/x11/X11DisplaySource.h"
 #include "backends/x11/X11ScreenSource.h"
 #include "backends/x11/X11WindowList.h"
+#include "client/capture/FrameGate.h"
 #include "client/capture/ScreenCapturer.h"
 #include "client/runtime/BandWorkers.h"
 
@@ -233,6 +234,7 @@ class TimedScreen final : public ScreenSource {
                 uint64_t grabbed = sample.displayTime.value_or(0);
                 lastGrab = grabbed;
                 uint64_t handed = nowNanos();
+                lastHandOver = handed;
                 onSample(sample);
                 if (afterHandOver) afterHandOver(grabbed, handed);
             },
@@ -241,6 +243,7 @@ class TimedScreen final : public ScreenSource {
     uint64_t hostTimeNow() override { return m_inner->hostTimeNow(); }
 
     std::atomic<uint64_t> lastGrab{0};
+    std::atomic<uint64_t> lastHandOver{0};  // set before the capturer has the sample
     // When the sample was grabbed and handed over; set before the stream starts.
     std::function<void(uint64_t, uint64_t)> afterHandOver;
 
@@ -292,7 +295,6 @@ struct RealCapture {
     // When the sample being handled reached each stage; the window queue's two
     // are written on that queue.
     std::array<std::atomic<uint64_t>, static_cast<size_t>(CaptureStage::encoded) + 1> reached{};
-    std::atomic<uint64_t> handed{0};
 
     enum class Timed { changedFrames, unchangedFromHandOver, unchangedFromGrab };
 
@@ -330,20 +332,20 @@ struct RealCapture {
             }
             reached[static_cast<size_t>(stage)] = nowNanos();
         };
-        screen->afterHandOver = [this, timed](uint64_t grabbed, uint64_t handedAt) {
-            handed = handedAt;
-            if (timed == Timed::changedFrames) return;
-            // Work on the capture queue after the sample's own: the sample is done.
-            // Counted only when the capturer took exactly that sample and sent nothing.
-            uint64_t from = timed == Timed::unchangedFromGrab ? grabbed : handedAt;
-            capturer->queue().async([this, from] {
-                uint64_t done = nowNanos();
-                int64_t seen = capturer->framesSeen(), sent = capturer->framesSent();
-                if (seen == m_seen + 1 && sent == m_sent) record(seconds(from, done), 0, {});
-                m_seen = seen;
-                m_sent = sent;
-            });
-        };
+        if (timeUnchanged) {
+            screen->afterHandOver = [this, timed](uint64_t grabbed, uint64_t handedAt) {
+                // Work on the capture queue after the sample's own: the sample is done.
+                // Counted only when the capturer took exactly that sample and sent nothing.
+                uint64_t from = timed == Timed::unchangedFromGrab ? grabbed : handedAt;
+                capturer->queue().async([this, from] {
+                    uint64_t done = nowNanos();
+                    int64_t seen = capturer->framesSeen(), sent = capturer->framesSent();
+                    if (seen == m_seen + 1 && sent == m_sent) record(seconds(from, done), 0, {});
+                    m_seen = seen;
+                    m_sent = sent;
+                });
+            };
+        }
         if (auto error = capturer->start()) {
             std::fprintf(stderr, "capture: %s\n", error->message.c_str());
             std::exit(1);
@@ -363,8 +365,15 @@ struct RealCapture {
         using S = CaptureStage;
         // A frame whose list came before the scale was done waited nothing for it.
         uint64_t windowsIn = std::max(at(S::windowsIn), at(S::scaled));
-        uint64_t points[] = {grabbed,   handed.load(), at(S::dequeued), at(S::gated), at(S::scaled),
-                             windowsIn, at(S::masked), at(S::encoded),  out};
+        uint64_t points[] = {grabbed,
+                             screen->lastHandOver.load(),
+                             at(S::dequeued),
+                             at(S::gated),
+                             at(S::scaled),
+                             windowsIn,
+                             at(S::masked),
+                             at(S::encoded),
+                             out};
         Breakdown b;
         for (size_t i = 0; i < Breakdown::steps; ++i) b.seconds[i] = seconds(points[i], points[i + 1]);
         b.windowList = seconds(at(S::windowsAsked), at(S::windowsListed));

@@ -15,6 +15,8 @@ namespace taluvar {
 namespace {
 
 const CaptureError stoppedError{3, "capture stopped"};
+// From a sample handed to the capture queue to its gate, with time to spare.
+constexpr std::chrono::microseconds gateFollows{500};
 const std::string targetExitedText = "capture stopped: the target app exited";
 
 using PixelRect = std::array<int64_t, 4>;
@@ -195,7 +197,7 @@ std::optional<CaptureError> ScreenCapturer::start() {
     std::weak_ptr<SerialQueue> weakQueue = m_services.queue;
     auto stream = m_services.screen->startStream(
         filter, configuration(m_display),
-        [weak, weakQueue, inFlight = m_inFlight](const ScreenSample& sample) {
+        [weak, weakQueue, inFlight = m_inFlight, bands = m_services.bands](const ScreenSample& sample) {
             auto queue = weakQueue.lock();
             if (!queue) return;
             // Like the stream's queue depth: a capturer that falls behind drops samples
@@ -208,6 +210,8 @@ std::optional<CaptureError> ScreenCapturer::start() {
                 if (auto me = weak.lock()) me->handle(sample);
                 --*inFlight;
             });
+            // The gate's helpers wake while the queue does, not after it.
+            if (bands) bands->expect(gateFollows);
         },
         [weak](const PlatformError& error) {
             auto self = weak.lock();
@@ -266,6 +270,10 @@ void ScreenCapturer::handle(const ScreenSample& sample) {
     if (sample.status && *sample.status != Status::complete) return;
     ++m_framesSeen;
     if (!usable) return;
+    // The window list takes round trips to the window system: it is read
+    // while the gate looks and the frame is scaled, before it is known whether
+    // anything changed or whether the change is under a mask.
+    auto windows = readWindows();
     auto grid = FrameGate::grid(sample.pixels.get(), image.width, image.height, sample.bytesPerRow,
                                 m_services.bands.get());
     const bool moved = m_rawGate.compare(grid, w, h).has_value();
@@ -277,9 +285,6 @@ void ScreenCapturer::handle(const ScreenSample& sample) {
         m_gate.keep(std::move(grid));
         return;
     }
-    // The window list takes round trips to the window system: the frame is
-    // scaled meanwhile, before it is known whether the change is under a mask.
-    auto windows = readWindows();
     const bool scaled = scaleIntoFrame(sample);
     reached(CaptureStage::scaled);
     auto seen = visible(mapping, std::move(windows));
