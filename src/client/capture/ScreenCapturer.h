@@ -62,8 +62,8 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
         std::shared_ptr<SerialQueue> queue;
         // This application's windows, masked out unless the model may see them.
         std::shared_ptr<const OwnWindows> ownWindows;
-        // Where the window list of a changed frame is read while the frame is
-        // scaled; a new "taluvar.capture.windows" queue by default.
+        // Where the window list of a sample is read while the gate looks and
+        // the frame is scaled; a new "taluvar.capture.windows" queue by default.
         std::shared_ptr<SerialQueue> windowQueue;
         // Threads for the gate's look at a large image; none samples on the queue alone.
         std::shared_ptr<BandWorkers> bands;
