@@ -4,8 +4,10 @@
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace taluvar {
 
@@ -35,9 +37,10 @@ struct PendingWindow {
 // A connection of the list's own that selects the events telling when a list
 // read on it has gone out of date: every window the list reads is selected
 // before the first request about it, so the server reports any change made
-// after that read as an event, ahead of the reply to a later request. (Only
-// an override-redirect flag set on a shown window goes unreported; it takes
-// effect when the window is shown again, which is reported.)
+// after that read as an event. (Only an override-redirect flag set on a shown
+// window goes unreported; it takes effect when the window is shown again,
+// which is reported.) A thread of its own takes every event as it comes, so
+// that none piles up between lists, however long apart.
 class ListWatch {
   public:
     explicit ListWatch(std::shared_ptr<X11Connection> conn) : m_conn(std::move(conn)) {
@@ -46,8 +49,29 @@ class ListWatch {
               "_NET_FRAME_EXTENTS", "WM_STATE", "_NET_SUPPORTING_WM_CHECK"})
             m_atoms.push_back(m_conn->atom(name));
         m_atoms.push_back(XCB_ATOM_WM_CLASS);
+        m_markAtom = m_conn->atom("TALUVAR_WINDOW_LIST_MARK");
+        xcb_connection_t* c = m_conn->get();
+        // A window nobody sees, whose property changes mark a point in the event stream.
+        m_mark = xcb_generate_id(c);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, 0, m_mark, m_conn->root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
         select(m_conn->root(), true);
+        xcb_flush(c);
+        m_thread = std::thread([this] { run(); });
     }
+    ~ListWatch() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        mark();
+        m_thread.join();
+        xcb_destroy_window(m_conn->get(), m_mark);
+        xcb_flush(m_conn->get());
+    }
+    ListWatch(const ListWatch&) = delete;
+    ListWatch& operator=(const ListWatch&) = delete;
 
     [[nodiscard]] X11Connection& conn() const { return *m_conn; }
 
@@ -59,26 +83,56 @@ class ListWatch {
     }
 
     // Whether anything a list depends on changed since the last call or the
-    // last read. One round trip: every event for what the server did before
-    // answering it has arrived by then.
+    // last forget(). One round trip: every event for what the server did
+    // before the mark has been taken once the mark comes back.
     [[nodiscard]] bool changed() {
-        xcb_connection_t* c = m_conn->get();
-        XcbReply<xcb_get_input_focus_reply_t> sync(
-            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        bool any = !sync;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-            any = any || matters(*event);
-            std::free(event);
-        }
+        const uint64_t mine = mark();
+        std::unique_lock lock(m_mutex);
+        m_arrived.wait(lock, [&] { return m_marksSeen >= mine || m_ended; });
+        const bool any = m_changed || m_ended;
+        m_changed = false;
         return any;
     }
 
     // Before a read: what the events so far told is in it.
     void forget() {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(m_conn->get())) std::free(event);
+        std::lock_guard lock(m_mutex);
+        m_changed = false;
     }
 
   private:
+    uint64_t mark() {
+        uint64_t n;
+        {
+            std::lock_guard lock(m_mutex);
+            n = ++m_marksSent;
+        }
+        xcb_change_property(m_conn->get(), XCB_PROP_MODE_APPEND, m_mark, m_markAtom, XCB_ATOM_CARDINAL, 32, 0,
+                            nullptr);
+        xcb_flush(m_conn->get());
+        return n;
+    }
+
+    void run() {
+        while (xcb_generic_event_t* event = xcb_wait_for_event(m_conn->get())) {
+            const bool isMark = (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+                                reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == m_mark;
+            const bool counts = !isMark && matters(*event);
+            std::free(event);
+            std::lock_guard lock(m_mutex);
+            if (isMark) {
+                ++m_marksSeen;
+                m_arrived.notify_all();
+            }
+            m_changed = m_changed || counts;
+            if (m_stopping && m_marksSeen >= m_marksSent) return;
+        }
+        // The connection broke.
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_arrived.notify_all();
+    }
+
     // Errors too: a window gone while it was being selected.
     [[nodiscard]] bool matters(const xcb_generic_event_t& event) const {
         switch (event.response_type & 0x7F) {
@@ -95,6 +149,16 @@ class ListWatch {
 
     std::shared_ptr<X11Connection> m_conn;
     std::vector<xcb_atom_t> m_atoms;  // the properties a list reads
+    xcb_atom_t m_markAtom = XCB_ATOM_NONE;
+    xcb_window_t m_mark = XCB_NONE;
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    uint64_t m_marksSent = 0;
+    uint64_t m_marksSeen = 0;
+    bool m_changed = true;  // nothing read yet
+    bool m_ended = false;
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
 namespace {
