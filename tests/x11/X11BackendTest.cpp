@@ -24,6 +24,17 @@
 #include "support/X11TestWindow.h"
 
 namespace taluvar {
+
+// A list that differs from what it should be shows which window differs.
+inline void PrintTo(const WindowInfo& w, std::ostream* out) {
+    *out << "{window " << w.number.value_or(0) << ", pid " << w.ownerPid.value_or(0) << ", "
+         << w.ownerName.value_or("-") << ", layer " << w.layer.value_or(0) << ", on screen " << w.onScreen;
+    if (w.bounds)
+        *out << ", at " << w.bounds->minX() << "," << w.bounds->minY() << " size " << w.bounds->size.width
+             << "x" << w.bounds->size.height;
+    *out << "}";
+}
+
 namespace {
 
 using test::ArrivedEvent;
