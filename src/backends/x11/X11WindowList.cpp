@@ -4,6 +4,7 @@
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <string>
@@ -50,17 +51,22 @@ class ListWatch {
             m_atoms.push_back(m_conn->atom(name));
         m_atoms.push_back(XCB_ATOM_WM_CLASS);
         m_markAtom = m_conn->atom("TALUVAR_WINDOW_LIST_MARK");
+        if (m_markAtom == XCB_ATOM_NONE) return;
         xcb_connection_t* c = m_conn->get();
         // A window nobody sees, whose property changes mark a point in the event stream.
         m_mark = xcb_generate_id(c);
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(c, 0, m_mark, m_conn->root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        m_usable = !m_conn->check(xcb_create_window_checked(c, 0, m_mark, m_conn->root(), -1, -1, 1, 1, 0,
+                                                            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                                                            XCB_CW_EVENT_MASK, &mask),
+                                  "making the window list's mark");
+        if (!m_usable) return;
         select(m_conn->root(), true);
         xcb_flush(c);
         m_thread = std::thread([this] { run(); });
     }
     ~ListWatch() {
+        if (!m_usable) return;
         {
             std::lock_guard lock(m_mutex);
             m_stopping = true;
@@ -74,6 +80,8 @@ class ListWatch {
     ListWatch& operator=(const ListWatch&) = delete;
 
     [[nodiscard]] X11Connection& conn() const { return *m_conn; }
+    // False when the server would not make the mark; the watch then tells nothing.
+    [[nodiscard]] bool usable() const { return m_usable; }
 
     // children: whether what the window holds counts too (the root, frames).
     void select(xcb_window_t window, bool children) const {
@@ -88,8 +96,9 @@ class ListWatch {
     [[nodiscard]] bool changed() {
         const uint64_t mine = mark();
         std::unique_lock lock(m_mutex);
-        m_arrived.wait(lock, [&] { return m_marksSeen >= mine || m_ended; });
-        const bool any = m_changed || m_ended;
+        // A mark that never comes back counts as a change, so the list is read afresh.
+        const bool back = m_arrived.wait_for(lock, markWait, [&] { return m_marksSeen >= mine || m_ended; });
+        const bool any = m_changed || m_ended || !back;
         m_changed = false;
         return any;
     }
@@ -147,7 +156,10 @@ class ListWatch {
         }
     }
 
+    static constexpr std::chrono::seconds markWait{1};
+
     std::shared_ptr<X11Connection> m_conn;
+    bool m_usable = false;
     std::vector<xcb_atom_t> m_atoms;  // the properties a list reads
     xcb_atom_t m_markAtom = XCB_ATOM_NONE;
     xcb_window_t m_mark = XCB_NONE;
@@ -563,8 +575,10 @@ PlatformResult<std::vector<WindowInfo>> X11WindowList::onScreenWindows() {
     if (!m_watchTried) {
         m_watchTried = true;
         // Without a connection of its own the list is read afresh every time.
-        if (auto opened = X11Connection::open(m_conn->displayName()))
+        if (auto opened = X11Connection::open(m_conn->displayName())) {
             m_watch = std::make_unique<x11::ListWatch>(opened.value());
+            if (!m_watch->usable()) m_watch.reset();
+        }
     }
     if (m_watch && !m_watch->conn().alive()) {
         m_watch.reset();
