@@ -7,7 +7,8 @@
 // screen plus tjCompress2 of it, and against the bare grab alone. A frame in
 // which nothing changed is timed through the capturer's gate, from the sample
 // handed over to the capture queue done with it, against a memcmp of the
-// image the gate looks at.
+// image the gate looks at. The changed frame's time is broken down by the
+// stages the capturer reports.
 #include <benchmark/benchmark.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -17,12 +18,15 @@
 
 #include "support/TimingReporter.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -33,6 +37,7 @@
 #include "backends/x11/X11DisplaySource.h"
 #include "backends/x11/X11ScreenSource.h"
 #include "backends/x11/X11WindowList.h"
+#include "client/capture/FrameGate.h"
 #include "client/capture/ScreenCapturer.h"
 #include "client/runtime/BandWorkers.h"
 
@@ -229,6 +234,7 @@ class TimedScreen final : public ScreenSource {
                 uint64_t grabbed = sample.displayTime.value_or(0);
                 lastGrab = grabbed;
                 uint64_t handed = nowNanos();
+                lastHandOver = handed;
                 onSample(sample);
                 if (afterHandOver) afterHandOver(grabbed, handed);
             },
@@ -237,6 +243,7 @@ class TimedScreen final : public ScreenSource {
     uint64_t hostTimeNow() override { return m_inner->hostTimeNow(); }
 
     std::atomic<uint64_t> lastGrab{0};
+    std::atomic<uint64_t> lastHandOver{0};  // set before the capturer has the sample
     // When the sample was grabbed and handed over; set before the stream starts.
     std::function<void(uint64_t, uint64_t)> afterHandOver;
 
@@ -244,17 +251,50 @@ class TimedScreen final : public ScreenSource {
     std::shared_ptr<ScreenSource> m_inner;
 };
 
+// Where a changed frame's time goes, in seconds, from the capturer's own
+// stage reports; the window list runs beside the scale on a queue of its own,
+// so its wait is what the capture queue spent on it past the scale.
+struct Breakdown {
+    static constexpr const char* names[] = {
+        "grab",    "to the capture queue", "gate", "scale", "wait for the window list", "mask", "encode",
+        "hand-out"};
+    static constexpr size_t steps = std::size(names);
+    std::array<double, steps> seconds{};
+    double windowList = 0;  // its own time on the window queue
+    double total = 0;
+    int64_t listReads = 0;  // the window list read from the server, not kept
+
+    Breakdown& operator+=(const Breakdown& o) {
+        for (size_t i = 0; i < steps; ++i) seconds[i] += o.seconds[i];
+        windowList += o.windowList;
+        total += o.total;
+        listReads += o.listReads;
+        return *this;
+    }
+};
+
+// Summed breakdowns by benchmark, printed after the run.
+std::map<std::string, std::pair<Breakdown, int>>& breakdowns() {
+    static std::map<std::string, std::pair<Breakdown, int>> all;
+    return all;
+}
+
 // A display capture at the default options, except a rate high enough for the
 // benchmark to finish soon; the rate changes nothing in the work per frame.
 struct RealCapture {
     std::shared_ptr<TimedScreen> screen =
         std::make_shared<TimedScreen>(std::make_shared<X11ScreenSource>(sharedConn()));
+    std::shared_ptr<X11WindowList> windows = std::make_shared<X11WindowList>(sharedConn());
     std::shared_ptr<ScreenCapturer> capturer;
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<double> times;  // seconds per frame, oldest first
+    std::deque<std::pair<double, Breakdown>> times;  // seconds per frame, oldest first
     int64_t lastWidth = 0;
     int64_t m_seen = 0, m_sent = 0;  // the capture queue's
+    mutable int64_t m_listReads = 0;
+    // When the sample being handled reached each stage; the window queue's two
+    // are written on that queue.
+    std::array<std::atomic<uint64_t>, static_cast<size_t>(CaptureStage::encoded) + 1> reached{};
 
     enum class Timed { changedFrames, unchangedFromHandOver, unchangedFromGrab };
 
@@ -268,7 +308,7 @@ struct RealCapture {
         ScreenCapturer::Services services{screen,
                                           std::make_shared<linux_backend::PixmanScaler>(bands),
                                           std::make_shared<linux_backend::TurboJpegEncoder>(bands),
-                                          std::make_shared<X11WindowList>(sharedConn()),
+                                          windows,
                                           std::make_shared<X11DisplaySource>(sharedConn()),
                                           std::make_shared<linux_backend::ProcProcessTable>(),
                                           nullptr,
@@ -283,17 +323,24 @@ struct RealCapture {
                                  [this, timeUnchanged](const CapturedFrame& frame) {
                                      if (timeUnchanged || !frame.changedRect || frame.changedRect->empty())
                                          return;
-                                     record(seconds(screen->lastGrab.load(), nowNanos()), frame.width);
+                                     uint64_t now = nowNanos(), grabbed = screen->lastGrab.load();
+                                     record(seconds(grabbed, now), frame.width, breakdown(grabbed, now));
                                  });
+        capturer->onStage = [this](CaptureStage stage) {
+            if (stage == CaptureStage::dequeued) {
+                for (auto& at : reached) at = 0;
+            }
+            reached[static_cast<size_t>(stage)] = nowNanos();
+        };
         if (timeUnchanged) {
-            // Work on the capture queue after the sample's own: the sample is done.
-            // Counted only when the capturer took exactly that sample and sent nothing.
-            screen->afterHandOver = [this, timed](uint64_t grabbed, uint64_t handed) {
-                uint64_t from = timed == Timed::unchangedFromGrab ? grabbed : handed;
+            screen->afterHandOver = [this, timed](uint64_t grabbed, uint64_t handedAt) {
+                // Work on the capture queue after the sample's own: the sample is done.
+                // Counted only when the capturer took exactly that sample and sent nothing.
+                uint64_t from = timed == Timed::unchangedFromGrab ? grabbed : handedAt;
                 capturer->queue().async([this, from] {
                     uint64_t done = nowNanos();
                     int64_t seen = capturer->framesSeen(), sent = capturer->framesSent();
-                    if (seen == m_seen + 1 && sent == m_sent) record(seconds(from, done), 0);
+                    if (seen == m_seen + 1 && sent == m_sent) record(seconds(from, done), 0, {});
                     m_seen = seen;
                     m_sent = sent;
                 });
@@ -311,9 +358,35 @@ struct RealCapture {
     RealCapture(const RealCapture&) = delete;
     RealCapture& operator=(const RealCapture&) = delete;
 
-    void record(double s, int64_t width) {
+    [[nodiscard]] uint64_t at(CaptureStage stage) const { return reached[static_cast<size_t>(stage)]; }
+
+    // On the capture queue, as the frame is handed out.
+    [[nodiscard]] Breakdown breakdown(uint64_t grabbed, uint64_t out) const {
+        using S = CaptureStage;
+        // A frame whose list came before the scale was done waited nothing for it.
+        uint64_t windowsIn = std::max(at(S::windowsIn), at(S::scaled));
+        uint64_t points[] = {grabbed,
+                             screen->lastHandOver.load(),
+                             at(S::dequeued),
+                             at(S::gated),
+                             at(S::scaled),
+                             windowsIn,
+                             at(S::masked),
+                             at(S::encoded),
+                             out};
+        Breakdown b;
+        for (size_t i = 0; i < Breakdown::steps; ++i) b.seconds[i] = seconds(points[i], points[i + 1]);
+        b.windowList = seconds(at(S::windowsAsked), at(S::windowsListed));
+        b.total = seconds(grabbed, out);
+        int64_t reads = windows->reads();
+        b.listReads = reads - m_listReads;
+        m_listReads = reads;
+        return b;
+    }
+
+    void record(double s, int64_t width, const Breakdown& b) {
         std::lock_guard lock(mutex);
-        times.push_back(s);
+        times.emplace_back(s, b);
         lastWidth = width;
         wake.notify_all();
     }
@@ -321,10 +394,10 @@ struct RealCapture {
         std::lock_guard lock(mutex);
         times.clear();
     }
-    std::optional<double> next() {
+    std::optional<std::pair<double, Breakdown>> next() {
         std::unique_lock lock(mutex);
         if (!wake.wait_for(lock, 3s, [this] { return !times.empty(); })) return std::nullopt;
-        double s = times.front();
+        auto s = times.front();
         times.pop_front();
         return s;
     }
@@ -333,6 +406,8 @@ struct RealCapture {
 void BM_RealCaptureChangedFrame(benchmark::State& state) {
     setUpDesktop();
     RealCapture capture(RealCapture::Timed::changedFrames);
+    Breakdown sum;
+    int counted = 0;
     for (int i = 0; i < 5; ++i) {  // the first frames set up buffers
         changeScreen();
         (void)capture.next();
@@ -342,9 +417,12 @@ void BM_RealCaptureChangedFrame(benchmark::State& state) {
         changeScreen();
         auto s = capture.next();
         if (!s) return state.SkipWithError("no frame for a changed screen");
-        state.SetIterationTime(*s);
+        state.SetIterationTime(s->first);
+        sum += s->second;
+        ++counted;
     }
     state.counters["frame_width"] = static_cast<double>(capture.lastWidth);
+    breakdowns()["changed frame"] = {sum, counted};
 }
 
 void BM_BareGrabAndFullEncode(benchmark::State& state) {
@@ -402,7 +480,7 @@ void unchangedFrames(benchmark::State& state, RealCapture::Timed timed) {
     for (auto _ : state) {
         auto s = capture.next();
         if (!s) return state.SkipWithError("no unchanged sample handled");
-        state.SetIterationTime(*s);
+        state.SetIterationTime(s->first);
     }
 }
 
@@ -470,7 +548,18 @@ int main(int argc, char** argv) {
                 static_cast<long long>(frame.width), static_cast<long long>(frame.height));
     for (const std::string& name : reporter.names())
         std::printf("%s: %.3f ms a frame\n", name.c_str(), *reporter.time(name));
-    reporter.printRatio("changed frame, real capturer / bare grab + full-size encode (target <= 0.6)",
+    for (const auto& [name, entry] : breakdowns()) {
+        const auto& [sum, count] = entry;
+        if (count == 0) continue;
+        std::printf("%s, mean of %d frames:", name.c_str(), count);
+        for (size_t i = 0; i < Breakdown::steps; ++i)
+            std::printf("%s %s %.3f ms", i ? "," : "", Breakdown::names[i], sum.seconds[i] * 1e3 / count);
+        std::printf(
+            "; together %.3f ms; the window list on its own queue %.3f ms, read from the server for %lld "
+            "of the frames\n",
+            sum.total * 1e3 / count, sum.windowList * 1e3 / count, static_cast<long long>(sum.listReads));
+    }
+    reporter.printRatio("changed frame, real capturer / bare grab + full-size encode (target <= 0.5)",
                         "BM_RealCaptureChangedFrame", "BM_BareGrabAndFullEncode");
     reporter.printRatio("changed frame, real capturer / bare grab (target <= 2.5)",
                         "BM_RealCaptureChangedFrame", "BM_BareGrab");

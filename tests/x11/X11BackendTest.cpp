@@ -24,6 +24,17 @@
 #include "support/X11TestWindow.h"
 
 namespace taluvar {
+
+// A list that differs from what it should be shows which window differs.
+inline void PrintTo(const WindowInfo& w, std::ostream* out) {
+    *out << "{window " << w.number.value_or(0) << ", pid " << w.ownerPid.value_or(0) << ", "
+         << w.ownerName.value_or("-") << ", layer " << w.layer.value_or(0) << ", on screen " << w.onScreen;
+    if (w.bounds)
+        *out << ", at " << w.bounds->minX() << "," << w.bounds->minY() << " size " << w.bounds->size.width
+             << "x" << w.bounds->size.height;
+    *out << "}";
+}
+
 namespace {
 
 using test::ArrivedEvent;
@@ -456,6 +467,167 @@ TEST(X11WindowList, FramesThatChangeTheirClientNameTheClientTheyHoldNow) {
     desktop.reparent(second, other);
     ASSERT_TRUE(desktop.synced());
     EXPECT_EQ(listed(list), (Ids{second, frame}));
+}
+
+std::vector<WindowInfo> readAfresh(X11Connection& conn) {
+    auto windows = x11::listWindows(conn, true);
+    return windows.ok() ? windows.value() : std::vector<WindowInfo>{};
+}
+
+// Symptom guarded: the on-screen list is kept while the server reports no
+// change to it; a kept list that missed one showed a window mapped, moved,
+// renamed, hidden, restacked or closed since as it was before, so capture
+// left our moved window unmasked and clicks were judged against windows long
+// gone.
+TEST(X11WindowList, AKeptListShowsEveryChangeOfTheWindowsOnTheNextRead) {
+    test::PrivateXServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    auto conn = X11Connection::open(server.display());
+    ASSERT_TRUE(conn.ok()) << conn.error().message;
+    xcb_connection_t* c = conn.value()->get();
+    FramedDesktop desktop(conn.value());
+    const xcb_window_t root = conn.value()->root();
+    const xcb_window_t frame = desktop.window(root, 10, 10);
+    const xcb_window_t client = desktop.window(frame, 4, 20, "First");
+    const xcb_window_t other = desktop.window(root, 300, 200, "Other");
+    ASSERT_TRUE(desktop.synced());
+    X11WindowList list(conn.value());
+    ASSERT_EQ(list.onScreenWindows().value(), readAfresh(*conn.value()));
+
+    auto configure = [&](xcb_window_t w, uint16_t mask, std::vector<uint32_t> values) {
+        xcb_configure_window(c, w, mask, values.data());
+    };
+    auto property = [&](xcb_window_t w, xcb_atom_t name, xcb_atom_t type, uint8_t format,
+                        const std::string& bytes) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, name, type, format,
+                            static_cast<uint32_t>(bytes.size() / (format / 8)), bytes.data());
+    };
+    auto atoms = [&](std::initializer_list<const char*> names) {
+        std::string bytes;
+        for (const char* name : names) {
+            xcb_atom_t a = conn.value()->atom(name);
+            bytes.append(reinterpret_cast<const char*>(&a), 4);
+        }
+        return bytes;
+    };
+    xcb_window_t added = XCB_NONE;
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"a frame moved",
+         [&] {
+             configure(frame, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, {40, 60});
+         }},
+        {"a client moved inside its frame",
+         [&] {
+             configure(client, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, {8, 30});
+         }},
+        {"a client resized",
+         [&] {
+             configure(client, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, {120, 90});
+         }},
+        {"renamed",
+         [&] {
+             property(client, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, std::string("Renamed\0Renamed\0", 16));
+         }},
+        {"given a frame's extents",
+         [&] {
+             const uint32_t extents[] = {2, 2, 18, 2};
+             property(client, conn.value()->atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32,
+                      std::string(reinterpret_cast<const char*>(extents), sizeof extents));
+         }},
+        {"made a dock",
+         [&] {
+             property(other, conn.value()->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
+                      atoms({"_NET_WM_WINDOW_TYPE_DOCK"}));
+         }},
+        {"restacked", [&] { configure(frame, XCB_CONFIG_WINDOW_STACK_MODE, {XCB_STACK_MODE_ABOVE}); }},
+        {"a new window mapped", [&] { added = desktop.window(root, 200, 100, "Added"); }},
+        {"minimised",
+         [&] {
+             property(added, conn.value()->atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                      atoms({"_NET_WM_STATE_HIDDEN"}));
+         }},
+        {"a client unmapped inside its frame", [&] { xcb_unmap_window(c, client); }},
+        {"a client mapped again", [&] { xcb_map_window(c, client); }},
+        {"a frame unmapped", [&] { xcb_unmap_window(c, frame); }},
+        {"closed", [&] { desktop.destroy(other); }},
+    };
+    for (const auto& [change, make] : changes) {
+        auto before = list.onScreenWindows();
+        make();
+        ASSERT_TRUE(desktop.synced()) << change;
+        auto after = list.onScreenWindows();
+        ASSERT_TRUE(before.ok() && after.ok()) << change;
+        EXPECT_NE(after.value(), before.value()) << change << " changed nothing in the list";
+        EXPECT_EQ(after.value(), readAfresh(*conn.value())) << change;
+    }
+
+    // What the list does not show, like a title or the screen's contents, is no change.
+    const int64_t reads = list.reads();
+    property(client, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, "a new title");
+    xcb_rectangle_t patch{0, 0, 50, 50};
+    xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, root, 0, nullptr);
+    xcb_poly_fill_rectangle(c, root, gc, 1, &patch);
+    ASSERT_TRUE(desktop.synced());
+    EXPECT_EQ(list.onScreenWindows().value(), readAfresh(*conn.value()));
+    EXPECT_EQ(list.onScreenWindows().value(), readAfresh(*conn.value()));
+    EXPECT_EQ(list.reads(), reads) << "read afresh though nothing it shows changed";
+}
+
+// The same under a real window manager, which carries out the test's
+// requests in its own time: once a fresh read shows the change, so does the
+// kept list's next read.
+TEST(X11WindowList, AKeptListFollowsAManagedWindowMovedRenamedAndClosed) {
+    auto conn = X11Connection::open();
+    ASSERT_TRUE(conn.ok()) << conn.error().message;
+    X11WindowList list(conn.value());
+    auto find = [](const std::vector<WindowInfo>& windows, xcb_window_t id) -> std::optional<WindowInfo> {
+        for (const WindowInfo& w : windows) {
+            if (w.number == int64_t(id)) return w;
+        }
+        return std::nullopt;
+    };
+    // Until a fresh read satisfies `done`, for up to 2 s; then the kept list must too.
+    auto expectBoth = [&](const char* change,
+                          const std::function<bool(const std::vector<WindowInfo>&)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!done(readAfresh(*conn.value())) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(done(readAfresh(*conn.value()))) << "the window manager never carried out: " << change;
+        auto kept = list.onScreenWindows();
+        ASSERT_TRUE(kept.ok());
+        EXPECT_TRUE(done(kept.value())) << "the kept list missed: " << change;
+    };
+    xcb_window_t id = XCB_NONE;
+    {
+        auto window = std::make_unique<X11TestWindow>(100, 100, 200, 150, "BeforeApp");
+        id = window->id();
+        expectBoth("mapped", [&](const auto& all) { return find(all, id).has_value(); });
+        const auto before = find(list.onScreenWindows().value(), id);
+        ASSERT_TRUE(before && before->bounds);
+
+        xcb_connection_t* c = window->connection().get();
+        const uint32_t to[] = {400, 300};
+        xcb_configure_window(c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
+        ASSERT_TRUE(window->connection().sync("move"));
+        expectBoth("moved", [&](const auto& all) {
+            auto w = find(all, id);
+            return w && w->bounds && w->bounds->minX() != before->bounds->minX();
+        });
+
+        const std::string cls("AfterApp\0AfterApp\0", 18);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            static_cast<uint32_t>(cls.size()), cls.data());
+        ASSERT_TRUE(window->connection().sync("rename"));
+        expectBoth("renamed", [&](const auto& all) {
+            auto w = find(all, id);
+            return w && w->ownerName == "AfterApp";
+        });
+    }
+    expectBoth("closed", [&](const auto& all) { return !find(all, id).has_value(); });
 }
 
 TEST(X11DisplaySource, OneMonitorCoveringTheScreenAndThePointer) {

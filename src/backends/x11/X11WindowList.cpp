@@ -4,8 +4,11 @@
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace taluvar {
 
@@ -30,6 +33,148 @@ struct PendingWindow {
     xcb_query_tree_cookie_t tree;  // asked only for a cached client
 };
 
+}  // namespace
+
+// A connection of the list's own that selects the events telling when a list
+// read on it has gone out of date: every window the list reads is selected
+// before the first request about it, so the server reports any change made
+// after that read as an event. (Only an override-redirect flag set on a shown
+// window goes unreported; it takes effect when the window is shown again,
+// which is reported.) A thread of its own takes every event as it comes, so
+// that none piles up between lists, however long apart.
+class ListWatch {
+  public:
+    explicit ListWatch(std::shared_ptr<X11Connection> conn) : m_conn(std::move(conn)) {
+        for (const char* name :
+             {"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_WINDOW_OPACITY",
+              "_NET_FRAME_EXTENTS", "WM_STATE", "_NET_SUPPORTING_WM_CHECK"})
+            m_atoms.push_back(m_conn->atom(name));
+        m_atoms.push_back(XCB_ATOM_WM_CLASS);
+        m_markAtom = m_conn->atom("TALUVAR_WINDOW_LIST_MARK");
+        if (m_markAtom == XCB_ATOM_NONE) return;
+        xcb_connection_t* c = m_conn->get();
+        // A window nobody sees, whose property changes mark a point in the event stream.
+        m_mark = xcb_generate_id(c);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        m_usable = !m_conn->check(xcb_create_window_checked(c, 0, m_mark, m_conn->root(), -1, -1, 1, 1, 0,
+                                                            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                                                            XCB_CW_EVENT_MASK, &mask),
+                                  "making the window list's mark");
+        if (!m_usable) return;
+        select(m_conn->root(), true);
+        xcb_flush(c);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ListWatch() {
+        if (!m_usable) return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        mark();
+        m_thread.join();
+        xcb_destroy_window(m_conn->get(), m_mark);
+        xcb_flush(m_conn->get());
+    }
+    ListWatch(const ListWatch&) = delete;
+    ListWatch& operator=(const ListWatch&) = delete;
+
+    [[nodiscard]] X11Connection& conn() const { return *m_conn; }
+    // False when the server would not make the mark; the watch then tells nothing.
+    [[nodiscard]] bool usable() const { return m_usable; }
+
+    // children: whether what the window holds counts too (the root, frames).
+    void select(xcb_window_t window, bool children) const {
+        uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        if (children) mask |= XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_conn->get(), window, XCB_CW_EVENT_MASK, &mask);
+    }
+
+    // Whether anything a list depends on changed since the last call or the
+    // last forget(). One round trip: every event for what the server did
+    // before the mark has been taken once the mark comes back.
+    [[nodiscard]] bool changed() {
+        const uint64_t mine = mark();
+        std::unique_lock lock(m_mutex);
+        // A mark that never comes back counts as a change, so the list is read afresh.
+        const bool back = m_arrived.wait_for(lock, markWait, [&] { return m_marksSeen >= mine || m_ended; });
+        const bool any = m_changed || m_ended || !back;
+        m_changed = false;
+        return any;
+    }
+
+    // Before a read: what the events so far told is in it.
+    void forget() {
+        std::lock_guard lock(m_mutex);
+        m_changed = false;
+    }
+
+  private:
+    uint64_t mark() {
+        uint64_t n;
+        {
+            std::lock_guard lock(m_mutex);
+            n = ++m_marksSent;
+        }
+        xcb_change_property(m_conn->get(), XCB_PROP_MODE_APPEND, m_mark, m_markAtom, XCB_ATOM_CARDINAL, 32, 0,
+                            nullptr);
+        xcb_flush(m_conn->get());
+        return n;
+    }
+
+    void run() {
+        while (xcb_generic_event_t* event = xcb_wait_for_event(m_conn->get())) {
+            const bool isMark = (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+                                reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == m_mark;
+            const bool counts = !isMark && matters(*event);
+            std::free(event);
+            std::lock_guard lock(m_mutex);
+            if (isMark) {
+                ++m_marksSeen;
+                m_arrived.notify_all();
+            }
+            m_changed = m_changed || counts;
+            if (m_stopping && m_marksSeen >= m_marksSent) return;
+        }
+        // The connection broke.
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_arrived.notify_all();
+    }
+
+    // Errors too: a window gone while it was being selected.
+    [[nodiscard]] bool matters(const xcb_generic_event_t& event) const {
+        switch (event.response_type & 0x7F) {
+            case XCB_PROPERTY_NOTIFY: {
+                xcb_atom_t atom = reinterpret_cast<const xcb_property_notify_event_t&>(event).atom;
+                return std::find(m_atoms.begin(), m_atoms.end(), atom) != m_atoms.end();
+            }
+            case XCB_MAPPING_NOTIFY:  // the keyboard's, sent to every client
+                return false;
+            default:
+                return true;
+        }
+    }
+
+    static constexpr std::chrono::seconds markWait{1};
+
+    std::shared_ptr<X11Connection> m_conn;
+    bool m_usable = false;
+    std::vector<xcb_atom_t> m_atoms;  // the properties a list reads
+    xcb_atom_t m_markAtom = XCB_ATOM_NONE;
+    xcb_window_t m_mark = XCB_NONE;
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    uint64_t m_marksSent = 0;
+    uint64_t m_marksSeen = 0;
+    bool m_changed = true;  // nothing read yet
+    bool m_ended = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+namespace {
+
 xcb_get_property_cookie_t askWmCheck(X11Connection& conn, xcb_window_t window) {
     return xcb_get_property(conn.get(), 0, window, conn.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0,
                             1);
@@ -47,7 +192,8 @@ std::optional<xcb_window_t> wmCheckReply(X11Connection& conn, xcb_get_property_c
 // manager. Asked in two steps that ride along with the stack's own requests.
 class WindowManagerCheck {
   public:
-    explicit WindowManagerCheck(X11Connection& conn) : m_conn(conn), m_root(askWmCheck(conn, conn.root())) {}
+    WindowManagerCheck(X11Connection& conn, const ListWatch* watch)
+        : m_conn(conn), m_watch(watch), m_root(askWmCheck(conn, conn.root())) {}
     ~WindowManagerCheck() {
         // A list given up halfway leaves no reply queued on the connection.
         if (!m_askedSelf) xcb_discard_reply(m_conn.get(), m_root.sequence);
@@ -60,6 +206,7 @@ class WindowManagerCheck {
     void askSelf() {
         m_askedSelf = true;
         m_check = wmCheckReply(m_conn, m_root);
+        if (m_check && m_watch) m_watch->select(*m_check, false);
         if (m_check) m_self = askWmCheck(m_conn, *m_check);
     }
     bool runs() {
@@ -70,6 +217,7 @@ class WindowManagerCheck {
 
   private:
     X11Connection& m_conn;
+    const ListWatch* m_watch;
     xcb_get_property_cookie_t m_root;
     xcb_get_property_cookie_t m_self{};
     std::optional<xcb_window_t> m_check;
@@ -96,7 +244,8 @@ using FrameClient = FrameClientCache::Client;
 
 // The client window inside each frame: the first window with WM_STATE, level
 // by level, a few levels deep. XCB_NONE where there is none.
-std::vector<FrameClient> clientsInFrames(X11Connection& conn, const std::vector<xcb_window_t>& frames) {
+std::vector<FrameClient> clientsInFrames(X11Connection& conn, const std::vector<xcb_window_t>& frames,
+                                         const ListWatch* watch) {
     constexpr int maxDepth = 3;
     xcb_connection_t* c = conn.get();
     std::vector<FrameClient> clients(frames.size(), FrameClient{XCB_NONE, XCB_NONE});
@@ -123,13 +272,21 @@ std::vector<FrameClient> clientsInFrames(X11Connection& conn, const std::vector<
         }
         std::vector<std::vector<xcb_get_property_cookie_t>> states(frames.size());
         for (size_t i = 0; i < frames.size(); ++i) {
-            for (xcb_window_t w : next[i]) states[i].push_back(askWmState(conn, w));
+            for (xcb_window_t w : next[i]) {
+                // Any of them may hold the client.
+                if (watch) watch->select(w, true);
+                states[i].push_back(askWmState(conn, w));
+            }
         }
         bool deeper = false;
         for (size_t i = 0; i < frames.size(); ++i) {
             for (size_t k = 0; k < states[i].size(); ++k) {
                 bool managed = isManagedClient(conn, states[i][k]);
-                if (managed && clients[i].window == XCB_NONE) clients[i] = {next[i][k], parents[i][k]};
+                if (managed && clients[i].window == XCB_NONE) {
+                    clients[i] = {next[i][k], parents[i][k]};
+                    // What a client holds is its own business.
+                    if (watch) watch->select(next[i][k], false);
+                }
             }
             if (clients[i].window != XCB_NONE) next[i].clear();
             deeper = deeper || !next[i].empty();
@@ -151,11 +308,11 @@ struct StackEntry {
 // the root's children, each frame resolved to the client window inside it.
 // Mapped override-redirect windows are there too; so is every top-level
 // when no window manager runs.
-PlatformResult<std::vector<StackEntry>> stack(X11Connection& conn, bool onScreenOnly,
-                                              FrameClientCache* cache) {
+PlatformResult<std::vector<StackEntry>> stack(X11Connection& conn, bool onScreenOnly, FrameClientCache* cache,
+                                              const ListWatch* watch) {
     xcb_connection_t* c = conn.get();
     auto treeCookie = xcb_query_tree(c, conn.root());
-    WindowManagerCheck windowManagerCheck(conn);
+    WindowManagerCheck windowManagerCheck(conn, watch);
     XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
     if (!tree) {
         if (auto broken = conn.brokenError()) return *broken;
@@ -168,6 +325,8 @@ PlatformResult<std::vector<StackEntry>> stack(X11Connection& conn, bool onScreen
     std::vector<xcb_get_window_attributes_cookie_t> attrCookies;
     std::vector<xcb_get_property_cookie_t> stateCookies;
     for (xcb_window_t w : tops) {
+        // A frame's client is inside it.
+        if (watch) watch->select(w, true);
         attrCookies.push_back(xcb_get_window_attributes(c, w));
         stateCookies.push_back(askWmState(conn, w));
     }
@@ -208,7 +367,7 @@ PlatformResult<std::vector<StackEntry>> stack(X11Connection& conn, bool onScreen
     } else {
         unknown = frames;
     }
-    std::vector<FrameClient> found = clientsInFrames(conn, unknown);
+    std::vector<FrameClient> found = clientsInFrames(conn, unknown, watch);
     for (size_t i = 0, k = 0; i < frames.size(); ++i) {
         if (!cached[i]) clients[i] = found[k++];
     }
@@ -247,12 +406,10 @@ std::vector<uint32_t> cardinals(xcb_get_property_reply_t* reply) {
     return std::vector<uint32_t>(data, data + xcb_get_property_value_length(reply) / 4);
 }
 
-}  // namespace
-
-PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool onScreenOnly,
-                                                    FrameClientCache* cache) {
+PlatformResult<std::vector<WindowInfo>> readWindows(X11Connection& conn, bool onScreenOnly,
+                                                    FrameClientCache* cache, const ListWatch* watch) {
     xcb_connection_t* c = conn.get();
-    auto order = stack(conn, onScreenOnly, cache);
+    auto order = stack(conn, onScreenOnly, cache, watch);
     if (!order) return order.error();
 
     const xcb_atom_t pidAtom = conn.atom("_NET_WM_PID");
@@ -395,17 +552,57 @@ PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool on
             std::lock_guard lock(cache->mutex);
             cache->clients.clear();
         }
-        return listWindows(conn, onScreenOnly, cache);
+        return readWindows(conn, onScreenOnly, cache, watch);
     }
     return windows;
+}
+
+}  // namespace
+
+PlatformResult<std::vector<WindowInfo>> listWindows(X11Connection& conn, bool onScreenOnly,
+                                                    FrameClientCache* cache) {
+    return readWindows(conn, onScreenOnly, cache, nullptr);
 }
 
 }  // namespace x11
 
 X11WindowList::X11WindowList(std::shared_ptr<X11Connection> conn) : m_conn(std::move(conn)) {}
 
+X11WindowList::~X11WindowList() = default;
+
 PlatformResult<std::vector<WindowInfo>> X11WindowList::onScreenWindows() {
-    return x11::listWindows(*m_conn, true, &m_frameClients);
+    std::lock_guard lock(m_watchLock);
+    if (!m_watchTried) {
+        m_watchTried = true;
+        // Without a connection of its own the list is read afresh every time.
+        if (auto opened = X11Connection::open(m_conn->displayName())) {
+            m_watch = std::make_unique<x11::ListWatch>(opened.value());
+            if (!m_watch->usable()) m_watch.reset();
+        }
+    }
+    if (m_watch && !m_watch->conn().alive()) {
+        m_watch.reset();
+        m_shown.reset();
+    }
+    if (!m_watch) {
+        ++m_reads;
+        return x11::listWindows(*m_conn, true, &m_frameClients);
+    }
+    if (m_shown && !m_watch->changed()) return *m_shown;
+    m_watch->forget();
+    ++m_reads;
+    auto list = x11::readWindows(m_watch->conn(), true, &m_frameClients, m_watch.get());
+    if (list.ok()) {
+        m_shown = list.value();
+    } else {
+        m_shown.reset();
+    }
+    return list;
+}
+
+int64_t X11WindowList::reads() const {
+    std::lock_guard lock(m_watchLock);
+    return m_reads;
 }
 
 PlatformResult<std::vector<WindowInfo>> X11WindowList::allWindows() {

@@ -30,21 +30,35 @@ struct FrameClientCache {
     std::mutex mutex;
     std::map<xcb_window_t, Client> clients;  // by frame
 };
+class ListWatch;
 }  // namespace x11
 
 class X11WindowList final : public WindowList {
   public:
     explicit X11WindowList(std::shared_ptr<X11Connection> conn);
+    ~X11WindowList() override;
+    X11WindowList(const X11WindowList&) = delete;
+    X11WindowList& operator=(const X11WindowList&) = delete;
 
+    // The last list again while the server reports no change to what it was
+    // read from, which capture asks for every changed frame.
     PlatformResult<std::vector<WindowInfo>> onScreenWindows() override;
     PlatformResult<std::vector<WindowInfo>> allWindows() override;
 
     // The front-most shown top-level window of the process, if any.
     [[nodiscard]] static std::optional<xcb_window_t> windowOf(X11Connection& conn, int32_t pid);
 
+    // How many times the on-screen list was read from the server.
+    [[nodiscard]] int64_t reads() const;
+
   private:
     std::shared_ptr<X11Connection> m_conn;
-    x11::FrameClientCache m_frameClients;  // for the on-screen list, which capture asks for every frame
+    x11::FrameClientCache m_frameClients;  // for the on-screen list
+    mutable std::mutex m_watchLock;        // guards what follows, and the watch's event queue
+    bool m_watchTried = false;
+    std::unique_ptr<x11::ListWatch> m_watch;  // opened on the first on-screen list
+    std::optional<std::vector<WindowInfo>> m_shown;
+    int64_t m_reads = 0;
 };
 
 namespace x11 {

@@ -15,6 +15,8 @@ namespace taluvar {
 namespace {
 
 const CaptureError stoppedError{3, "capture stopped"};
+// From a sample handed to the capture queue to its gate, with time to spare.
+constexpr std::chrono::microseconds gateFollows{500};
 const std::string targetExitedText = "capture stopped: the target app exited";
 
 using PixelRect = std::array<int64_t, 4>;
@@ -200,7 +202,7 @@ std::optional<CaptureError> ScreenCapturer::start() {
     std::weak_ptr<SerialQueue> weakQueue = m_services.queue;
     auto stream = m_services.screen->startStream(
         filter, configuration(m_display),
-        [weak, weakQueue, inFlight = m_inFlight](const ScreenSample& sample) {
+        [weak, weakQueue, inFlight = m_inFlight, bands = m_services.bands](const ScreenSample& sample) {
             auto queue = weakQueue.lock();
             if (!queue) return;
             // Like the stream's queue depth: a capturer that falls behind drops samples
@@ -213,6 +215,8 @@ std::optional<CaptureError> ScreenCapturer::start() {
                 if (auto me = weak.lock()) me->handle(sample);
                 --*inFlight;
             });
+            // The gate's helpers wake while the queue does, not after it.
+            if (bands) bands->expect(gateFollows);
         },
         [weak](const PlatformError& error) {
             auto self = weak.lock();
@@ -252,6 +256,7 @@ std::optional<DisplayGeometry> ScreenCapturer::sampleArea(const ScreenSample& sa
 
 void ScreenCapturer::handle(const ScreenSample& sample) {
     if (!sample.pixels) return;
+    reached(CaptureStage::dequeued);
     refreshRegionIfDue();
     auto area = sampleArea(sample);
     if (!area) return;
@@ -270,19 +275,23 @@ void ScreenCapturer::handle(const ScreenSample& sample) {
     if (sample.status && *sample.status != Status::complete) return;
     ++m_framesSeen;
     if (!usable) return;
+    // The window list takes round trips to the window system: it is read
+    // while the gate looks and the frame is scaled, before it is known whether
+    // anything changed or whether the change is under a mask.
+    auto windows = readWindows();
     auto grid = FrameGate::grid(sample.pixels.get(), image.width, image.height, sample.bytesPerRow,
                                 m_services.bands.get());
-    if (!m_rawGate.compare(grid, w, h) && !heartbeatDue) {
+    const bool moved = m_rawGate.compare(grid, w, h).has_value();
+    reached(CaptureStage::gated);
+    if (!moved && !heartbeatDue) {
         // Nothing moved on screen, so neither did the windows that mask it.
         m_rawGate.keep(grid);
         FrameGate::hide(grid, m_hidden, w, h);
         m_gate.keep(std::move(grid));
         return;
     }
-    // The window list takes round trips to the window system: the frame is
-    // scaled meanwhile, before it is known whether the change is under a mask.
-    auto windows = readWindows();
     const bool scaled = scaleIntoFrame(sample);
+    reached(CaptureStage::scaled);
     auto seen = visible(mapping, std::move(windows));
     // Nothing kept: the next sample is compared with the last one looked at.
     if (!seen) return;
@@ -351,9 +360,12 @@ std::optional<std::future<ScreenCapturer::WindowsResult>> ScreenCapturer::readWi
     if (!m_options.targetApp && m_options.includeOwnWindows) return std::nullopt;
     auto promise = std::make_shared<std::promise<WindowsResult>>();
     auto future = promise->get_future();
-    m_services.windowQueue->async([windows = m_services.windows, promise] {
+    m_services.windowQueue->async([windows = m_services.windows, promise, onStage = onStage] {
         try {
-            promise->set_value(windows->onScreenWindows());
+            if (onStage) onStage(CaptureStage::windowsAsked);
+            auto list = windows->onScreenWindows();
+            if (onStage) onStage(CaptureStage::windowsListed);
+            promise->set_value(std::move(list));
         } catch (...) {
             promise->set_exception(std::current_exception());
         }
@@ -364,10 +376,12 @@ std::optional<std::future<ScreenCapturer::WindowsResult>> ScreenCapturer::readWi
 std::optional<ScreenCapturer::Visible> ScreenCapturer::visible(
     const Mapping& mapping, std::optional<std::future<WindowsResult>> windows) {
     const int64_t w = mapping.shotW, h = mapping.shotH;
-    auto read = [&windows]() -> WindowsResult {
+    auto read = [this, &windows]() -> WindowsResult {
         if (!windows) return PlatformError{"the window list was not read"};
         try {
-            return windows->get();
+            auto list = windows->get();
+            reached(CaptureStage::windowsIn);
+            return list;
         } catch (const std::exception& e) {
             return PlatformError{std::string("cannot read the window list: ") + e.what()};
         }
@@ -460,9 +474,11 @@ void ScreenCapturer::emit(const ScreenSample& sample, std::vector<int64_t> chang
         bytes = m_frame.data();
         bpr = w * 4;
     }
+    reached(CaptureStage::masked);
 
     auto jpeg = m_services.jpeg->encode(bytes, w, h, bpr, m_options.jpegQuality);
     if (!jpeg.ok()) return;
+    reached(CaptureStage::encoded);
     if (m_options.targetApp && !ProcessIdentity::stillBound(*m_bound, identityOf(m_bound->pid))) {
         return targetExited();
     }

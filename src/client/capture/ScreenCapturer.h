@@ -14,6 +14,7 @@
 #include "client/apps/Apps.h"
 #include "client/capture/CaptureError.h"
 #include "client/capture/CaptureOptions.h"
+#include "client/capture/CaptureStage.h"
 #include "client/capture/CapturedFrame.h"
 #include "client/capture/FrameGate.h"
 #include "client/capture/FrameMask.h"
@@ -54,8 +55,8 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
         std::shared_ptr<SerialQueue> queue;
         // This application's windows, masked out unless the model may see them.
         std::shared_ptr<const OwnWindows> ownWindows;
-        // Where the window list of a changed frame is read while the frame is
-        // scaled; a new "taluvar.capture.windows" queue by default.
+        // Where the window list of a sample is read while the gate looks and
+        // the frame is scaled; a new "taluvar.capture.windows" queue by default.
         std::shared_ptr<SerialQueue> windowQueue;
         // Threads for the gate's look at a large image; none samples on the queue alone.
         std::shared_ptr<BandWorkers> bands;
@@ -88,6 +89,9 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
     // Set before start(); called on the capture queue or the caller's thread.
     std::function<void(const std::string&)> onError;
     std::function<void(const std::string&)> onLog;
+    // Set before start(), for measuring; called on the capture queue, and on
+    // the window queue for the window list's own stages.
+    std::function<void(CaptureStage)> onStage;
 
   private:
     ScreenCapturer(Services services, CaptureOptions options, std::shared_ptr<const SessionClock> clock,
@@ -122,6 +126,9 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
     void log(const std::string& line) const;
     // A platform failure passed on; a refusal when the screen may not be read.
     [[nodiscard]] CaptureError platformFailure(const PlatformError& error) const;
+    void reached(CaptureStage stage) const {
+        if (onStage) onStage(stage);
+    }
 
     Services m_services;
     CaptureOptions m_options;

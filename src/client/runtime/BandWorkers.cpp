@@ -43,6 +43,7 @@ bool BandWorkers::takeBand(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     (*job)(band);
     lock.lock();
+    m_finished.fetch_add(1, std::memory_order_release);
     if (--m_running == 0 && m_next >= m_count) m_done.notify_all();
     return true;
 }
@@ -53,15 +54,28 @@ void BandWorkers::help() {
         while (takeBand(lock)) {
         }
         if (m_stopping) return;
-        const auto until = std::chrono::steady_clock::now() + m_linger;
+        const auto until = std::max(std::chrono::steady_clock::now() + m_linger, m_expected);
         lock.unlock();
         while (!m_open.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
         lock.lock();
+        if (m_open.load(std::memory_order_relaxed)) continue;
         ++m_sleeping;
-        m_wake.wait(lock, [&] { return m_stopping || (m_job != nullptr && m_next < m_count); });
+        const auto woken = m_wakes;
+        m_wake.wait(lock,
+                    [&] { return m_stopping || (m_job != nullptr && m_next < m_count) || m_wakes != woken; });
         --m_sleeping;
     }
+}
+
+void BandWorkers::expect(std::chrono::microseconds within) {
+    if (m_helpers.empty()) return;
+    std::unique_lock lock(m_mutex);
+    m_expected = std::max(m_expected, std::chrono::steady_clock::now() + within);
+    if (m_sleeping == 0) return;
+    ++m_wakes;
+    lock.unlock();
+    m_wake.notify_all();
 }
 
 void BandWorkers::run(int count, const std::function<void(int band)>& job, std::chrono::microseconds linger) {
@@ -76,6 +90,7 @@ void BandWorkers::run(int count, const std::function<void(int band)>& job, std::
     m_next = 0;
     m_running = 0;
     m_linger = linger;
+    m_finished.store(0, std::memory_order_relaxed);
     m_open.store(true, std::memory_order_release);
     // Helpers still awake from the last job see it without a wake-up call.
     const bool sleeping = m_sleeping > 0;
@@ -84,6 +99,12 @@ void BandWorkers::run(int count, const std::function<void(int band)>& job, std::
     lock.lock();
     while (takeBand(lock)) {
     }
+    // The last bands end within a band's time: waking from a wait can take longer.
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + lastBandWait;
+    while (m_finished.load(std::memory_order_acquire) < count && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    lock.lock();
     m_done.wait(lock, [&] { return m_running == 0; });
     m_job = nullptr;
 }

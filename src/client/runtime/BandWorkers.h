@@ -39,7 +39,15 @@ class BandWorkers {
     void run(int count, const std::function<void(int band)>& job,
              std::chrono::microseconds linger = std::chrono::microseconds{0});
 
+    // Wakes the helpers to wait up to `within` for a job the caller knows
+    // will come, so that it does not wait for them to wake; any thread.
+    void expect(std::chrono::microseconds within);
+
   private:
+    // How long the caller, its own bands done, looks for the others' end
+    // before it waits to be woken.
+    static constexpr std::chrono::microseconds lastBandWait{2000};
+
     void help();
     // Takes the next band of the current job, if any is left; m_mutex held.
     bool takeBand(std::unique_lock<std::mutex>& lock);
@@ -53,8 +61,11 @@ class BandWorkers {
     int m_next = 0;
     int m_running = 0;
     int m_sleeping = 0;
-    std::chrono::microseconds m_linger{0};  // of the current job
-    std::atomic<bool> m_open{false};        // bands left to take
+    std::chrono::microseconds m_linger{0};               // of the current job
+    std::atomic<bool> m_open{false};                     // bands left to take
+    std::atomic<int> m_finished{0};                      // bands of the current job done
+    std::chrono::steady_clock::time_point m_expected{};  // a job is expected until then
+    uint64_t m_wakes = 0;                                // calls of expect() that woke the helpers
     bool m_stopping = false;
     std::vector<std::thread> m_helpers;
 };

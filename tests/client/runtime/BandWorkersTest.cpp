@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -73,6 +75,25 @@ TEST(BandWorkers, CallersFromTwoThreadsEachGetTheirWholeJob) {
     const std::vector<int> once(9, 1);
     for (const auto& counts : a) ASSERT_EQ(counts, once);
     for (const auto& counts : b) ASSERT_EQ(counts, once);
+}
+
+// Helpers woken ahead of a job wait for it without taking a band twice,
+// whether it comes while they wait, after they went back to sleep, or never.
+TEST(BandWorkers, HelpersWokenAheadTakeEachBandOnceAndStillStop) {
+    for (auto within :
+         {std::chrono::microseconds{0}, std::chrono::microseconds{300}, std::chrono::microseconds{20000}}) {
+        auto workers = std::make_unique<BandWorkers>(4);
+        for (int round = 0; round < 50; ++round) {
+            workers->expect(within);
+            if (round % 10 == 9) std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::vector<std::atomic<int>> runs(13);
+            workers->run(13, [&](int band) { ++runs[static_cast<size_t>(band)]; });
+            for (const auto& r : runs) ASSERT_EQ(r.load(), 1) << within.count() << " us, round " << round;
+        }
+        // Expected work that never comes: the helpers still stop when asked.
+        workers->expect(within);
+        workers.reset();
+    }
 }
 
 TEST(BandWorkers, HalfTheMachinesThreadsAtMostEight) {
