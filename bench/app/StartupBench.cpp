@@ -93,6 +93,7 @@ MemoryParts memoryParts(pid_t pid) {
         std::string range, perms, offset, device, inode;
         fields >> range >> perms >> offset >> device >> inode;
         if (range.empty() || range.back() == ':') continue;
+        name.clear();
         std::getline(fields >> std::ws, name);
     }
     return parts;

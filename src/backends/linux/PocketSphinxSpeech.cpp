@@ -1,5 +1,6 @@
 #include "backends/linux/PocketSphinxSpeech.h"
 
+#include <malloc.h>
 #include <pocketsphinx.h>
 
 #include <algorithm>
@@ -94,6 +95,8 @@ struct PocketSphinxSpeech::Decoders : std::enable_shared_from_this<Decoders> {
             unused.swap(idle);
         }
         for (ps_decoder_t* d : unused) ps_free(d);
+        // Its many small blocks sit in the middle of the heap, where free() leaves them mapped.
+        if (!unused.empty()) malloc_trim(0);
     }
     size_t idleCount() const {
         std::lock_guard lock(mutex);
