@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -114,6 +115,9 @@ OverlayPanel::OverlayPanel(uint32_t displayID, QScreen* screen, BuddyModel& mode
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_AlwaysStackOnTop);
     setFocusPolicy(Qt::StrongFocus);
+    // Qt never paints it, so it never makes a store of the window's size; the
+    // panel paints what changed, and what the display exposes, itself.
+    setUpdatesEnabled(false);
     if (screen != nullptr) {
         setScreen(screen);
         setGeometry(screen->geometry());
@@ -183,11 +187,11 @@ void OverlayPanel::frame() {
     int64_t area = 0;
     for (const QRect& r : dirty) area += int64_t{r.width()} * r.height();
     if (dirty.rectCount() > 1 && int64_t{box.width()} * box.height() <= area * 3 / 2) dirty = box;
-    update(toLogical(dirty));
+    paintNow(toLogical(dirty));
 }
 
 void OverlayPanel::repaintAll() {
-    update(toLogical(m_root.everything()));
+    paintNow(toLogical(m_root.everything()));
 }
 
 void OverlayPanel::applyShape(bool composited) {
@@ -229,8 +233,11 @@ void OverlayPanel::syncAccessibility() {
 
 void OverlayPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    paintArea(painter, event->rect());
+}
+
+void OverlayPanel::paintArea(QPainter& painter, QRectF area) {
     double scale = devicePixelRatioF();
-    QRectF area = event->rect();
     if (scale != 1) {
         painter.scale(1 / scale, 1 / scale);
         area = QRectF(area.topLeft() * scale, area.size() * scale);
@@ -239,6 +246,47 @@ void OverlayPanel::paintEvent(QPaintEvent* event) {
                                 : m_pressed == Pressed::now  ? ConfirmPill::Part::now
                                                              : ConfirmPill::Part::none;
     m_root.paint(painter, area, m_context, pressed);
+}
+
+void OverlayPanel::paintNow(const QRegion& logical) {
+    QWindow* window = windowHandle();
+    if (window == nullptr || !window->isExposed()) return;  // painted in full when exposed
+    QRegion region = logical & rect();
+    if (region.isEmpty()) return;
+    const QSize stripSize(width(), std::min(stripRows, height()));
+    if (!m_strip) m_strip = std::make_unique<QBackingStore>(window);
+    if (m_strip->size() != stripSize) m_strip->resize(stripSize);
+    for (const QRect& r : region) {
+        for (int top = r.top(); top <= r.bottom(); top += stripSize.height()) {
+            QRect band(r.left(), top, r.width(), std::min(stripSize.height(), r.bottom() - top + 1));
+            QRect inStrip(0, 0, band.width(), band.height());
+            // Cleared to transparent, as Qt clears what it repaints of a translucent window.
+            m_strip->beginPaint(inStrip);
+            {
+                QPainter painter(m_strip->paintDevice());
+                painter.setClipRect(inStrip);
+                painter.translate(-band.topLeft());
+                paintArea(painter, band);
+            }
+            m_strip->endPaint();
+            m_strip->flush(band, window, -band.topLeft());
+        }
+    }
+}
+
+void OverlayPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_watchingExposes && windowHandle() != nullptr) {
+        windowHandle()->installEventFilter(this);
+        m_watchingExposes = true;
+    }
+}
+
+bool OverlayPanel::eventFilter(QObject* watched, QEvent* event) {
+    // What the display shows again (the panel mapped, a window above it gone)
+    // holds nothing until painted.
+    if (event->type() == QEvent::Expose && watched == windowHandle()) paintNow(rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 OverlayPanel::Pressed OverlayPanel::partAt(QPointF local) const {
