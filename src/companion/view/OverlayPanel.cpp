@@ -176,6 +176,8 @@ QRegion OverlayPanel::toLogical(const QRegion& points) const {
 }
 
 void OverlayPanel::frame() {
+    // What the last change of shape exposed has been shown by now.
+    m_expectedExposure = QRegion();
     QRegion dirty = m_root.update(m_context);
     syncAccessibility();
     if (dirty.isEmpty()) return;
@@ -187,11 +189,27 @@ void OverlayPanel::frame() {
     int64_t area = 0;
     for (const QRect& r : dirty) area += int64_t{r.width()} * r.height();
     if (dirty.rectCount() > 1 && int64_t{box.width()} * box.height() <= area * 3 / 2) dirty = box;
-    paintNow(toLogical(dirty));
+    schedulePaint(toLogical(dirty));
 }
 
 void OverlayPanel::repaintAll() {
-    paintNow(toLogical(m_root.everything()));
+    schedulePaint(toLogical(m_root.everything()));
+}
+
+void OverlayPanel::schedulePaint(const QRegion& logical) {
+    m_pendingPaint += logical;
+    if (m_paintQueued) return;
+    m_paintQueued = true;
+    // From the event loop, as Qt paints: after this step has set the shape.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_paintQueued = false;
+            QRegion region;
+            region.swap(m_pendingPaint);
+            paintNow(region);
+        },
+        Qt::QueuedConnection);
 }
 
 void OverlayPanel::applyShape(bool composited) {
@@ -209,6 +227,14 @@ void OverlayPanel::applyShape(bool composited) {
     std::vector<Rect> rects;
     for (const QRect& r : shape) rects.emplace_back(r.x(), r.y(), r.width(), r.height());
     (void)m_surfaces.setShownArea(number, rects);
+    // What the shape grows by was outside it, where the server kept nothing
+    // of what was painted: painted again once the shape is set (band by band,
+    // each its box), so the server exposing it (as one box) needs no second paint.
+    if (m_shape) {
+        QRegion grown = toLogical(shape - *m_shape);
+        m_expectedExposure = grown.boundingRect();
+        schedulePaint(grown);
+    }
     m_shape = shape;
 }
 
@@ -256,21 +282,24 @@ void OverlayPanel::paintNow(const QRegion& logical) {
     const QSize stripSize(width(), std::min(stripRows, height()));
     if (!m_strip) m_strip = std::make_unique<QBackingStore>(window);
     if (m_strip->size() != stripSize) m_strip->resize(stripSize);
-    for (const QRect& r : region) {
-        for (int top = r.top(); top <= r.bottom(); top += stripSize.height()) {
-            QRect band(r.left(), top, r.width(), std::min(stripSize.height(), r.bottom() - top + 1));
-            QRect inStrip(0, 0, band.width(), band.height());
-            // Cleared to transparent, as Qt clears what it repaints of a translucent window.
-            m_strip->beginPaint(inStrip);
-            {
-                QPainter painter(m_strip->paintDevice());
-                painter.setClipRect(inStrip);
-                painter.translate(-band.topLeft());
-                paintArea(painter, band);
-            }
-            m_strip->endPaint();
-            m_strip->flush(band, window, -band.topLeft());
+    // A band at a time, each the box around what it holds of the region: the
+    // box is painted whole, as one rectangle is cheaper than many.
+    const QRect bounds = region.boundingRect();
+    for (int top = bounds.top(); top <= bounds.bottom(); top += stripSize.height()) {
+        QRegion part = region & QRect(bounds.left(), top, bounds.width(), stripSize.height());
+        if (part.isEmpty()) continue;
+        const QRect band = part.boundingRect();
+        const QRect inStrip(0, 0, band.width(), band.height());
+        // Cleared to transparent, as Qt clears what it repaints of a translucent window.
+        m_strip->beginPaint(inStrip);
+        {
+            QPainter painter(m_strip->paintDevice());
+            painter.setClipRect(inStrip);
+            painter.translate(-band.topLeft());
+            paintArea(painter, band);
         }
+        m_strip->endPaint();
+        m_strip->flush(band, window, -band.topLeft());
     }
 }
 
@@ -283,9 +312,13 @@ void OverlayPanel::showEvent(QShowEvent* event) {
 }
 
 bool OverlayPanel::eventFilter(QObject* watched, QEvent* event) {
-    // What the display shows again (the panel mapped, a window above it gone)
-    // holds nothing until painted.
-    if (event->type() == QEvent::Expose && watched == windowHandle()) paintNow(rect());
+    // What the display shows again (the panel mapped, its shape grown, a
+    // window above it gone) holds nothing until painted.
+    if (event->type() == QEvent::Paint && watched == windowHandle()) {
+        const QRegion& exposed = static_cast<QPaintEvent*>(event)->region();
+        paintNow(exposed - m_expectedExposure);
+        m_expectedExposure -= exposed;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

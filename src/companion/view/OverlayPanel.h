@@ -84,7 +84,8 @@ class OverlayPanel final : public QWidget {
     [[nodiscard]] QPointF toPoints(QPointF logical) const;
     [[nodiscard]] QRegion toLogical(const QRegion& points) const;
     void syncAccessibility();
-    // Paints `logical` (the widget's coordinates) now, through the strip.
+    // Paints `logical` (the widget's coordinates) from the event loop, or now, through the strip.
+    void schedulePaint(const QRegion& logical);
     void paintNow(const QRegion& logical);
     void paintArea(QPainter& painter, QRectF logicalArea);
 
@@ -103,6 +104,9 @@ class OverlayPanel final : public QWidget {
     bool m_confirmShown = false;
     std::unique_ptr<QBackingStore> m_strip;
     bool m_watchingExposes = false;
+    QRegion m_pendingPaint;
+    bool m_paintQueued = false;
+    QRegion m_expectedExposure;
 };
 
 }  // namespace taluvar
