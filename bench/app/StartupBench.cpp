@@ -8,11 +8,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +61,61 @@ double residentKB(pid_t pid) {
     return 0;
 }
 
+// Where Noravel's resident memory is, from its smaps, in KiB.
+struct MemoryParts {
+    double tls = 0;           // libssl, libcrypto and Qt's TLS plugin
+    double sharedStores = 0;  // shared-memory images: window backing stores, capture segments
+    double heap = 0;          // the heap and anonymous mappings
+    double files = 0;         // everything else: code and data of the program and its libraries
+};
+std::vector<MemoryParts> noravelParts;
+
+MemoryParts memoryParts(pid_t pid) {
+    MemoryParts parts;
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string name;
+    for (std::string line; std::getline(smaps, line);) {
+        if (line.rfind("Rss:", 0) == 0) {
+            double kb = std::stod(line.substr(4));
+            if (name.find("libssl") != std::string::npos || name.find("libcrypto.so") != std::string::npos ||
+                name.find("opensslbackend") != std::string::npos)
+                parts.tls += kb;
+            else if (name.find("memfd:") != std::string::npos || name.find("SYSV") != std::string::npos)
+                parts.sharedStores += kb;
+            else if (name.empty() || name[0] == '[')
+                parts.heap += kb;
+            else
+                parts.files += kb;
+            continue;
+        }
+        // A mapping's first line: address range, permissions, offset, device, inode, name.
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode;
+        fields >> range >> perms >> offset >> device >> inode;
+        if (range.empty() || range.back() == ':') continue;
+        name.clear();
+        std::getline(fields >> std::ws, name);
+    }
+    return parts;
+}
+
+void printMemoryBreakdown(double bareKB) {
+    if (noravelParts.empty() || bareKB <= 0) return;
+    MemoryParts sum;
+    for (const MemoryParts& p : noravelParts) {
+        sum.tls += p.tls;
+        sum.sharedStores += p.sharedStores;
+        sum.heap += p.heap;
+        sum.files += p.files;
+    }
+    double n = static_cast<double>(noravelParts.size());
+    std::printf("resident memory of Noravel by part (KiB, and as a share of the bare Qt window):\n");
+    for (auto [label, kb] :
+         {std::pair{"TLS libraries", sum.tls}, std::pair{"shared-memory images", sum.sharedStores},
+          std::pair{"heap and anonymous", sum.heap}, std::pair{"files mapped", sum.files}})
+        std::printf("  %-22s %8.0f  %.2fx\n", label, kb / n, kb / n / bareKB);
+}
+
 std::vector<std::string> desktopEnvironment() {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -76,12 +133,19 @@ std::vector<std::string> noravelEnvironment(const fs::path& root) {
     std::ofstream(root / "config/Noravel/settings.json")
         << R"({"onboarded": true, "autoStartBrain": false, "provider": "Demo", "model": "demo", )"
         << R"("mode": "dry-run", "brainURL": "ws://127.0.0.1:9/v1/session"})";
-    std::vector<std::string> env = desktopEnvironment();
-    env.push_back("HOME=" + (root / "home").string());
-    env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
-    env.push_back("XDG_DATA_HOME=" + (root / "data").string());
-    env.push_back("XDG_STATE_HOME=" + (root / "state").string());
-    env.push_back("XDG_CACHE_HOME=" + (root / "cache").string());
+    const std::vector<std::pair<std::string, fs::path>> own = {{"HOME", root / "home"},
+                                                               {"XDG_CONFIG_HOME", root / "config"},
+                                                               {"XDG_DATA_HOME", root / "data"},
+                                                               {"XDG_STATE_HOME", root / "state"},
+                                                               {"XDG_CACHE_HOME", root / "cache"}};
+    std::vector<std::string> env;
+    // The session's own folders give way: of two entries, the first is the one read.
+    for (std::string& entry : desktopEnvironment()) {
+        std::string name = entry.substr(0, entry.find('='));
+        if (std::none_of(own.begin(), own.end(), [&](const auto& o) { return o.first == name; }))
+            env.push_back(std::move(entry));
+    }
+    for (const auto& [name, folder] : own) env.push_back(name + "=" + folder.string());
     return env;
 }
 
@@ -108,6 +172,7 @@ void launch(benchmark::State& state, const std::vector<std::string>& argv, std::
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     into.rssKB.push_back(residentKB(pid));
+    if (&into == &noravelRuns) noravelParts.push_back(memoryParts(pid));
     ::kill(-pid, SIGTERM);
     (void)child.value().waitForExit(std::chrono::seconds(10));
     if (!shown) {
@@ -154,5 +219,6 @@ int main(int argc, char** argv) {
     if (b > 0) {
         std::printf("resident memory: Noravel %.0f KiB, bare Qt window %.0f KiB: %.2fx\n", n, b, n / b);
     }
+    printMemoryBreakdown(b);
     return 0;
 }

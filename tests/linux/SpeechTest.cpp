@@ -79,6 +79,39 @@ TEST(PocketSphinxSpeech, OffersEnglishOnlyAndNamesLocales) {
     }
 }
 
+// A decoder holds about 90 MB: kept after a recognition so the next one
+// starts at once, and freed once no recognition has used it for a while.
+TEST(PocketSphinxSpeech, AFinishedDecoderIsKeptForTheNextRecognitionAndFreedWhenLeftIdle) {
+    auto main = std::make_shared<test::PumpedDispatcher>();
+    auto clock = std::make_shared<sim::ManualScheduler>();
+    PocketSphinxSpeech speech(main, PocketSphinxSpeech::installedModelDir(), clock);
+    ASSERT_FALSE(speech.supportedLocales().empty()) << "is the en-us model installed?";
+    auto recognise = [&] {
+        bool finished = false;
+        auto task = speech.recognizer("en-US")->start(
+            true, [&](std::optional<RecognitionResult> result, std::optional<PlatformError> error) {
+                EXPECT_FALSE(error) << error->message;
+                finished = finished || (result && result->isFinal) || error;
+            });
+        task->append(std::vector<int16_t>(4800, 0));
+        task->endAudio();
+        ASSERT_TRUE(main->runUntil([&] { return finished; }, 30s));
+        task.reset();  // its thread has handed the decoder back
+    };
+    recognise();
+    EXPECT_EQ(speech.idleDecoderCount(), 1u);
+    const auto lifetime =
+        std::chrono::duration_cast<std::chrono::milliseconds>(PocketSphinxSpeech::idleDecoderLifetime);
+    clock->advance(lifetime - 1s);
+    EXPECT_EQ(speech.idleDecoderCount(), 1u) << "freed too soon";
+    recognise();  // takes the idle decoder and hands it back: its time starts again
+    EXPECT_EQ(speech.idleDecoderCount(), 1u);
+    clock->advance(2s);
+    EXPECT_EQ(speech.idleDecoderCount(), 1u) << "freed by the first recognition's timer";
+    clock->advance(lifetime);
+    EXPECT_EQ(speech.idleDecoderCount(), 0u) << "an idle decoder is held for good";
+}
+
 TEST(PocketSphinxSpeech, RecognisesASpokenPhraseThroughTheTranscriber) {
     if (std::system("command -v flite >/dev/null && command -v sox >/dev/null") != 0) {
         if (test::mustRun()) FAIL() << "flite and sox are needed";

@@ -1,5 +1,6 @@
 #include "backends/linux/PocketSphinxSpeech.h"
 
+#include <malloc.h>
 #include <pocketsphinx.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "backends/linux/Resampler.h"
+#include "client/runtime/SteadyScheduler.h"
 
 namespace taluvar::linux_backend {
 
@@ -37,13 +39,17 @@ bool isEnglish(const std::string& localeId) {
 }  // namespace
 
 // Building a decoder takes about half a second, so finished recognitions hand
-// theirs back for the next one.
-struct PocketSphinxSpeech::Decoders {
+// theirs back for the next one; decoders left idle for a while are freed.
+struct PocketSphinxSpeech::Decoders : std::enable_shared_from_this<Decoders> {
     std::string modelDir;
-    std::mutex mutex;
+    // Not owned: a timer must never hold the last reference to its own scheduler.
+    std::weak_ptr<Scheduler> scheduler;
+    mutable std::mutex mutex;
     std::vector<ps_decoder_t*> idle;
+    uint64_t returns = 0;  // tells a timer whether a decoder came back since it was set
 
-    explicit Decoders(std::string dir) : modelDir(std::move(dir)) {}
+    Decoders(std::string dir, std::weak_ptr<Scheduler> s)
+        : modelDir(std::move(dir)), scheduler(std::move(s)) {}
     ~Decoders() {
         for (ps_decoder_t* d : idle) ps_free(d);
     }
@@ -68,8 +74,33 @@ struct PocketSphinxSpeech::Decoders {
         return d;
     }
     void give(ps_decoder_t* d) {
+        uint64_t mark = 0;
+        {
+            std::lock_guard lock(mutex);
+            idle.push_back(d);
+            mark = ++returns;
+        }
+        std::shared_ptr<Scheduler> timers = scheduler.lock();
+        if (!timers) return;
+        std::weak_ptr<Decoders> weak = weak_from_this();
+        (void)timers->after(idleDecoderLifetime, [weak, mark] {
+            if (auto self = weak.lock()) self->freeIdleUnlessReturnedSince(mark);
+        });
+    }
+    void freeIdleUnlessReturnedSince(uint64_t mark) {
+        std::vector<ps_decoder_t*> unused;
+        {
+            std::lock_guard lock(mutex);
+            if (returns != mark) return;
+            unused.swap(idle);
+        }
+        for (ps_decoder_t* d : unused) ps_free(d);
+        // Its many small blocks sit in the middle of the heap, where free() leaves them mapped.
+        if (!unused.empty()) malloc_trim(0);
+    }
+    size_t idleCount() const {
         std::lock_guard lock(mutex);
-        idle.push_back(d);
+        return idle.size();
     }
 };
 
@@ -207,11 +238,20 @@ PocketSphinxSpeech::PocketSphinxSpeech(std::shared_ptr<MainThreadDispatcher> mai
     : PocketSphinxSpeech(std::move(main), installedModelDir()) {}
 
 PocketSphinxSpeech::PocketSphinxSpeech(std::shared_ptr<MainThreadDispatcher> main, std::string modelDir)
+    : PocketSphinxSpeech(std::move(main), std::move(modelDir), std::make_shared<SteadyScheduler>()) {}
+
+PocketSphinxSpeech::PocketSphinxSpeech(std::shared_ptr<MainThreadDispatcher> main, std::string modelDir,
+                                       std::shared_ptr<Scheduler> scheduler)
     : m_main(std::move(main)),
+      m_scheduler(std::move(scheduler)),
       m_modelDir(modelDir),
-      m_decoders(std::make_shared<Decoders>(std::move(modelDir))) {}
+      m_decoders(std::make_shared<Decoders>(std::move(modelDir), m_scheduler)) {}
 
 PocketSphinxSpeech::~PocketSphinxSpeech() = default;
+
+size_t PocketSphinxSpeech::idleDecoderCount() const {
+    return m_decoders->idleCount();
+}
 
 std::string PocketSphinxSpeech::installedModelDir() {
     return TALUVAR_SPHINX_MODELDIR;

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QWebSocket>
 
+#include "client/brain/BrainSocket.h"
 #include "core/wire/JSONError.h"
 
 namespace taluvar {
@@ -21,31 +21,22 @@ BrainConnection::BrainConnection(QUrl url) : m_url(std::move(url)) {}
 BrainConnection::~BrainConnection() {
     if (m_socket) {
         // Nothing may call back into a half-destroyed connection.
-        QObject::disconnect(m_socket.get(), nullptr, nullptr, nullptr);
+        m_socket->on = {};
         m_socket->abort();
     }
 }
 
 void BrainConnection::connect() {
     if (m_socket) return;
-    m_socket = std::make_unique<QWebSocket>();
-    m_socket->setMaxAllowedIncomingMessageSize(maxIncomingMessageBytes);
-    m_socket->setMaxAllowedIncomingFrameSize(maxIncomingMessageBytes);
-    QWebSocket* socket = m_socket.get();
-    QObject::connect(socket, &QWebSocket::connected, socket, [this] { opened(); });
-    QObject::connect(socket, &QWebSocket::disconnected, socket, [this] { socketEnded(); });
+    m_socket = BrainSocket::make(m_url, maxIncomingMessageBytes);
+    m_socket->on.connected = [this] { opened(); };
+    m_socket->on.ended = [this] { socketEnded(); };
     // Sent or answered a close frame: the link is being closed, not lost.
-    QObject::connect(socket, &QWebSocket::aboutToClose, socket, [this] { m_closing = true; });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
-                     [this, socket](QAbstractSocket::SocketError) {
-                         if (socket->state() == QAbstractSocket::UnconnectedState) socketEnded();
-                     });
-    QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
-                     [this](const QString& text) { received(text); });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
-                     [this](const QByteArray& bytes) { received(bytes); });
+    m_socket->on.closing = [this] { m_closing = true; };
+    m_socket->on.text = [this](const QString& text) { received(text); };
+    m_socket->on.binary = [this](const QByteArray& bytes) { received(bytes); };
     m_hasTask = true;
-    socket->open(m_url);
+    m_socket->open(m_url);
 }
 
 void BrainConnection::send(const Envelope& envelope) {
@@ -83,7 +74,7 @@ void BrainConnection::send(const MediaFrame& frame) {
     if (!m_hasTask) return;
     std::vector<uint8_t> encoded = frame.encoded();
     QByteArray bytes(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
-    QWebSocket* socket = m_socket.get();
+    BrainSocket* socket = m_socket.get();
     // The socket is not thread-safe: from another thread the frame is queued to
     // its thread (and dropped if the socket is gone by then); on its own thread
     // it waits behind what is queued already.
@@ -96,28 +87,20 @@ void BrainConnection::send(const MediaFrame& frame) {
 
 void BrainConnection::sendText(const QString& text) {
     if (!m_hasTask || !m_socket) return;
-    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+    if (!m_socket->isOpen()) {
         m_pendingSends.push_back([this, text] { sendText(text); });
         return;
     }
-    qint64 size = text.toUtf8().size();
-    if (m_socket->sendTextMessage(text) < size) {
-        closed("send failed: " + toStd(m_socket->errorString()));
-        return;
-    }
-    // The socket would write only on the event loop's next pass; a command's
-    // result should not wait for whatever the main thread does before that.
-    m_socket->flush();
+    if (!m_socket->sendText(text)) closed("send failed: " + toStd(m_socket->errorString()));
 }
 
 void BrainConnection::sendBinary(const QByteArray& bytes) {
     if (!m_hasTask || !m_socket) return;
-    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+    if (!m_socket->isOpen()) {
         m_pendingSends.push_back([this, bytes] { sendBinary(bytes); });
         return;
     }
-    if (m_socket->sendBinaryMessage(bytes) < bytes.size())
-        closed("send failed: " + toStd(m_socket->errorString()));
+    if (!m_socket->sendBinary(bytes)) closed("send failed: " + toStd(m_socket->errorString()));
 }
 
 void BrainConnection::close() {
@@ -127,7 +110,7 @@ void BrainConnection::close() {
 }
 
 void BrainConnection::socketEnded() {
-    QWebSocket* socket = m_socket.get();
+    BrainSocket* socket = m_socket.get();
     QAbstractSocket::SocketError error = socket->error();
     bool socketFailed =
         error != QAbstractSocket::UnknownSocketError && error != QAbstractSocket::RemoteHostClosedError;

@@ -12,10 +12,9 @@
 #include "core/wire/Envelope.h"
 #include "core/wire/MediaFrame.h"
 
-class QWebSocket;
-class QObject;
-
 namespace taluvar {
+
+class BrainSocket;
 
 // The one WebSocket link to the brain. Text messages are envelopes, binary
 // messages media frames. It never reconnects and sends no pings; the end of the
@@ -66,7 +65,7 @@ class BrainConnection final : public SessionLink {
     void deliver(std::function<void(BrainConnection&)> report);
 
     QUrl m_url;
-    std::unique_ptr<QWebSocket> m_socket;
+    std::unique_ptr<BrainSocket> m_socket;
     // Present from connect() until the end is reported.
     std::atomic<bool> m_hasTask{false};
     std::atomic<bool> m_isOpen{false};

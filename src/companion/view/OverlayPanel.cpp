@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -114,6 +115,9 @@ OverlayPanel::OverlayPanel(uint32_t displayID, QScreen* screen, BuddyModel& mode
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_AlwaysStackOnTop);
     setFocusPolicy(Qt::StrongFocus);
+    // Qt never paints it, so it never makes a store of the window's size; the
+    // panel paints what changed, and what the display exposes, itself.
+    setUpdatesEnabled(false);
     if (screen != nullptr) {
         setScreen(screen);
         setGeometry(screen->geometry());
@@ -172,6 +176,8 @@ QRegion OverlayPanel::toLogical(const QRegion& points) const {
 }
 
 void OverlayPanel::frame() {
+    // What the last change of shape exposed has been shown by now.
+    m_expectedExposure = QRegion();
     QRegion dirty = m_root.update(m_context);
     syncAccessibility();
     if (dirty.isEmpty()) return;
@@ -183,11 +189,27 @@ void OverlayPanel::frame() {
     int64_t area = 0;
     for (const QRect& r : dirty) area += int64_t{r.width()} * r.height();
     if (dirty.rectCount() > 1 && int64_t{box.width()} * box.height() <= area * 3 / 2) dirty = box;
-    update(toLogical(dirty));
+    schedulePaint(toLogical(dirty));
 }
 
 void OverlayPanel::repaintAll() {
-    update(toLogical(m_root.everything()));
+    schedulePaint(toLogical(m_root.everything()));
+}
+
+void OverlayPanel::schedulePaint(const QRegion& logical) {
+    m_pendingPaint += logical;
+    if (m_paintQueued) return;
+    m_paintQueued = true;
+    // From the event loop, as Qt paints: after this step has set the shape.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_paintQueued = false;
+            QRegion region;
+            region.swap(m_pendingPaint);
+            paintNow(region);
+        },
+        Qt::QueuedConnection);
 }
 
 void OverlayPanel::applyShape(bool composited) {
@@ -205,6 +227,14 @@ void OverlayPanel::applyShape(bool composited) {
     std::vector<Rect> rects;
     for (const QRect& r : shape) rects.emplace_back(r.x(), r.y(), r.width(), r.height());
     (void)m_surfaces.setShownArea(number, rects);
+    // What the shape grows by was outside it, where the server kept nothing
+    // of what was painted: painted again once the shape is set (band by band,
+    // each its box), so the server exposing it (as one box) needs no second paint.
+    if (m_shape) {
+        QRegion grown = toLogical(shape - *m_shape);
+        m_expectedExposure = grown.boundingRect();
+        schedulePaint(grown);
+    }
     m_shape = shape;
 }
 
@@ -229,8 +259,11 @@ void OverlayPanel::syncAccessibility() {
 
 void OverlayPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    paintArea(painter, event->rect());
+}
+
+void OverlayPanel::paintArea(QPainter& painter, QRectF area) {
     double scale = devicePixelRatioF();
-    QRectF area = event->rect();
     if (scale != 1) {
         painter.scale(1 / scale, 1 / scale);
         area = QRectF(area.topLeft() * scale, area.size() * scale);
@@ -239,6 +272,54 @@ void OverlayPanel::paintEvent(QPaintEvent* event) {
                                 : m_pressed == Pressed::now  ? ConfirmPill::Part::now
                                                              : ConfirmPill::Part::none;
     m_root.paint(painter, area, m_context, pressed);
+}
+
+void OverlayPanel::paintNow(const QRegion& logical) {
+    QWindow* window = windowHandle();
+    if (window == nullptr || !window->isExposed()) return;  // painted in full when exposed
+    QRegion region = logical & rect();
+    if (region.isEmpty()) return;
+    const QSize stripSize(width(), std::min(stripRows, height()));
+    if (!m_strip) m_strip = std::make_unique<QBackingStore>(window);
+    if (m_strip->size() != stripSize) m_strip->resize(stripSize);
+    // A band at a time, each the box around what it holds of the region: the
+    // box is painted whole, as one rectangle is cheaper than many.
+    const QRect bounds = region.boundingRect();
+    for (int top = bounds.top(); top <= bounds.bottom(); top += stripSize.height()) {
+        QRegion part = region & QRect(bounds.left(), top, bounds.width(), stripSize.height());
+        if (part.isEmpty()) continue;
+        const QRect band = part.boundingRect();
+        const QRect inStrip(0, 0, band.width(), band.height());
+        // Cleared to transparent, as Qt clears what it repaints of a translucent window.
+        m_strip->beginPaint(inStrip);
+        {
+            QPainter painter(m_strip->paintDevice());
+            painter.setClipRect(inStrip);
+            painter.translate(-band.topLeft());
+            paintArea(painter, band);
+        }
+        m_strip->endPaint();
+        m_strip->flush(band, window, -band.topLeft());
+    }
+}
+
+void OverlayPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_watchingExposes && windowHandle() != nullptr) {
+        windowHandle()->installEventFilter(this);
+        m_watchingExposes = true;
+    }
+}
+
+bool OverlayPanel::eventFilter(QObject* watched, QEvent* event) {
+    // What the display shows again (the panel mapped, its shape grown, a
+    // window above it gone) holds nothing until painted.
+    if (event->type() == QEvent::Paint && watched == windowHandle()) {
+        const QRegion& exposed = static_cast<QPaintEvent*>(event)->region();
+        paintNow(exposed - m_expectedExposure);
+        m_expectedExposure -= exposed;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 OverlayPanel::Pressed OverlayPanel::partAt(QPointF local) const {

@@ -13,6 +13,7 @@
 #include "companion/view/OverlayRootView.h"
 #include "companion/view/ViewContext.h"
 
+class QBackingStore;
 class QScreen;
 
 namespace taluvar {
@@ -26,6 +27,9 @@ class OverlaySurfaces;
 // pill gives it the keyboard, so Escape cancels and Return approves.
 // Assistive technologies see it only while a confirmation is pending, and then
 // only the confirm pill with its two actions.
+// It paints through a strip of its own width and a few rows, a band at a time,
+// rather than through a store of the whole display's size: what it draws is
+// small, and Qt's store for a top-level window is always the window's size.
 class OverlayPanel final : public QWidget {
   public:
     // The panel for `screen`, drawing `model` on the display `displayID`
@@ -63,8 +67,13 @@ class OverlayPanel final : public QWidget {
     void approve();
     void cancel();
 
+    // The rows of the strip it paints through.
+    static constexpr int stripRows = 128;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -75,6 +84,10 @@ class OverlayPanel final : public QWidget {
     [[nodiscard]] QPointF toPoints(QPointF logical) const;
     [[nodiscard]] QRegion toLogical(const QRegion& points) const;
     void syncAccessibility();
+    // Paints `logical` (the widget's coordinates) from the event loop, or now, through the strip.
+    void schedulePaint(const QRegion& logical);
+    void paintNow(const QRegion& logical);
+    void paintArea(QPainter& painter, QRectF logicalArea);
 
     uint32_t m_displayID;
     BuddyModel& m_model;
@@ -89,6 +102,11 @@ class OverlayPanel final : public QWidget {
     std::optional<QRegion> m_shape;
     QWidget* m_confirmElement = nullptr;
     bool m_confirmShown = false;
+    std::unique_ptr<QBackingStore> m_strip;
+    bool m_watchingExposes = false;
+    QRegion m_pendingPaint;
+    bool m_paintQueued = false;
+    QRegion m_expectedExposure;
 };
 
 }  // namespace taluvar

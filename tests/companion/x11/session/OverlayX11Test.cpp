@@ -18,9 +18,11 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 
 #include "backends/linux/PixmanScaler.h"
 #include "backends/linux/ProcProcessTable.h"
@@ -492,6 +494,43 @@ TEST_F(OverlayX11, WithoutACompositorTheListeningRingsAreOnScreen) {
     model->set(BuddyState::listening);
     model->setMicLevel(1);
     EXPECT_TRUE(pump([&] { return ringPixels() >= 2; }, 3s)) << "no ring pixels on screen";
+}
+
+// The sizes of the shared-memory images this process maps (window stores among them), in bytes.
+std::vector<int64_t> sharedImageSizes() {
+    std::vector<int64_t> sizes;
+    std::ifstream smaps("/proc/self/smaps");
+    bool shared = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::istringstream fields(line);
+        std::string first;
+        fields >> first;
+        if (!first.empty() && first.back() != ':') {
+            shared = line.find("memfd:") != std::string::npos || line.find("SYSV") != std::string::npos;
+        } else if (shared && first == "Size:") {
+            int64_t kb = 0;
+            fields >> kb;
+            sizes.push_back(kb * 1024);
+        }
+    }
+    return sizes;
+}
+
+// Symptom guarded against: a shown overlay holding a shared-memory store the
+// size of its display (8 MB at 1920 x 1080) for the little it draws.
+TEST_F(OverlayX11, TheShownOverlayHoldsNoStoreTheSizeOfItsDisplay) {
+    controller->show();
+    placeAt(Point{400, 300});
+    model->set(BuddyState::listening);
+    model->setMicLevel(1);
+    pumpFor(300ms);
+    OverlayPanel* panel = controller->panels().at(0);
+    const double scale = panel->devicePixelRatioF();
+    const int64_t displayBytes =
+        static_cast<int64_t>(panel->width() * scale) * static_cast<int64_t>(panel->height() * scale) * 4;
+    std::vector<int64_t> sizes = sharedImageSizes();
+    if (sizes.empty()) GTEST_SKIP() << "Qt paints without MIT-SHM here";
+    for (int64_t size : sizes) EXPECT_LT(size, displayBytes / 4) << "a store of " << size << " bytes";
 }
 
 std::vector<std::pair<QObject*, QString>> heard;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTcpSocket>
+#include <cstdint>
+
+#include "client/brain/BrainSocket.h"
+
+namespace taluvar {
+
+// A ws:// client over a plain TCP socket: the opening handshake, masked
+// frames out, fragmented messages in, ping answers and the close handshake.
+// It offers no extensions and no subprotocols.
+class PlainWebSocket final : public BrainSocket {
+  public:
+    explicit PlainWebSocket(qint64 maxMessageBytes);
+    ~PlainWebSocket() override;
+
+    void open(const QUrl& url) override;
+    [[nodiscard]] bool isOpen() const override { return m_stage == Stage::open; }
+    [[nodiscard]] bool sendText(const QString& text) override;
+    [[nodiscard]] bool sendBinary(const QByteArray& bytes) override;
+    void close(QWebSocketProtocol::CloseCode code) override;
+    void abort() override;
+
+    [[nodiscard]] QAbstractSocket::SocketError error() const override;
+    [[nodiscard]] QString errorString() const override;
+    [[nodiscard]] QWebSocketProtocol::CloseCode closeCode() const override { return m_closeCode; }
+    [[nodiscard]] QString closeReason() const override { return m_closeReason; }
+
+  private:
+    enum class Stage { idle, connecting, handshake, open, closing, ended };
+    void sendHandshake();
+    void readAvailable();
+    // Whether the handshake's answer is complete and good; a bad one ends the link.
+    bool readHandshake();
+    void readFrames();
+    void message(uint8_t opcode, const QByteArray& payload);
+    void control(uint8_t opcode, const QByteArray& payload);
+    bool writeFrame(uint8_t opcode, const char* data, qint64 size);
+    void sendClose(QWebSocketProtocol::CloseCode code, const QString& reason);
+    // Ends the link for a fault of the peer's: a close frame saying why, then the socket goes.
+    void fail(QWebSocketProtocol::CloseCode code, const QString& reason);
+    // Ends the link before it opened, in our own words.
+    void refuse(const QString& why);
+    void ended();
+
+    QTcpSocket m_tcp;
+    const qint64 m_maxMessageBytes;
+    Stage m_stage = Stage::idle;
+    QUrl m_url;
+    QByteArray m_key;
+    QByteArray m_in;
+    QByteArray m_message;       // the fragments of the message being received
+    uint8_t m_messageType = 0;  // its opcode; 0 while none is
+    bool m_closeSent = false;
+    bool m_closeReceived = false;
+    bool m_failed = false;  // what comes after a fault of the peer's is not read
+    QWebSocketProtocol::CloseCode m_closeCode = QWebSocketProtocol::CloseCodeNormal;
+    QString m_closeReason;
+    QString m_refusal;
+};
+
+}  // namespace taluvar
