@@ -220,7 +220,8 @@ std::optional<CaptureError> ScreenCapturer::start() {
         },
         [weak](const PlatformError& error) {
             auto self = weak.lock();
-            if (self && self->onError) self->onError("capture stopped: " + error.message);
+            if (self && self->onError)
+                self->onError({CaptureTrouble::Kind::streamFailed, "capture stopped: " + error.message});
         });
     if (!stream.ok()) return platformFailure(stream.error());
     bool stopArrived = false;
@@ -353,7 +354,7 @@ void ScreenCapturer::refreshRegionIfDue() {
 
 void ScreenCapturer::targetExited() {
     stop();
-    if (onError) onError(targetExitedText);
+    if (onError) onError({CaptureTrouble::Kind::targetExited, targetExitedText});
 }
 
 std::optional<std::future<ScreenCapturer::WindowsResult>> ScreenCapturer::readWindows() {

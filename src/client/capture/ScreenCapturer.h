@@ -15,6 +15,7 @@
 #include "client/capture/CaptureError.h"
 #include "client/capture/CaptureOptions.h"
 #include "client/capture/CaptureStage.h"
+#include "client/capture/CaptureTrouble.h"
 #include "client/capture/CapturedFrame.h"
 #include "client/capture/FrameGate.h"
 #include "client/capture/FrameMask.h"
@@ -87,7 +88,7 @@ class ScreenCapturer : public std::enable_shared_from_this<ScreenCapturer> {
     [[nodiscard]] std::optional<ProcessIdentity> bound() const;
 
     // Set before start(); called on the capture queue or the caller's thread.
-    std::function<void(const std::string&)> onError;
+    std::function<void(const CaptureTrouble&)> onError;
     std::function<void(const std::string&)> onLog;
     // Set before start(), for measuring; called on the capture queue, and on
     // the window queue for the window list's own stages.

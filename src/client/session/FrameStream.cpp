@@ -53,11 +53,11 @@ void FrameStream::startCapture() {
         onMain([this, text] { m_hooks.log(text); });
     };
     std::weak_ptr<ScreenCapturer> weakCapturer = capturer;
-    capturer->onError = [this, onMain, weakCapturer](const std::string& text) {
-        onMain([this, weakCapturer, text] {
-            m_hooks.log(text);
+    capturer->onError = [this, onMain, weakCapturer](const CaptureTrouble& trouble) {
+        onMain([this, weakCapturer, trouble] {
+            m_hooks.log(trouble.message);
             // Only the capturer running now says whether capture runs.
-            if (text.find("target app exited") != std::string::npos && !m_stopped &&
+            if (trouble.kind == CaptureTrouble::Kind::targetExited && !m_stopped &&
                 m_capturer == weakCapturer.lock()) {
                 m_capturing = false;
             }

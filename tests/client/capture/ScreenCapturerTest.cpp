@@ -85,7 +85,8 @@ struct CaptureFixture : ::testing::Test {
     std::shared_ptr<Apps> apps;
     std::shared_ptr<OwnWindows> ownWindows = std::make_shared<OwnWindows>();
     std::vector<CapturedFrame> frames;
-    std::vector<std::string> errors, logs;
+    std::vector<CaptureTrouble> errors;
+    std::vector<std::string> logs;
     std::shared_ptr<ScreenCapturer> capturer;
     std::function<void()> onSleep;
     std::function<void()> onFrameHook;
@@ -130,7 +131,7 @@ struct CaptureFixture : ::testing::Test {
                 frames.push_back(f);
                 if (onFrameHook) onFrameHook();
             });
-        capturer->onError = [this](const std::string& e) { errors.push_back(e); };
+        capturer->onError = [this](const CaptureTrouble& e) { errors.push_back(e); };
         capturer->onLog = [this](const std::string& l) { logs.push_back(l); };
         return capturer;
     }
@@ -505,7 +506,8 @@ TEST_F(CaptureFixture, HiddenTargetsSendNothingAndAnExitedTargetStopsTheCapture)
     frame();
     frame();
     EXPECT_EQ(frames.size(), 2u);
-    EXPECT_EQ(errors, std::vector<std::string>{"capture stopped: the target app exited"});
+    EXPECT_EQ(errors, (std::vector<CaptureTrouble>{
+                          {CaptureTrouble::Kind::targetExited, "capture stopped: the target app exited"}}));
     EXPECT_EQ(capturer->start(), (CaptureError{3, "capture stopped"}));
 }
 
@@ -581,7 +583,8 @@ TEST_F(CaptureFixture, APlatformFailureIsARefusalOnlyWhenTheScreenMayNotBeRead) 
 TEST_F(CaptureFixture, AStreamEndingByItselfIsReported) {
     ASSERT_FALSE(make({})->start());
     desktop->stopStreamsWithError(PlatformError{"the display went away"});
-    EXPECT_EQ(errors, std::vector<std::string>{"capture stopped: the display went away"});
+    EXPECT_EQ(errors, (std::vector<CaptureTrouble>{
+                          {CaptureTrouble::Kind::streamFailed, "capture stopped: the display went away"}}));
 }
 
 TEST_F(CaptureFixture, ACapturerReleasedWhileItHandlesASampleWindsDownOnItsQueue) {
