@@ -104,9 +104,10 @@ WebSocketFrameReader::Event WebSocketFrameReader::readHandshake(qsizetype end) {
 
 std::optional<WebSocketFrameReader::Event> WebSocketFrameReader::next() {
     if (m_stage == Stage::handshake) {
+        // The limit holds however the answer was split into reads.
         qsizetype end = m_in.indexOf("\r\n\r\n");
-        if (end >= 0) return readHandshake(end);
-        if (m_in.size() <= maxHandshakeBytes) return std::nullopt;
+        if (end >= 0 && end + 4 <= maxHandshakeBytes) return readHandshake(end);
+        if (end < 0 && m_in.size() <= maxHandshakeBytes) return std::nullopt;
         Event tooLong = refusal(QStringLiteral("WebSocket handshake: the answer is too long"));
         stop();
         return tooLong;
