@@ -105,7 +105,7 @@ void PlainWebSocket::readAvailable() {
     }
 }
 
-void PlainWebSocket::closeReceived(QWebSocketProtocol::CloseCode code, const QString& reason) {
+void PlainWebSocket::closeReceived(quint16 code, const QString& reason) {
     if (m_closeReceived) return;
     m_closeReceived = true;
     if (!m_closeSent) {
@@ -157,11 +157,11 @@ bool PlainWebSocket::sendBinary(const QByteArray& bytes) {
     return writeFrame(opBinary, bytes.constData(), bytes.size());
 }
 
-void PlainWebSocket::sendClose(QWebSocketProtocol::CloseCode code, const QString& reason) {
+void PlainWebSocket::sendClose(quint16 code, const QString& reason) {
     if (m_closeSent) return;
     m_closeSent = true;
     QByteArray payload(2, '\0');
-    qToBigEndian<quint16>(static_cast<quint16>(code), payload.data());
+    qToBigEndian<quint16>(code, payload.data());
     payload += reason.toUtf8().left(123);
     (void)writeFrame(opClose, payload.constData(), payload.size());
     m_stage = Stage::closing;
@@ -188,7 +188,7 @@ void PlainWebSocket::close(QWebSocketProtocol::CloseCode code) {
     }
 }
 
-void PlainWebSocket::fail(QWebSocketProtocol::CloseCode code, const QString& reason) {
+void PlainWebSocket::fail(quint16 code, const QString& reason) {
     m_closeCode = code;
     m_closeReason = reason;
     sendClose(code, reason);

@@ -27,18 +27,18 @@ class PlainWebSocket final : public BrainSocket {
 
     [[nodiscard]] QAbstractSocket::SocketError error() const override;
     [[nodiscard]] QString errorString() const override;
-    [[nodiscard]] QWebSocketProtocol::CloseCode closeCode() const override { return m_closeCode; }
+    [[nodiscard]] quint16 closeCode() const override { return m_closeCode; }
     [[nodiscard]] QString closeReason() const override { return m_closeReason; }
 
   private:
     enum class Stage { idle, connecting, handshake, open, closing, ended };
     void sendHandshake();
     void readAvailable();
-    void closeReceived(QWebSocketProtocol::CloseCode code, const QString& reason);
+    void closeReceived(quint16 code, const QString& reason);
     bool writeFrame(uint8_t opcode, const char* data, qint64 size);
-    void sendClose(QWebSocketProtocol::CloseCode code, const QString& reason);
+    void sendClose(quint16 code, const QString& reason);
     // Ends the link for a fault of the peer's: a close frame saying why, then the socket goes.
-    void fail(QWebSocketProtocol::CloseCode code, const QString& reason);
+    void fail(quint16 code, const QString& reason);
     // Ends the link before it opened, in our own words.
     void refuse(const QString& why);
     void ended();
@@ -51,7 +51,7 @@ class PlainWebSocket final : public BrainSocket {
     std::optional<WebSocketFrameReader> m_reader;  // from open() on
     bool m_closeSent = false;
     bool m_closeReceived = false;
-    QWebSocketProtocol::CloseCode m_closeCode = QWebSocketProtocol::CloseCodeNormal;
+    quint16 m_closeCode = QWebSocketProtocol::CloseCodeNormal;
     QString m_closeReason;
     QString m_refusal;
 };

@@ -169,10 +169,8 @@ std::optional<WebSocketFrameReader::Event> WebSocketFrameReader::next() {
         if (opcode == opClose) {
             Event close;
             close.kind = Kind::close;
-            close.code =
-                payload.size() >= 2
-                    ? static_cast<QWebSocketProtocol::CloseCode>(qFromBigEndian<quint16>(payload.constData()))
-                    : QWebSocketProtocol::CloseCodeMissingStatusCode;
+            close.code = payload.size() >= 2 ? qFromBigEndian<quint16>(payload.constData())
+                                             : quint16{QWebSocketProtocol::CloseCodeMissingStatusCode};
             if (payload.size() > 2) close.text = QString::fromUtf8(payload.mid(2));
             return close;
         }

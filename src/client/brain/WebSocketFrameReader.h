@@ -18,7 +18,7 @@ class WebSocketFrameReader final {
         Kind kind = Kind::fault;
         QByteArray bytes;  // a message's or a ping's payload
         QString text;      // a text message, a close or fault reason, a refusal
-        QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal;
+        quint16 code = QWebSocketProtocol::CloseCodeNormal;  // a close's or a fault's
     };
 
     // `key` is the Sec-WebSocket-Key the handshake sent.
