@@ -45,7 +45,8 @@ class BrainSocket : public QObject {
     [[nodiscard]] virtual QAbstractSocket::SocketError error() const = 0;
     [[nodiscard]] virtual QString errorString() const = 0;
     // The code and reason of the close handshake: the peer's when it began it.
-    [[nodiscard]] virtual QWebSocketProtocol::CloseCode closeCode() const = 0;
+    // A number, as a peer may send a code of its own that no enumerator names.
+    [[nodiscard]] virtual quint16 closeCode() const = 0;
     [[nodiscard]] virtual QString closeReason() const = 0;
 };
 

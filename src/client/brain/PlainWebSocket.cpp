@@ -1,8 +1,6 @@
 #include "client/brain/PlainWebSocket.h"
 
-#include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <QStringDecoder>
 #include <QtEndian>
 #include <cstring>
 
@@ -10,34 +8,10 @@ namespace taluvar {
 
 namespace {
 
-constexpr uint8_t opContinuation = 0x0;
 constexpr uint8_t opText = 0x1;
 constexpr uint8_t opBinary = 0x2;
 constexpr uint8_t opClose = 0x8;
-constexpr uint8_t opPing = 0x9;
 constexpr uint8_t opPong = 0xA;
-constexpr qsizetype maxHandshakeBytes = 16 * 1024;
-
-QByteArray acceptFor(const QByteArray& key) {
-    return QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
-        .toBase64();
-}
-
-// The value of `name` in the header lines, or null.
-QByteArray headerValue(const QList<QByteArray>& lines, const QByteArray& name) {
-    for (const QByteArray& line : lines) {
-        qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(colon + 1).trimmed();
-    }
-    return {};
-}
-
-bool listsToken(const QByteArray& value, const QByteArray& token) {
-    for (const QByteArray& part : value.split(','))
-        if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
 
 void mask(char* data, qint64 size, uint32_t key) {
     uint8_t k[4];
@@ -78,6 +52,7 @@ void PlainWebSocket::open(const QUrl& url) {
     QByteArray nonce(16, '\0');
     QRandomGenerator::global()->fillRange(reinterpret_cast<uint32_t*>(nonce.data()), 4);
     m_key = nonce.toBase64();
+    m_reader.emplace(m_key, m_maxMessageBytes);
     m_tcp.connectToHost(url.host(), static_cast<quint16>(url.port(80)));
 }
 
@@ -97,129 +72,45 @@ void PlainWebSocket::sendHandshake() {
 }
 
 void PlainWebSocket::readAvailable() {
-    if (m_failed) {
-        (void)m_tcp.readAll();
-        return;
-    }
-    m_in += m_tcp.readAll();
-    if (m_stage == Stage::handshake && !readHandshake()) return;
-    if (m_stage == Stage::open || m_stage == Stage::closing) readFrames();
-}
-
-bool PlainWebSocket::readHandshake() {
-    qsizetype end = m_in.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (m_in.size() > maxHandshakeBytes)
-            refuse(QStringLiteral("WebSocket handshake: the answer is too long"));
-        return false;
-    }
-    QList<QByteArray> lines = m_in.left(end).split('\n');
-    m_in.remove(0, end + 4);
-    for (QByteArray& line : lines) line = line.trimmed();
-    QList<QByteArray> status = lines.value(0).split(' ');
-    if (status.size() < 2 || !status[0].startsWith("HTTP/1.") || status[1] != "101") {
-        refuse(QStringLiteral("WebSocket handshake refused: %1").arg(QString::fromLatin1(lines.value(0))));
-        return false;
-    }
-    if (headerValue(lines, "Upgrade").compare("websocket", Qt::CaseInsensitive) != 0 ||
-        !listsToken(headerValue(lines, "Connection"), "upgrade") ||
-        headerValue(lines, "Sec-WebSocket-Accept") != acceptFor(m_key)) {
-        refuse(QStringLiteral("WebSocket handshake: the answer does not accept the upgrade"));
-        return false;
-    }
-    if (!headerValue(lines, "Sec-WebSocket-Extensions").isEmpty() ||
-        !headerValue(lines, "Sec-WebSocket-Protocol").isEmpty()) {
-        refuse(QStringLiteral("WebSocket handshake: the answer names what was not asked for"));
-        return false;
-    }
-    m_stage = Stage::open;
-    if (on.connected) on.connected();
-    return m_stage == Stage::open;
-}
-
-void PlainWebSocket::readFrames() {
-    qsizetype at = 0;
-    while (!m_failed && (m_stage == Stage::open || m_stage == Stage::closing)) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(m_in.constData()) + at;
-        qsizetype left = m_in.size() - at;
-        if (left < 2) break;
-        const bool fin = (bytes[0] & 0x80) != 0;
-        const uint8_t opcode = bytes[0] & 0x0F;
-        const bool masked = (bytes[1] & 0x80) != 0;
-        uint64_t length = bytes[1] & 0x7F;
-        qsizetype header = 2;
-        if (length == 126) {
-            if (left < 4) break;
-            length = qFromBigEndian<quint16>(bytes + 2);
-            header = 4;
-        } else if (length == 127) {
-            if (left < 10) break;
-            length = qFromBigEndian<quint64>(bytes + 2);
-            header = 10;
+    if (!m_reader) return;
+    m_reader->feed(m_tcp.readAll());
+    while (m_stage == Stage::handshake || m_stage == Stage::open || m_stage == Stage::closing) {
+        std::optional<WebSocketFrameReader::Event> event = m_reader->next();
+        if (!event) return;
+        using Kind = WebSocketFrameReader::Event::Kind;
+        switch (event->kind) {
+            case Kind::accepted:
+                m_stage = Stage::open;
+                if (on.connected) on.connected();
+                // What follows the answer waits for the next read if the callback closed the link.
+                if (m_stage != Stage::open) return;
+                break;
+            case Kind::refused:
+                return refuse(event->text);
+            case Kind::text:
+                if (m_stage == Stage::open && on.text) on.text(event->text);
+                break;
+            case Kind::binary:
+                if (m_stage == Stage::open && on.binary) on.binary(event->bytes);
+                break;
+            case Kind::ping:
+                if (!m_closeSent) (void)writeFrame(opPong, event->bytes.constData(), event->bytes.size());
+                break;
+            case Kind::close:
+                closeReceived(event->code, event->text);
+                break;
+            case Kind::fault:
+                return fail(event->code, event->text);
         }
-        // A server never masks what it sends.
-        if (masked) return fail(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("masked frame"));
-        if ((bytes[0] & 0x70) != 0)
-            return fail(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("reserved bits set"));
-        const bool isControl = (opcode & 0x8) != 0;
-        if (isControl && (!fin || length > 125))
-            return fail(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("bad control frame"));
-        if (!isControl) {
-            if (opcode != opContinuation && opcode != opText && opcode != opBinary)
-                return fail(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("unknown opcode"));
-            if ((opcode == opContinuation) != (m_messageType != 0))
-                return fail(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("bad fragment"));
-            // Refused from the header, before its payload is read.
-            if (length > static_cast<uint64_t>(m_maxMessageBytes - m_message.size()))
-                return fail(QWebSocketProtocol::CloseCodeTooMuchData, QStringLiteral("message too big"));
-        } else if (opcode != opClose && opcode != opPing && opcode != opPong) {
-            return fail(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("unknown opcode"));
-        }
-        if (static_cast<uint64_t>(left) < static_cast<uint64_t>(header) + length) break;
-        QByteArray payload(m_in.constData() + at + header, static_cast<qsizetype>(length));
-        at += header + static_cast<qsizetype>(length);
-        if (isControl) {
-            control(opcode, payload);
-            continue;
-        }
-        if (opcode != opContinuation) m_messageType = opcode;
-        m_message += payload;
-        if (!fin) continue;
-        uint8_t type = m_messageType;
-        QByteArray whole;
-        whole.swap(m_message);
-        m_messageType = 0;
-        message(type, whole);
     }
-    if (!m_failed && m_stage != Stage::ended) m_in.remove(0, at);
 }
 
-void PlainWebSocket::message(uint8_t opcode, const QByteArray& payload) {
-    if (m_stage != Stage::open) return;
-    if (opcode == opBinary) {
-        if (on.binary) on.binary(payload);
-        return;
-    }
-    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decode(payload);
-    if (decode.hasError())
-        return fail(QWebSocketProtocol::CloseCodeWrongDatatype, QStringLiteral("text is not UTF-8"));
-    if (on.text) on.text(text);
-}
-
-void PlainWebSocket::control(uint8_t opcode, const QByteArray& payload) {
-    if (opcode == opPing) {
-        if (!m_closeSent) (void)writeFrame(opPong, payload.constData(), payload.size());
-        return;
-    }
-    if (opcode != opClose || m_closeReceived) return;
+void PlainWebSocket::closeReceived(quint16 code, const QString& reason) {
+    if (m_closeReceived) return;
     m_closeReceived = true;
     if (!m_closeSent) {
-        m_closeCode =
-            payload.size() >= 2
-                ? static_cast<QWebSocketProtocol::CloseCode>(qFromBigEndian<quint16>(payload.constData()))
-                : QWebSocketProtocol::CloseCodeMissingStatusCode;
-        m_closeReason = payload.size() > 2 ? QString::fromUtf8(payload.mid(2)) : QString();
+        m_closeCode = code;
+        m_closeReason = reason;
         sendClose(m_closeCode, m_closeReason);
     }
     // Both close frames went: the peer closes the TCP link, and so do we.
@@ -266,14 +157,15 @@ bool PlainWebSocket::sendBinary(const QByteArray& bytes) {
     return writeFrame(opBinary, bytes.constData(), bytes.size());
 }
 
-void PlainWebSocket::sendClose(QWebSocketProtocol::CloseCode code, const QString& reason) {
+void PlainWebSocket::sendClose(quint16 code, const QString& reason) {
     if (m_closeSent) return;
     m_closeSent = true;
     QByteArray payload(2, '\0');
-    qToBigEndian<quint16>(static_cast<quint16>(code), payload.data());
+    qToBigEndian<quint16>(code, payload.data());
     payload += reason.toUtf8().left(123);
     (void)writeFrame(opClose, payload.constData(), payload.size());
     m_stage = Stage::closing;
+    if (m_reader) m_reader->dropMessages();
     if (on.closing) on.closing();
 }
 
@@ -296,13 +188,11 @@ void PlainWebSocket::close(QWebSocketProtocol::CloseCode code) {
     }
 }
 
-void PlainWebSocket::fail(QWebSocketProtocol::CloseCode code, const QString& reason) {
+void PlainWebSocket::fail(quint16 code, const QString& reason) {
     m_closeCode = code;
     m_closeReason = reason;
     sendClose(code, reason);
-    m_failed = true;
-    m_in.clear();
-    m_message.clear();
+    m_reader->stop();
     m_tcp.disconnectFromHost();
 }
 
@@ -327,8 +217,7 @@ QString PlainWebSocket::errorString() const {
 void PlainWebSocket::ended() {
     if (m_stage == Stage::ended) return;
     m_stage = Stage::ended;
-    m_in.clear();
-    m_message.clear();
+    if (m_reader) m_reader->stop();
     if (on.ended) on.ended();
 }
 

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QTcpSocket>
 #include <cstdint>
+#include <optional>
 
 #include "client/brain/BrainSocket.h"
+#include "client/brain/WebSocketFrameReader.h"
 
 namespace taluvar {
 
@@ -25,22 +27,18 @@ class PlainWebSocket final : public BrainSocket {
 
     [[nodiscard]] QAbstractSocket::SocketError error() const override;
     [[nodiscard]] QString errorString() const override;
-    [[nodiscard]] QWebSocketProtocol::CloseCode closeCode() const override { return m_closeCode; }
+    [[nodiscard]] quint16 closeCode() const override { return m_closeCode; }
     [[nodiscard]] QString closeReason() const override { return m_closeReason; }
 
   private:
     enum class Stage { idle, connecting, handshake, open, closing, ended };
     void sendHandshake();
     void readAvailable();
-    // Whether the handshake's answer is complete and good; a bad one ends the link.
-    bool readHandshake();
-    void readFrames();
-    void message(uint8_t opcode, const QByteArray& payload);
-    void control(uint8_t opcode, const QByteArray& payload);
+    void closeReceived(quint16 code, const QString& reason);
     bool writeFrame(uint8_t opcode, const char* data, qint64 size);
-    void sendClose(QWebSocketProtocol::CloseCode code, const QString& reason);
+    void sendClose(quint16 code, const QString& reason);
     // Ends the link for a fault of the peer's: a close frame saying why, then the socket goes.
-    void fail(QWebSocketProtocol::CloseCode code, const QString& reason);
+    void fail(quint16 code, const QString& reason);
     // Ends the link before it opened, in our own words.
     void refuse(const QString& why);
     void ended();
@@ -50,13 +48,10 @@ class PlainWebSocket final : public BrainSocket {
     Stage m_stage = Stage::idle;
     QUrl m_url;
     QByteArray m_key;
-    QByteArray m_in;
-    QByteArray m_message;       // the fragments of the message being received
-    uint8_t m_messageType = 0;  // its opcode; 0 while none is
+    std::optional<WebSocketFrameReader> m_reader;  // from open() on
     bool m_closeSent = false;
     bool m_closeReceived = false;
-    bool m_failed = false;  // what comes after a fault of the peer's is not read
-    QWebSocketProtocol::CloseCode m_closeCode = QWebSocketProtocol::CloseCodeNormal;
+    quint16 m_closeCode = QWebSocketProtocol::CloseCodeNormal;
     QString m_closeReason;
     QString m_refusal;
 };

@@ -22,7 +22,7 @@ class TlsWebSocket final : public BrainSocket {
 
     [[nodiscard]] QAbstractSocket::SocketError error() const override { return m_socket.error(); }
     [[nodiscard]] QString errorString() const override { return m_socket.errorString(); }
-    [[nodiscard]] QWebSocketProtocol::CloseCode closeCode() const override { return m_socket.closeCode(); }
+    [[nodiscard]] quint16 closeCode() const override { return static_cast<quint16>(m_socket.closeCode()); }
     [[nodiscard]] QString closeReason() const override { return m_socket.closeReason(); }
 
   private:

@@ -251,16 +251,25 @@ TEST_F(PlainWebSocketTest, AHandshakeThatIsNotAcceptedNeverOpens) {
     }
 }
 
-// The brain's close is answered with the same code, and the end reads as a close.
+// The brain's close is answered with the same code, and the end reads as a
+// close; a code of the brain's own, which no Qt enumerator names, as well.
 TEST_F(PlainWebSocketTest, TheBrainsCloseIsAnsweredAndReportedWithItsCode) {
-    open();
-    QByteArray close(2, '\0');
-    qToBigEndian<quint16>(1001, close.data());
-    brain.send({true, 0x8, close + "bye"});
-    ASSERT_TRUE(waitUntil([&] { return !brain.framesOf(0x8).empty(); }));
-    EXPECT_EQ(qFromBigEndian<quint16>(brain.framesOf(0x8)[0].payload.constData()), 1001);
-    brain.peer->disconnectFromHost();
-    ASSERT_TRUE(waitUntil([&] { return !recorder.closes.empty(); }));
-    settle(50);
-    EXPECT_EQ(recorder.closes, std::vector<std::string>{"closed (1001): bye"});
+    for (quint16 code : {1001, 4001}) {
+        SCOPED_TRACE(code);
+        RawBrain fresh;
+        Recorder seen;
+        BrainConnection link(fresh.url());
+        seen.attach(link);
+        link.connect();
+        ASSERT_TRUE(waitUntil([&] { return seen.opens == 1; }));
+        QByteArray close(2, '\0');
+        qToBigEndian<quint16>(code, close.data());
+        fresh.send({true, 0x8, close + "bye"});
+        ASSERT_TRUE(waitUntil([&] { return !fresh.framesOf(0x8).empty(); }));
+        EXPECT_EQ(qFromBigEndian<quint16>(fresh.framesOf(0x8)[0].payload.constData()), code);
+        fresh.peer->disconnectFromHost();
+        ASSERT_TRUE(waitUntil([&] { return !seen.closes.empty(); }));
+        settle(50);
+        EXPECT_EQ(seen.closes, std::vector<std::string>{"closed (" + std::to_string(code) + "): bye"});
+    }
 }
