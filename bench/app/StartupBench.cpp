@@ -4,7 +4,8 @@
 // popover as a window at once, which is the moment measured. It is onboarded,
 // starts no brain and finds none, so nothing else runs but the application.
 // Both programs start as on a desktop without a screen reader: the session's
-// forced accessibility bridge is left out of their environment.
+// forced accessibility bridge is left out of their environment. Noravel logs
+// the stages of its start-up, which are printed after the ratio.
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -42,8 +44,59 @@ class NoMainThread final : public MainThreadDispatcher {
 
 struct Measured {
     std::vector<double> rssKB;
+    std::vector<double> shownMs;
 };
 Measured noravelRuns, bareRuns;
+
+// ---- where Noravel's start-up goes
+
+// Each stage Noravel marked in its log, in ms after the spawn, one entry a run.
+struct Stages {
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<double>> msAfterSpawn;
+};
+Stages noravelStages;
+
+// The log's "start-up: STAGE at MS ms" lines, MS on the steady clock both processes share.
+void readStages(const fs::path& log, Clock::time_point spawned, Stages& into) {
+    const double spawnedMs = std::chrono::duration<double, std::milli>(spawned.time_since_epoch()).count();
+    std::ifstream in(log);
+    const std::string marker = "start-up: ";
+    for (std::string line; std::getline(in, line);) {
+        const size_t from = line.find(marker);
+        const size_t at = line.rfind(" at ");
+        if (from == std::string::npos || at == std::string::npos || at < from) continue;
+        const std::string stage = line.substr(from + marker.size(), at - from - marker.size());
+        double ms = 0;
+        if (std::sscanf(line.c_str() + at, " at %lf ms", &ms) != 1) continue;
+        if (!into.msAfterSpawn.count(stage)) into.order.push_back(stage);
+        into.msAfterSpawn[stage].push_back(ms - spawnedMs);
+    }
+}
+
+double mean(const std::vector<double>& v);
+
+// Each stage's mean time after the spawn and the step from the one before,
+// then the window on screen as the benchmark saw it, and the bare window's.
+void printStages(const Stages& stages) {
+    if (stages.order.empty()) {
+        std::printf("no start-up stages in Noravel's log\n");
+        return;
+    }
+    std::printf(
+        "Noravel's start-up, ms after the spawn (mean of %zu runs), and the step from the stage before:\n",
+        noravelRuns.shownMs.size());
+    double previous = 0;
+    auto row = [&previous](const std::string& name, double ms) {
+        std::printf("  %-32s %8.1f  %+7.1f\n", name.c_str(), ms, ms - previous);
+        previous = ms;
+    };
+    for (const std::string& stage : stages.order) row(stage, mean(stages.msAfterSpawn.at(stage)));
+    row("window on screen", mean(noravelRuns.shownMs));
+    std::printf("  %-32s %8.1f\n", "bare Qt window on screen", mean(bareRuns.shownMs));
+}
+
+// ----
 
 Platform& desktop() {
     static Platform p = Platform::make(PlatformEnvironment::fromProcess(),
@@ -85,36 +138,42 @@ std::vector<std::string> noravelEnvironment(const fs::path& root) {
     return env;
 }
 
-// Starts the program and waits until a window of it is on screen: the
+// Starts the program and waits until an ordinary window of it is on screen: the
 // seconds that took, and the resident memory once it has settled.
-void launch(benchmark::State& state, const std::vector<std::string>& argv, std::vector<std::string> env,
-            Measured& into) {
-    SpawnOptions options{SpawnOptions::Detach::ownProcessGroup, std::move(env), "/dev/null"};
+// When it was started.
+Clock::time_point launch(benchmark::State& state, const std::vector<std::string>& argv,
+                         std::vector<std::string> env, Measured& into,
+                         const std::string& logFile = "/dev/null") {
+    SpawnOptions options{SpawnOptions::Detach::ownProcessGroup, std::move(env), logFile};
     Clock::time_point start = Clock::now();
     auto child = spawnProgram(argv, options);
     if (!child.ok()) {
         state.SkipWithError(child.error().message.c_str());
-        return;
+        return start;
     }
     pid_t pid = child.value().pid();
     bool shown = false;
     while (!shown && Clock::now() - start < std::chrono::seconds(20)) {
         auto windows = desktop().windows->onScreenWindows();
         if (windows) {
-            for (const auto& w : windows.value()) shown = shown || (w.ownerPid == pid && w.onScreen);
+            // An ordinary application window: not one of the overlay's panels, which stay above.
+            for (const auto& w : windows.value())
+                shown = shown || (w.ownerPid == pid && w.onScreen && w.layer.value_or(0) == 0);
         }
         if (!shown) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    into.shownMs.push_back(seconds * 1000);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     into.rssKB.push_back(residentKB(pid));
     ::kill(-pid, SIGTERM);
     (void)child.value().waitForExit(std::chrono::seconds(10));
     if (!shown) {
         state.SkipWithError("no window showed within 20 s");
-        return;
+        return start;
     }
     state.SetIterationTime(seconds);
+    return start;
 }
 
 void BM_NoravelToPopover(benchmark::State& state) {
@@ -122,8 +181,12 @@ void BM_NoravelToPopover(benchmark::State& state) {
         state.PauseTiming();
         char pattern[] = "/tmp/noravel-startup.XXXXXX";
         fs::path root = ::mkdtemp(pattern);
+        std::vector<std::string> env = noravelEnvironment(root);
+        env.push_back("NORAVEL_LOG=app.debug");
         state.ResumeTiming();
-        launch(state, {TALUVAR_NORAVEL}, noravelEnvironment(root), noravelRuns);
+        Clock::time_point spawned =
+            launch(state, {TALUVAR_NORAVEL}, std::move(env), noravelRuns, (root / "noravel.log").string());
+        readStages(root / "noravel.log", spawned, noravelStages);
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
@@ -154,5 +217,6 @@ int main(int argc, char** argv) {
     if (b > 0) {
         std::printf("resident memory: Noravel %.0f KiB, bare Qt window %.0f KiB: %.2fx\n", n, b, n / b);
     }
+    printStages(noravelStages);
     return 0;
 }

@@ -15,6 +15,7 @@
 
 #include "app/kit/KitTheme.h"
 #include "app/shell/PopoverFrame.h"
+#include "app/shell/StartupMark.h"
 #include "app/shell/StatusIcon.h"
 #include "app/shell/StatusLabel.h"
 #include "app/state/AppState.h"
@@ -68,7 +69,9 @@ void AppDelegate::launch() {
 
     installMainMenu();
     m_services.trackExternalApps();
+    markStartup("external apps tracked");
     createStatusItem();
+    markStartup("tray looked for");
 
     m_panel.onEscape = [this, alive] {
         if (!alive.expired()) closePanel();
@@ -101,6 +104,7 @@ void AppDelegate::launch() {
         });
     }
     m_services.showOverlay();
+    markStartup("overlay shown");
 
     QObject::connect(&state, &AppState::changed, this, [this](AppState::Field field) {
         if (field == AppState::Field::label) updateStatus();
@@ -108,8 +112,10 @@ void AppDelegate::launch() {
     updateStatus();
 
     m_services.watchTalkKeys();
+    markStartup("talk keys watched");
 
     if (!m_statusItem) openPopoverWindow();
+    markStartup("popover opened");
 
     if (state.settings().onboarded()) {
         // On the loop's next turn, once what launch showed is on screen: a session takes a while to open.

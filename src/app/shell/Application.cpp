@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include "app/checks/Checker.h"
 #include "app/checks/QtProviderTransport.h"
@@ -29,6 +30,7 @@
 #include "app/shell/SessionBuddy.h"
 #include "app/shell/SharedInputMonitor.h"
 #include "app/shell/Shots.h"
+#include "app/shell/StartupMark.h"
 #include "app/shell/StateHistoryTasks.h"
 #include "app/state/AppState.h"
 #include "app/state/BrainControl.h"
@@ -413,6 +415,7 @@ Application::Application(LaunchArguments args, std::shared_ptr<CrashRelease> cra
     m_parts->crashRelease = std::move(crashRelease);
     // Every window's icon, and the mark the windows show.
     QApplication::setWindowIcon(AppIcon::icon());
+    markStartup("window icon made");
 }
 
 Application::~Application() {
@@ -427,9 +430,13 @@ Application::~Application() {
 int Application::run() {
     Parts& p = *m_parts;
     p.makePlatform();
+    markStartup("platform made");
     p.makeBuddy();
+    markStartup("buddy made");
     p.state = std::make_unique<AppState>(p.stateServices(false));
+    markStartup("state read");
     p.useInterfaceLanguage();
+    markStartup("interface language set");
     if (p.crashRelease) {
         // A signal ends the process without the event loop's quit: the brain goes all the same.
         std::weak_ptr<BrainProcess> brain = p.brainProcess;
@@ -444,6 +451,7 @@ int Application::run() {
         });
     }
     p.makeVoice();
+    markStartup("voice made");
 
     std::shared_ptr<Apps> apps = p.apps;
     std::shared_ptr<Workspace> workspace = p.platform.workspace;
@@ -470,6 +478,8 @@ int Application::run() {
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, p.delegate.get(),
                      [d = p.delegate.get()] { d->terminate(); });
     p.delegate->launch();
+    markStartup("shell launched");
+    QTimer::singleShot(0, [] { markStartup("event loop turning"); });
     (void)QApplication::exec();
     p.delegate->terminate();
     p.flushFiles();
