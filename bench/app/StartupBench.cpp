@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -74,9 +75,15 @@ void readStages(const fs::path& log, Clock::time_point spawned, Stages& into) {
     }
 }
 
-double mean(const std::vector<double>& v);
+// One slow run out of ten does not move it.
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t half = v.size() / 2;
+    return v.size() % 2 ? v[half] : (v[half - 1] + v[half]) / 2;
+}
 
-// Each stage's mean time after the spawn and the step from the one before,
+// Each stage's median time after the spawn and the step from the one before,
 // then the window on screen as the benchmark saw it, and the bare window's.
 void printStages(const Stages& stages) {
     if (stages.order.empty()) {
@@ -84,16 +91,16 @@ void printStages(const Stages& stages) {
         return;
     }
     std::printf(
-        "Noravel's start-up, ms after the spawn (mean of %zu runs), and the step from the stage before:\n",
+        "Noravel's start-up, ms after the spawn (median of %zu runs), and the step from the stage before:\n",
         noravelRuns.shownMs.size());
     double previous = 0;
     auto row = [&previous](const std::string& name, double ms) {
         std::printf("  %-32s %8.1f  %+7.1f\n", name.c_str(), ms, ms - previous);
         previous = ms;
     };
-    for (const std::string& stage : stages.order) row(stage, mean(stages.msAfterSpawn.at(stage)));
-    row("window on screen", mean(noravelRuns.shownMs));
-    std::printf("  %-32s %8.1f\n", "bare Qt window on screen", mean(bareRuns.shownMs));
+    for (const std::string& stage : stages.order) row(stage, median(stages.msAfterSpawn.at(stage)));
+    row("window on screen", median(noravelRuns.shownMs));
+    std::printf("  %-32s %8.1f\n", "bare Qt window on screen", median(bareRuns.shownMs));
 }
 
 // ----
@@ -130,6 +137,11 @@ std::vector<std::string> noravelEnvironment(const fs::path& root) {
         << R"({"onboarded": true, "autoStartBrain": false, "provider": "Demo", "model": "demo", )"
         << R"("mode": "dry-run", "brainURL": "ws://127.0.0.1:9/v1/session"})";
     std::vector<std::string> env = desktopEnvironment();
+    // The first of two entries of a name is the one a program reads.
+    std::erase_if(env, [](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('='));
+        return name == "HOME" || (name.rfind("XDG_", 0) == 0 && name.ends_with("_HOME"));
+    });
     env.push_back("HOME=" + (root / "home").string());
     env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
     env.push_back("XDG_DATA_HOME=" + (root / "data").string());
