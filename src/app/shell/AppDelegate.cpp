@@ -155,6 +155,8 @@ void AppDelegate::terminate() {
     if (m_terminated) return;
     m_terminated = true;
     removeOutsideClickMonitor();
+    // What this run added is saved with the history rows not yet read.
+    m_services.state.book().finishLoadingHistory();
     m_services.state.connection().shutdown();
 }
 

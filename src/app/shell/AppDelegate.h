@@ -66,8 +66,9 @@ class AppDelegate : public QObject {
     // Everything the shell sets up once the event loop runs, in order; the
     // overlay and the connection once the first window has been painted.
     void launch();
-    // Before the application ends: the monitor goes, the session closes and
-    // the brain this application started stops.
+    // Before the application ends: the monitor goes, the history still being
+    // read is read whole, the session closes and the brain this application
+    // started stops.
     void terminate();
 
     void togglePopover();

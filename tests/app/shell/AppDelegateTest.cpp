@@ -411,6 +411,23 @@ TEST_F(ShellTest, ARequestTypedBeforeTheDeferredConnectionKeepsItsConnection) {
     EXPECT_EQ(sessions.back()->sent, std::vector<std::string>{"open the files"});
 }
 
+// Symptom guarded against: quitting while a long history is still being read
+// writing only its first rows and this run's task over the file.
+TEST_F(ShellTest, QuittingBeforeTheHistoryIsReadKeepsTheWholeHistory) {
+    std::vector<TaskRecord> history;
+    for (int i = 0; i < 6; ++i)
+        history.push_back(
+            TaskRecord{"t" + std::to_string(i), "Task", "done", 100.0 - i, 150.0 - i, "dry-run", {}, {}});
+    ASSERT_TRUE(HistoryStore(historyFile, nullptr).save(history));
+    AppDelegate& app = launch();
+    ASSERT_EQ(state->book().tasks().size(), 3u);
+    state->book().taskUpdated(TaskUpdated{"n1", "done", "New", std::nullopt}, InputMode::dryRun);
+    app.terminate();
+    std::vector<std::string> saved;
+    for (const TaskRecord& task : HistoryStore(historyFile, nullptr).load().tasks) saved.push_back(task.id);
+    EXPECT_EQ(saved, (std::vector<std::string>{"n1", "t0", "t1", "t2", "t3", "t4", "t5"}));
+}
+
 TEST_F(ShellTest, QuittingClosesTheSessionAndStopsTheBrainOnce) {
     storeSetting("onboarded", JSONValue(true));
     AppDelegate& app = launch();
