@@ -47,7 +47,8 @@ struct Measured {
     std::vector<double> rssKB;
     std::vector<double> shownMs;
 };
-Measured noravelRuns, bareRuns;
+// Noravel starting with no history and with a full one.
+Measured noravelRuns, longHistoryRuns, bareRuns;
 
 // ---- where Noravel's start-up goes
 
@@ -56,7 +57,7 @@ struct Stages {
     std::vector<std::string> order;
     std::map<std::string, std::vector<double>> msAfterSpawn;
 };
-Stages noravelStages;
+Stages noravelStages, longHistoryStages;
 
 // The log's "start-up: STAGE at MS ms" lines, MS on the steady clock both processes share.
 void readStages(const fs::path& log, Clock::time_point spawned, Stages& into) {
@@ -85,21 +86,20 @@ double median(std::vector<double> v) {
 
 // Each stage's median time after the spawn and the step from the one before,
 // then the window on screen as the benchmark saw it, and the bare window's.
-void printStages(const Stages& stages) {
+void printStages(const char* title, const Stages& stages, const Measured& runs) {
     if (stages.order.empty()) {
         std::printf("no start-up stages in Noravel's log\n");
         return;
     }
-    std::printf(
-        "Noravel's start-up, ms after the spawn (median of %zu runs), and the step from the stage before:\n",
-        noravelRuns.shownMs.size());
+    std::printf("%s, ms after the spawn (median of %zu runs), and the step from the stage before:\n", title,
+                runs.shownMs.size());
     double previous = 0;
     auto row = [&previous](const std::string& name, double ms) {
         std::printf("  %-32s %8.1f  %+7.1f\n", name.c_str(), ms, ms - previous);
         previous = ms;
     };
     for (const std::string& stage : stages.order) row(stage, median(stages.msAfterSpawn.at(stage)));
-    row("window on screen", median(noravelRuns.shownMs));
+    row("window on screen", median(runs.shownMs));
     std::printf("  %-32s %8.1f\n", "bare Qt window on screen", median(bareRuns.shownMs));
 }
 
@@ -188,20 +188,51 @@ Clock::time_point launch(benchmark::State& state, const std::vector<std::string>
     return start;
 }
 
-void BM_NoravelToPopover(benchmark::State& state) {
+// A history at its longest: 200 finished tasks of 12 steps each, newest first.
+void writeLongHistory(const fs::path& root) {
+    fs::create_directories(root / "data/Noravel");
+    std::ofstream out(root / "data/Noravel/history.json");
+    out << '[';
+    for (int t = 0; t < 200; ++t) {
+        const double started = 788000000.0 - t * 600;
+        out << (t ? "," : "") << R"({"id":"task-)" << t
+            << R"(","title":"Rename the report files in Documents )" << t << R"(","state":"done","started":)"
+            << started << R"(,"ended":)" << started + 45
+            << R"(,"mode":"background","notes":["Found 12 files","Renamed them"],"steps":[)";
+        for (int c = 0; c < 12; ++c) {
+            out << (c ? "," : "") << R"({"id":"c)" << t << '-' << c << R"(","line":"click \"Button )" << c
+                << R"(\" in Files","text":"Click Button )" << c
+                << R"( in Files","status":"done","ok":true,"via":"background","see":12.5,"send":3.1,)"
+                << R"("think":850,"act":4.2,"app":30,"check":15})";
+        }
+        out << "]}";
+    }
+    out << ']';
+}
+
+void startNoravel(benchmark::State& state, bool longHistory, Measured& runs, Stages& stages) {
     for (auto _ : state) {
         state.PauseTiming();
         char pattern[] = "/tmp/noravel-startup.XXXXXX";
         fs::path root = ::mkdtemp(pattern);
         std::vector<std::string> env = noravelEnvironment(root);
+        if (longHistory) writeLongHistory(root);
         env.push_back("NORAVEL_LOG=app.debug");
         state.ResumeTiming();
         Clock::time_point spawned =
-            launch(state, {TALUVAR_NORAVEL}, std::move(env), noravelRuns, (root / "noravel.log").string());
-        readStages(root / "noravel.log", spawned, noravelStages);
+            launch(state, {TALUVAR_NORAVEL}, std::move(env), runs, (root / "noravel.log").string());
+        readStages(root / "noravel.log", spawned, stages);
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
+}
+
+void BM_NoravelToPopover(benchmark::State& state) {
+    startNoravel(state, false, noravelRuns, noravelStages);
+}
+
+void BM_NoravelWithLongHistoryToPopover(benchmark::State& state) {
+    startNoravel(state, true, longHistoryRuns, longHistoryStages);
 }
 
 void BM_BareQtWindow(benchmark::State& state) {
@@ -210,6 +241,7 @@ void BM_BareQtWindow(benchmark::State& state) {
 
 BENCHMARK(BM_BareQtWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoravelToPopover)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoravelWithLongHistoryToPopover)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 double mean(const std::vector<double>& v) {
     return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
@@ -225,10 +257,13 @@ int main(int argc, char** argv) {
     taluvar::bench::TimingReporter reporter;
     reporter.run(argc, argv);
     reporter.printRatio("start-up to the popover / bare Qt window", "BM_NoravelToPopover", "BM_BareQtWindow");
+    reporter.printRatio("with a full history / bare Qt window", "BM_NoravelWithLongHistoryToPopover",
+                        "BM_BareQtWindow");
     double n = mean(noravelRuns.rssKB), b = mean(bareRuns.rssKB);
     if (b > 0) {
         std::printf("resident memory: Noravel %.0f KiB, bare Qt window %.0f KiB: %.2fx\n", n, b, n / b);
     }
-    printStages(noravelStages);
+    printStages("Noravel's start-up", noravelStages, noravelRuns);
+    printStages("with a full history", longHistoryStages, longHistoryRuns);
     return 0;
 }
