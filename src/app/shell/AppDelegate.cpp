@@ -127,6 +127,7 @@ void AppDelegate::launch() {
         show("onboarding");
     }
     m_afterFirstShow = [this, connect] {
+        m_services.afterFirstShow();
         m_services.showOverlay();
         markStartup("overlay shown");
         // Unless a request typed at once has already opened one.

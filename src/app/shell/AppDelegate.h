@@ -46,6 +46,8 @@ class AppDelegate : public QObject {
         WindowViews views;
         std::shared_ptr<BuddyControl> buddy;
         std::function<void()> showOverlay = [] {};
+        // What else waits until the first window is on screen, such as the windows' icon.
+        std::function<void()> afterFirstShow = [] {};
         std::function<void()> trackExternalApps = [] {};
         // Builds the talk-key monitor and keeps it current with the settings.
         std::function<void()> watchTalkKeys = [] {};

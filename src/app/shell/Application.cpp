@@ -413,9 +413,11 @@ std::shared_ptr<CrashRelease> Application::takeSignals() {
 Application::Application(LaunchArguments args, std::shared_ptr<CrashRelease> crashRelease)
     : m_args(std::move(args)), m_parts(std::make_unique<Parts>()) {
     m_parts->crashRelease = std::move(crashRelease);
-    // Every window's icon, and the mark the windows show.
+    markStartup("application parts made");
+}
+
+void Application::useWindowIcon() {
     QApplication::setWindowIcon(AppIcon::icon());
-    markStartup("window icon made");
 }
 
 Application::~Application() {
@@ -464,6 +466,8 @@ int Application::run() {
     shell.showOverlay = [&p] {
         if (p.overlay) p.overlay->show();
     };
+    // Drawn at every size and sent along with each window made: not before the first is on screen.
+    shell.afterFirstShow = [] { useWindowIcon(); };
     shell.ownWindows = p.ownWindows;
     if (p.inputs) shell.clicks = p.inputs->listener();
     shell.trackExternalApps = [apps] {
@@ -503,6 +507,7 @@ int Application::runShot(const std::string& name) {
     p.state = std::make_unique<AppState>(std::move(services));
     p.useInterfaceLanguage();
     popover::showSample(*p.state, ReferenceDate::now());
+    useWindowIcon();
     if (std::optional<std::string> icon = m_args.value("--icon")) {
         QIcon image(QString::fromStdString(*icon));
         if (QFileInfo(QString::fromStdString(*icon)).isReadable() && !image.isNull())

@@ -376,16 +376,19 @@ TEST_F(ShellTest, TheOverlayAndTheConnectionWaitUntilTheFirstWindowIsOnScreenAnd
         SCOPED_TRACE(withTray ? "tray" : "no tray");
         tray = withTray;
         overlaysShown = 0;
+        afterFirstShows = 0;
         exposedAtOverlay.clear();
         brain->ensures.clear();
         state.reset();
         AppDelegate& app = launch(false);
         EXPECT_EQ(overlaysShown, 0);
+        EXPECT_EQ(afterFirstShows, 0);
         EXPECT_TRUE(brain->ensures.empty());
         if (!withTray) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(app.popoverWindow()));
         }
         QTRY_COMPARE(overlaysShown, 1);
+        EXPECT_EQ(afterFirstShows, 1);
         EXPECT_EQ(brain->ensures.size(), 1u);
         // Without a tray the popover window is what launch shows; with one, only the icon.
         EXPECT_EQ(exposedAtOverlay, std::vector<bool>{!withTray});

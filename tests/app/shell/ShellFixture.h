@@ -53,6 +53,7 @@ class ShellTest : public AppStateTest {
     int leftFront = 0;
     int popoverHeight = 400;
     int overlaysShown = 0;
+    int afterFirstShows = 0;
     // Whether the window launch showed was on screen when the overlay came up.
     std::vector<bool> exposedAtOverlay;
     std::vector<StretchyPopover*> popovers;
@@ -87,6 +88,7 @@ class ShellTest : public AppStateTest {
         s.clicks = clicks;
         s.leaveFront = [this] { ++leftFront; };
         s.quit = [this] { ++quitsAsked; };
+        s.afterFirstShow = [this] { ++afterFirstShows; };
         s.showOverlay = [this] {
             ++overlaysShown;
             QWidget* shown = shell->popoverWindow() ? shell->popoverWindow() : shell->window("onboarding");
