@@ -4,7 +4,8 @@
 // popover as a window at once, which is the moment measured. It is onboarded,
 // starts no brain and finds none, so nothing else runs but the application.
 // Both programs start as on a desktop without a screen reader: the session's
-// forced accessibility bridge is left out of their environment.
+// forced accessibility bridge is left out of their environment. Noravel logs
+// the stages of its start-up, which are printed after the ratio.
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -44,8 +46,65 @@ class NoMainThread final : public MainThreadDispatcher {
 
 struct Measured {
     std::vector<double> rssKB;
+    std::vector<double> shownMs;
 };
-Measured noravelRuns, bareRuns;
+// Noravel starting with no history and with a full one.
+Measured noravelRuns, longHistoryRuns, bareRuns;
+
+// ---- where Noravel's start-up goes
+
+// Each stage Noravel marked in its log, in ms after the spawn, one entry a run.
+struct Stages {
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<double>> msAfterSpawn;
+};
+Stages noravelStages, longHistoryStages;
+
+// The log's "start-up: STAGE at MS ms" lines, MS on the steady clock both processes share.
+void readStages(const fs::path& log, Clock::time_point spawned, Stages& into) {
+    const double spawnedMs = std::chrono::duration<double, std::milli>(spawned.time_since_epoch()).count();
+    std::ifstream in(log);
+    const std::string marker = "start-up: ";
+    for (std::string line; std::getline(in, line);) {
+        const size_t from = line.find(marker);
+        const size_t at = line.rfind(" at ");
+        if (from == std::string::npos || at == std::string::npos || at < from) continue;
+        const std::string stage = line.substr(from + marker.size(), at - from - marker.size());
+        double ms = 0;
+        if (std::sscanf(line.c_str() + at, " at %lf ms", &ms) != 1) continue;
+        if (!into.msAfterSpawn.count(stage)) into.order.push_back(stage);
+        into.msAfterSpawn[stage].push_back(ms - spawnedMs);
+    }
+}
+
+// One slow run out of ten does not move it.
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t half = v.size() / 2;
+    return v.size() % 2 ? v[half] : (v[half - 1] + v[half]) / 2;
+}
+
+// Each stage's median time after the spawn and the step from the one before,
+// then the window on screen as the benchmark saw it, and the bare window's.
+void printStages(const char* title, const Stages& stages, const Measured& runs) {
+    if (stages.order.empty()) {
+        std::printf("no start-up stages in Noravel's log\n");
+        return;
+    }
+    std::printf("%s, ms after the spawn (median of %zu runs), and the step from the stage before:\n", title,
+                runs.shownMs.size());
+    double previous = 0;
+    auto row = [&previous](const std::string& name, double ms) {
+        std::printf("  %-32s %8.1f  %+7.1f\n", name.c_str(), ms, ms - previous);
+        previous = ms;
+    };
+    for (const std::string& stage : stages.order) row(stage, median(stages.msAfterSpawn.at(stage)));
+    row("window on screen", median(runs.shownMs));
+    std::printf("  %-32s %8.1f\n", "bare Qt window on screen", median(bareRuns.shownMs));
+}
+
+// ----
 
 Platform& desktop() {
     static Platform p = Platform::make(PlatformEnvironment::fromProcess(),
@@ -133,43 +192,46 @@ std::vector<std::string> noravelEnvironment(const fs::path& root) {
     std::ofstream(root / "config/Noravel/settings.json")
         << R"({"onboarded": true, "autoStartBrain": false, "provider": "Demo", "model": "demo", )"
         << R"("mode": "dry-run", "brainURL": "ws://127.0.0.1:9/v1/session"})";
-    const std::vector<std::pair<std::string, fs::path>> own = {{"HOME", root / "home"},
-                                                               {"XDG_CONFIG_HOME", root / "config"},
-                                                               {"XDG_DATA_HOME", root / "data"},
-                                                               {"XDG_STATE_HOME", root / "state"},
-                                                               {"XDG_CACHE_HOME", root / "cache"}};
-    std::vector<std::string> env;
-    // The session's own folders give way: of two entries, the first is the one read.
-    for (std::string& entry : desktopEnvironment()) {
-        std::string name = entry.substr(0, entry.find('='));
-        if (std::none_of(own.begin(), own.end(), [&](const auto& o) { return o.first == name; }))
-            env.push_back(std::move(entry));
-    }
-    for (const auto& [name, folder] : own) env.push_back(name + "=" + folder.string());
+    std::vector<std::string> env = desktopEnvironment();
+    // The first of two entries of a name is the one a program reads.
+    std::erase_if(env, [](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('='));
+        return name == "HOME" || (name.rfind("XDG_", 0) == 0 && name.ends_with("_HOME"));
+    });
+    env.push_back("HOME=" + (root / "home").string());
+    env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
+    env.push_back("XDG_DATA_HOME=" + (root / "data").string());
+    env.push_back("XDG_STATE_HOME=" + (root / "state").string());
+    env.push_back("XDG_CACHE_HOME=" + (root / "cache").string());
     return env;
 }
 
-// Starts the program and waits until a window of it is on screen: the
+// Starts the program and waits until an ordinary window of it is on screen: the
 // seconds that took, and the resident memory once it has settled.
-void launch(benchmark::State& state, const std::vector<std::string>& argv, std::vector<std::string> env,
-            Measured& into) {
-    SpawnOptions options{SpawnOptions::Detach::ownProcessGroup, std::move(env), "/dev/null"};
+// When it was started.
+Clock::time_point launch(benchmark::State& state, const std::vector<std::string>& argv,
+                         std::vector<std::string> env, Measured& into,
+                         const std::string& logFile = "/dev/null") {
+    SpawnOptions options{SpawnOptions::Detach::ownProcessGroup, std::move(env), logFile};
     Clock::time_point start = Clock::now();
     auto child = spawnProgram(argv, options);
     if (!child.ok()) {
         state.SkipWithError(child.error().message.c_str());
-        return;
+        return start;
     }
     pid_t pid = child.value().pid();
     bool shown = false;
     while (!shown && Clock::now() - start < std::chrono::seconds(20)) {
         auto windows = desktop().windows->onScreenWindows();
         if (windows) {
-            for (const auto& w : windows.value()) shown = shown || (w.ownerPid == pid && w.onScreen);
+            // An ordinary application window: not one of the overlay's panels, which stay above.
+            for (const auto& w : windows.value())
+                shown = shown || (w.ownerPid == pid && w.onScreen && w.layer.value_or(0) == 0);
         }
         if (!shown) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    into.shownMs.push_back(seconds * 1000);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     into.rssKB.push_back(residentKB(pid));
     if (&into == &noravelRuns) noravelParts.push_back(memoryParts(pid));
@@ -177,21 +239,57 @@ void launch(benchmark::State& state, const std::vector<std::string>& argv, std::
     (void)child.value().waitForExit(std::chrono::seconds(10));
     if (!shown) {
         state.SkipWithError("no window showed within 20 s");
-        return;
+        return start;
     }
     state.SetIterationTime(seconds);
+    return start;
 }
 
-void BM_NoravelToPopover(benchmark::State& state) {
+// A history at its longest: 200 finished tasks of 12 steps each, newest first.
+void writeLongHistory(const fs::path& root) {
+    fs::create_directories(root / "data/Noravel");
+    std::ofstream out(root / "data/Noravel/history.json");
+    out << '[';
+    for (int t = 0; t < 200; ++t) {
+        const double started = 788000000.0 - t * 600;
+        out << (t ? "," : "") << R"({"id":"task-)" << t
+            << R"(","title":"Rename the report files in Documents )" << t << R"(","state":"done","started":)"
+            << started << R"(,"ended":)" << started + 45
+            << R"(,"mode":"background","notes":["Found 12 files","Renamed them"],"steps":[)";
+        for (int c = 0; c < 12; ++c) {
+            out << (c ? "," : "") << R"({"id":"c)" << t << '-' << c << R"(","line":"click \"Button )" << c
+                << R"(\" in Files","text":"Click Button )" << c
+                << R"( in Files","status":"done","ok":true,"via":"background","see":12.5,"send":3.1,)"
+                << R"("think":850,"act":4.2,"app":30,"check":15})";
+        }
+        out << "]}";
+    }
+    out << ']';
+}
+
+void startNoravel(benchmark::State& state, bool longHistory, Measured& runs, Stages& stages) {
     for (auto _ : state) {
         state.PauseTiming();
         char pattern[] = "/tmp/noravel-startup.XXXXXX";
         fs::path root = ::mkdtemp(pattern);
+        std::vector<std::string> env = noravelEnvironment(root);
+        if (longHistory) writeLongHistory(root);
+        env.push_back("NORAVEL_LOG=app.debug");
         state.ResumeTiming();
-        launch(state, {TALUVAR_NORAVEL}, noravelEnvironment(root), noravelRuns);
+        Clock::time_point spawned =
+            launch(state, {TALUVAR_NORAVEL}, std::move(env), runs, (root / "noravel.log").string());
+        readStages(root / "noravel.log", spawned, stages);
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
+}
+
+void BM_NoravelToPopover(benchmark::State& state) {
+    startNoravel(state, false, noravelRuns, noravelStages);
+}
+
+void BM_NoravelWithLongHistoryToPopover(benchmark::State& state) {
+    startNoravel(state, true, longHistoryRuns, longHistoryStages);
 }
 
 void BM_BareQtWindow(benchmark::State& state) {
@@ -200,6 +298,7 @@ void BM_BareQtWindow(benchmark::State& state) {
 
 BENCHMARK(BM_BareQtWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoravelToPopover)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoravelWithLongHistoryToPopover)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 double mean(const std::vector<double>& v) {
     return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
@@ -215,10 +314,14 @@ int main(int argc, char** argv) {
     taluvar::bench::TimingReporter reporter;
     reporter.run(argc, argv);
     reporter.printRatio("start-up to the popover / bare Qt window", "BM_NoravelToPopover", "BM_BareQtWindow");
+    reporter.printRatio("with a full history / bare Qt window", "BM_NoravelWithLongHistoryToPopover",
+                        "BM_BareQtWindow");
     double n = mean(noravelRuns.rssKB), b = mean(bareRuns.rssKB);
     if (b > 0) {
         std::printf("resident memory: Noravel %.0f KiB, bare Qt window %.0f KiB: %.2fx\n", n, b, n / b);
     }
     printMemoryBreakdown(b);
+    printStages("Noravel's start-up", noravelStages, noravelRuns);
+    printStages("with a full history", longHistoryStages, longHistoryRuns);
     return 0;
 }

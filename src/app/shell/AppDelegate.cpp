@@ -11,10 +11,12 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <utility>
 
 #include "app/kit/KitTheme.h"
 #include "app/shell/PopoverFrame.h"
+#include "app/shell/StartupMark.h"
 #include "app/shell/StatusIcon.h"
 #include "app/shell/StatusLabel.h"
 #include "app/state/AppState.h"
@@ -31,6 +33,8 @@ constexpr double panelEdge = 0.75;
 // How far the pointer may move between a click's press and the tray's
 // activation for the two to be the same click.
 constexpr int sameClickDistance = 8;
+// The longest the work that waits for the first window to be on screen waits.
+constexpr std::chrono::milliseconds firstShowLimit(1000);
 
 Rect toRect(const QRect& r) {
     return Rect(r.x(), r.y(), r.width(), r.height());
@@ -68,7 +72,9 @@ void AppDelegate::launch() {
 
     installMainMenu();
     m_services.trackExternalApps();
+    markStartup("external apps tracked");
     createStatusItem();
+    markStartup("tray looked for");
 
     m_panel.onEscape = [this, alive] {
         if (!alive.expired()) closePanel();
@@ -100,7 +106,6 @@ void AppDelegate::launch() {
             if (!alive.expired()) m_services.state.stop();
         });
     }
-    m_services.showOverlay();
 
     QObject::connect(&state, &AppState::changed, this, [this](AppState::Field field) {
         if (field == AppState::Field::label) updateStatus();
@@ -108,24 +113,51 @@ void AppDelegate::launch() {
     updateStatus();
 
     m_services.watchTalkKeys();
+    markStartup("talk keys watched");
 
     if (!m_statusItem) openPopoverWindow();
+    markStartup("popover opened");
+    const bool connect = state.settings().onboarded();
 
-    if (state.settings().onboarded()) {
-        // On the loop's next turn, once what launch showed is on screen: a session takes a while to open.
-        QTimer::singleShot(0, this, [this, alive] {
-            if (!alive.expired()) m_services.state.connection().connect();
-        });
+    // A session takes a while to open, and the overlay to draw: both wait
+    // until what launch shows is on screen.
+    if (connect) {
         if (state.takeReopenToSettings()) show("settings");
     } else {
         show("onboarding");
     }
+    m_afterFirstShow = [this, connect] {
+        m_services.afterFirstShow();
+        m_services.showOverlay();
+        markStartup("overlay shown");
+        // Unless a request typed at once has already opened one.
+        if (connect && m_services.state.status().is(ConnectionStatus::Kind::off))
+            m_services.state.connection().connect();
+    };
+    QWidget* first = m_popoverWindow.get();
+    if (QWidget* onboarding = window("onboarding")) first = onboarding;
+    if (first && first->isVisible() && first->windowHandle()) {
+        m_firstShown = first->windowHandle();
+        m_firstShown->installEventFilter(this);
+        // A window the desktop keeps hidden would hold it back for good.
+        QTimer::singleShot(firstShowLimit, this, [this] { runAfterFirstShow(); });
+    } else {
+        QTimer::singleShot(0, this, [this] { runAfterFirstShow(); });
+    }
+}
+
+void AppDelegate::runAfterFirstShow() {
+    if (m_firstShown) m_firstShown->removeEventFilter(this);
+    m_firstShown = nullptr;
+    if (auto work = std::exchange(m_afterFirstShow, nullptr)) work();
 }
 
 void AppDelegate::terminate() {
     if (m_terminated) return;
     m_terminated = true;
     removeOutsideClickMonitor();
+    // What this run added is saved with the history rows not yet read.
+    m_services.state.book().finishLoadingHistory();
     m_services.state.connection().shutdown();
 }
 
@@ -316,6 +348,12 @@ void AppDelegate::openPopoverWindow() {
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_firstShown && event->type() == QEvent::Expose && m_firstShown->isExposed()) {
+        // On the turn after, once the window has painted what this exposed.
+        m_firstShown = nullptr;
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { runAfterFirstShow(); });
+    }
     if (watched == m_popoverWindow.get() && event->type() == QEvent::Close) {
         // Without a tray this window is the application.
         m_services.quit();

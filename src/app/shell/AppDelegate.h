@@ -17,6 +17,7 @@
 
 class QMenu;
 class QSystemTrayIcon;
+class QWindow;
 
 namespace taluvar {
 
@@ -45,6 +46,8 @@ class AppDelegate : public QObject {
         WindowViews views;
         std::shared_ptr<BuddyControl> buddy;
         std::function<void()> showOverlay = [] {};
+        // What else waits until the first window is on screen, such as the windows' icon.
+        std::function<void()> afterFirstShow = [] {};
         std::function<void()> trackExternalApps = [] {};
         // Builds the talk-key monitor and keeps it current with the settings.
         std::function<void()> watchTalkKeys = [] {};
@@ -62,10 +65,12 @@ class AppDelegate : public QObject {
     explicit AppDelegate(Services services, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Everything the shell sets up once the event loop runs, in order.
+    // Everything the shell sets up once the event loop runs, in order; the
+    // overlay and the connection once the first window has been painted.
     void launch();
-    // Before the application ends: the monitor goes, the session closes and
-    // the brain this application started stops.
+    // Before the application ends: the monitor goes, the history still being
+    // read is read whole, the session closes and the brain this application
+    // started stops.
     void terminate();
 
     void togglePopover();
@@ -107,6 +112,7 @@ class AppDelegate : public QObject {
     void outsideClick();
     void register_(QWidget* window);
     [[nodiscard]] QWidget* buildPopover();
+    void runAfterFirstShow();
 
     Services m_services;
     MenuBarPanel m_panel;
@@ -115,6 +121,9 @@ class AppDelegate : public QObject {
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QWidget> m_popoverWindow;
     std::map<std::string, std::unique_ptr<QWidget>> m_windows;
+    // What launch leaves until the window it shows first has been painted.
+    std::function<void()> m_afterFirstShow;
+    QPointer<QWindow> m_firstShown;
     double m_panelX = 0;
     // Where the pointer was when a click outside closed the panel, while the
     // tray gives no place for the icon.

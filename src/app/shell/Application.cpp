@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include "app/checks/Checker.h"
 #include "app/checks/QtProviderTransport.h"
@@ -29,6 +30,7 @@
 #include "app/shell/SessionBuddy.h"
 #include "app/shell/SharedInputMonitor.h"
 #include "app/shell/Shots.h"
+#include "app/shell/StartupMark.h"
 #include "app/shell/StateHistoryTasks.h"
 #include "app/state/AppState.h"
 #include "app/state/BrainControl.h"
@@ -411,7 +413,10 @@ std::shared_ptr<CrashRelease> Application::takeSignals() {
 Application::Application(LaunchArguments args, std::shared_ptr<CrashRelease> crashRelease)
     : m_args(std::move(args)), m_parts(std::make_unique<Parts>()) {
     m_parts->crashRelease = std::move(crashRelease);
-    // Every window's icon, and the mark the windows show.
+    markStartup("application parts made");
+}
+
+void Application::useWindowIcon() {
     QApplication::setWindowIcon(AppIcon::icon());
 }
 
@@ -427,9 +432,13 @@ Application::~Application() {
 int Application::run() {
     Parts& p = *m_parts;
     p.makePlatform();
+    markStartup("platform made");
     p.makeBuddy();
+    markStartup("buddy made");
     p.state = std::make_unique<AppState>(p.stateServices(false));
+    markStartup("state read");
     p.useInterfaceLanguage();
+    markStartup("interface language set");
     if (p.crashRelease) {
         // A signal ends the process without the event loop's quit: the brain goes all the same.
         std::weak_ptr<BrainProcess> brain = p.brainProcess;
@@ -444,6 +453,7 @@ int Application::run() {
         });
     }
     p.makeVoice();
+    markStartup("voice made");
 
     std::shared_ptr<Apps> apps = p.apps;
     std::shared_ptr<Workspace> workspace = p.platform.workspace;
@@ -456,6 +466,8 @@ int Application::run() {
     shell.showOverlay = [&p] {
         if (p.overlay) p.overlay->show();
     };
+    // Drawn at every size and sent along with each window made: not before the first is on screen.
+    shell.afterFirstShow = [] { useWindowIcon(); };
     shell.ownWindows = p.ownWindows;
     if (p.inputs) shell.clicks = p.inputs->listener();
     shell.trackExternalApps = [apps] {
@@ -470,6 +482,8 @@ int Application::run() {
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, p.delegate.get(),
                      [d = p.delegate.get()] { d->terminate(); });
     p.delegate->launch();
+    markStartup("shell launched");
+    QTimer::singleShot(0, [] { markStartup("event loop turning"); });
     (void)QApplication::exec();
     p.delegate->terminate();
     p.flushFiles();
@@ -493,6 +507,7 @@ int Application::runShot(const std::string& name) {
     p.state = std::make_unique<AppState>(std::move(services));
     p.useInterfaceLanguage();
     popover::showSample(*p.state, ReferenceDate::now());
+    useWindowIcon();
     if (std::optional<std::string> icon = m_args.value("--icon")) {
         QIcon image(QString::fromStdString(*icon));
         if (QFileInfo(QString::fromStdString(*icon)).isReadable() && !image.isNull())

@@ -20,6 +20,8 @@ class Application {
     [[nodiscard]] static std::shared_ptr<CrashRelease> takeSignals();
 
     Application(LaunchArguments args, std::shared_ptr<CrashRelease> crashRelease);
+    // Every window's icon, the application's mark; run() sets it once its first window is on screen.
+    static void useWindowIcon();
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -5,6 +5,7 @@
 #include "app/shell/Application.h"
 #include "app/shell/LaunchArguments.h"
 #include "app/shell/Shots.h"
+#include "app/shell/StartupMark.h"
 #include "core/system/Log.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     const LogRule::Parsed rule = LogRule::parse(logRule ? logRule : "");
     Log::useRule(rule.rule);
     if (auto warning = rule.warning()) Log::write(LogCategory::app, LogLevel::warning, *warning);
+    markStartup("main entered");
     LaunchArguments args = LaunchArguments::from(argc, argv);
     std::optional<std::string> shot = args.shot();
     // Both before Qt reads a single setting or starts a thread.
@@ -23,11 +25,13 @@ int main(int argc, char** argv) {
         isolated.emplace();
     } else {
         crashRelease = Application::takeSignals();
+        markStartup("signals taken");
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Noravel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    markStartup("Qt application made");
     int status = 0;
     {
         Application application(args, crashRelease);

@@ -33,7 +33,9 @@ AppState::AppState(Services services, QObject* parent)
       m_timers(m_services.scheduler, m_services.mainThread),
       m_book({m_services.historyFile, m_services.persistHistory,
               m_services.log ? m_services.log : Log::sink(LogCategory::app),
-              [this] { return m_services.now(); }, [this] { emitChanged(Field::tasks); }}) {
+              [this] { return m_services.now(); }, [this] { emitChanged(Field::tasks); },
+              [this](std::function<void()> work) { runInBackground(std::move(work)); },
+              m_services.mainThread}) {
     if (!m_services.log) m_services.log = Log::sink(LogCategory::app);
     if (!m_services.now) m_services.now = [] { return ReferenceDate::now(); };
     if (!m_services.background) m_backgroundQueue = std::make_unique<SerialQueue>("taluvar.app");

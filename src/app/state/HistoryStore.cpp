@@ -9,6 +9,50 @@
 
 namespace taluvar {
 
+namespace {
+
+// When the file was last written, in reference seconds.
+std::optional<double> lastWritten(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9 -
+           ReferenceDate::unixOffsetSeconds;
+}
+
+// Where the first `count` elements of a JSON array end in the text (just past
+// the last of them), when the array holds more; nothing when it does not, or
+// the text is no array.
+std::optional<size_t> endOfFirst(std::string_view text, size_t count) {
+    size_t i = text.find_first_not_of(" \t\r\n");
+    if (i == std::string_view::npos || text[i] != '[' || count == 0) return std::nullopt;
+    int depth = 0;
+    bool inString = false;
+    size_t elements = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (--depth == 0) return std::nullopt;
+        } else if (c == ',' && depth == 1 && ++elements == count) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 HistoryStore::HistoryStore(std::filesystem::path file, LogSink log, Persist persist)
     : m_file(std::move(file)), m_log(std::move(log)), m_persist(std::move(persist)) {}
 
@@ -26,11 +70,7 @@ HistoryStore::Loaded HistoryStore::load() const {
     Loaded loaded;
     std::error_code ec;
     if (!std::filesystem::exists(m_file, ec)) return loaded;
-    struct stat st {};
-    if (::stat(m_file.c_str(), &st) == 0) {
-        loaded.lastWritten = static_cast<double>(st.st_mtim.tv_sec) +
-                             static_cast<double>(st.st_mtim.tv_nsec) / 1e9 - ReferenceDate::unixOffsetSeconds;
-    }
+    loaded.lastWritten = lastWritten(m_file);
     std::optional<std::string> text = PrivateFiles::read(m_file, maxFileBytes);
     if (text && text->empty()) return loaded;
     std::string why = "it cannot be read";
@@ -52,6 +92,21 @@ HistoryStore::Loaded HistoryStore::load() const {
             m_log("the task history " + m_file.string() + " does not decode (" + why + "); moved it to " +
                   loaded.movedAside->string() + " and started with an empty history");
         }
+    }
+    return loaded;
+}
+
+std::optional<HistoryStore::Loaded> HistoryStore::loadFirst(size_t count) const {
+    std::optional<std::string> text = PrivateFiles::read(m_file, maxFileBytes);
+    if (!text) return std::nullopt;
+    const std::optional<size_t> end = endOfFirst(*text, count);
+    if (!end) return std::nullopt;
+    Loaded loaded;
+    loaded.lastWritten = lastWritten(m_file);
+    try {
+        loaded.tasks = decode(text->substr(0, *end) + "]");
+    } catch (const JSONError&) {
+        return std::nullopt;
     }
     return loaded;
 }

@@ -46,6 +46,10 @@ class HistoryStore {
     // A missing or empty file is an empty history. A file that does not decode
     // as a whole is moved aside, so that the next save cannot replace it.
     [[nodiscard]] Loaded load() const;
+    // The first `count` records of a file that holds more, when they decode:
+    // what can be shown before the whole file is read with load(). Nothing
+    // otherwise, and nothing is moved aside.
+    [[nodiscard]] std::optional<Loaded> loadFirst(size_t count) const;
     // Writes the first maxRecords records; a failure is logged and reported as
     // false (with persist, never). After a load that could not move an unreadable file
     // aside, every save is refused, so that file is never replaced.

@@ -1,6 +1,7 @@
 #include "app/state/TaskBook.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/text/Unicode.h"
 
@@ -16,6 +17,23 @@ std::vector<std::string> keptNotes(const std::vector<std::string>& notes) {
     return kept;
 }
 
+// The history rows read before the window shows: the popover's recent ones.
+constexpr size_t historyReadFirst = 3;
+
+// A task still "active" in the file was cut off by a crash or a quit: the
+// file's last write is the last time it was known to be alive.
+bool stopTasksLeftRunning(HistoryStore::Loaded& loaded, double now) {
+    const double lastAlive = loaded.lastWritten.value_or(now);
+    bool stopped = false;
+    for (TaskRecord& task : loaded.tasks) {
+        if (!task.isActive()) continue;
+        task.state = "stopped";
+        if (!task.ended) task.ended = std::max(task.started, lastAlive);
+        stopped = true;
+    }
+    return stopped;
+}
+
 }  // namespace
 
 TaskBook::TaskBook(Services services)
@@ -23,18 +41,57 @@ TaskBook::TaskBook(Services services)
       m_history(m_services.historyFile, m_services.log, m_services.persistHistory) {}
 
 void TaskBook::loadHistory() {
-    HistoryStore::Loaded loaded = m_history.load();
+    const bool inTwo = m_services.background && m_services.mainThread;
+    std::optional<HistoryStore::Loaded> first;
+    if (inTwo) first = m_history.loadFirst(historyReadFirst);
+    HistoryStore::Loaded loaded = first ? std::move(*first) : m_history.load();
+    if (stopTasksLeftRunning(loaded, m_services.now()) && m_services.log)
+        m_services.log("tasks left running by the last run are marked stopped");
     m_tasks = std::move(loaded.tasks);
-    // The file's last write is the last time a task in it was known to be alive.
-    const double lastAlive = loaded.lastWritten.value_or(m_services.now());
-    bool stopped = false;
-    for (TaskRecord& task : m_tasks) {
-        if (!task.isActive()) continue;
-        task.state = "stopped";
-        if (!task.ended) task.ended = std::max(task.started, lastAlive);
-        stopped = true;
+    if (!first) return;
+    m_historyReading = true;
+    for (const TaskRecord& task : m_tasks) m_historyShownFirst.push_back(task.id);
+    auto store = std::make_shared<HistoryStore>(m_history);
+    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<MainThreadDispatcher> main = m_services.mainThread;
+    m_services.background([this, alive, main, store] {
+        auto whole = std::make_shared<HistoryStore::Loaded>(store->load());
+        std::shared_ptr<MainThreadDispatcher> m = main.lock();
+        if (!m) return;
+        m->post([this, alive, store, whole] {
+            if (alive.expired() || !m_historyReading) return;
+            // A file that turned out unreadable was moved aside: the store keeps from writing over it.
+            m_history = *store;
+            historyRead(std::move(*whole));
+        });
+    });
+}
+
+void TaskBook::finishLoadingHistory() {
+    if (m_historyReading) historyRead(m_history.load());
+}
+
+void TaskBook::historyRead(HistoryStore::Loaded whole) {
+    m_historyReading = false;
+    const std::vector<std::string> shownFirst = std::exchange(m_historyShownFirst, {});
+    auto wasShown = [&shownFirst](const TaskRecord& t) {
+        return std::find(shownFirst.begin(), shownFirst.end(), t.id) != shownFirst.end();
+    };
+    if (whole.movedAside) {
+        // As a whole the file does not decode: a start with an empty history,
+        // apart from what this run has added.
+        std::erase_if(m_tasks, wasShown);
+    } else if (!m_historyRestCleared) {
+        (void)stopTasksLeftRunning(whole, m_services.now());
+        for (size_t i = shownFirst.size(); i < whole.tasks.size(); ++i) {
+            TaskRecord& task = whole.tasks[i];
+            auto same = [&task](const TaskRecord& t) { return t.id == task.id; };
+            if (std::none_of(m_tasks.begin(), m_tasks.end(), same)) m_tasks.push_back(std::move(task));
+        }
+        dropOldestFinishedTasks();
     }
-    if (stopped && m_services.log) m_services.log("tasks left running by the last run are marked stopped");
+    changed();
+    if (std::exchange(m_historySaveWaiting, false)) saveHistory();
 }
 
 void TaskBook::changed() {
@@ -42,6 +99,10 @@ void TaskBook::changed() {
 }
 
 void TaskBook::saveHistory() {
+    if (m_historyReading) {
+        m_historySaveWaiting = true;
+        return;
+    }
     (void)m_history.save(m_tasks);
 }
 
@@ -165,6 +226,7 @@ void TaskBook::deleteTask(const std::string& id) {
 
 void TaskBook::clearHistory() {
     std::erase_if(m_tasks, [](const TaskRecord& t) { return !t.isActive(); });
+    if (m_historyReading) m_historyRestCleared = true;
     changed();
     saveHistory();
 }

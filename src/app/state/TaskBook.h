@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/state/HistoryStore.h"
 #include "app/state/TaskRecord.h"
 #include "client/act/ExecOutcome.h"
+#include "client/runtime/MainThreadDispatcher.h"
 #include "core/system/LogSink.h"
 #include "core/wire/CommandRecords.h"
 #include "core/wire/InputMode.h"
@@ -37,13 +40,23 @@ class TaskBook {
         std::function<double()> now;
         // After every change of tasks().
         std::function<void()> onChanged;
+        // Runs work off the main thread; a long history is read whole there.
+        // Without it, or without mainThread, the file is read at once.
+        std::function<void(std::function<void()>)> background;
+        // Where the whole history, once read, joins what is shown.
+        std::shared_ptr<MainThreadDispatcher> mainThread;
     };
 
     explicit TaskBook(Services services);
 
     // Reads the history file; tasks it has still running were cut off by a
-    // crash or a quit and are marked stopped. Signals nothing.
+    // crash or a quit and are marked stopped. Signals nothing. A long history
+    // is read in two: the popover's recent rows now, the whole file in the
+    // background, signalled once it has joined the tasks.
     void loadHistory();
+    // Before quitting: the whole history is read now if it is still being
+    // read, so that what this run added is saved with it.
+    void finishLoadingHistory();
 
     [[nodiscard]] const std::vector<TaskRecord>& tasks() const { return m_tasks; }
     // The running task, or none. The record is the book's own: it stays valid
@@ -72,11 +85,21 @@ class TaskBook {
     void changed();
     void saveHistory();
     void dropOldestFinishedTasks();
+    // The whole history file, read off the main thread, joins what is shown.
+    void historyRead(HistoryStore::Loaded whole);
 
     Services m_services;
     HistoryStore m_history;
+    // While the whole history file is being read: saves wait, as they would
+    // write over the rows not yet read, and a clearing drops those rows.
+    bool m_historyReading = false;
+    bool m_historySaveWaiting = false;
+    bool m_historyRestCleared = false;
+    std::vector<std::string> m_historyShownFirst;  // the ids of the rows read first
     std::vector<TaskRecord> m_tasks;
     std::map<std::string, double> m_confirmStarted;
+    // Posted work holds this weakly and does nothing once the book is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace taluvar

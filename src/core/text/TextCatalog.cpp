@@ -45,7 +45,11 @@ std::string TextCatalog::formatInteger(int64_t value, std::string_view numberLoc
 }
 
 TextCatalog TextCatalog::builtIn(std::string_view code) {
-    return TextCatalog(builtInTables(), code);
+    // A catalog reads its own language's table only: copying every table took milliseconds at start.
+    const Tables& all = builtInTables();
+    Tables own;
+    if (auto it = all.find(code); it != all.end()) own.insert(*it);
+    return TextCatalog(std::move(own), code);
 }
 
 const std::string* TextCatalog::translation(std::string_view key) const {

@@ -368,6 +368,69 @@ TEST_F(ShellTest, WithoutATrayThePopoverIsAWindowAndClosingItQuits) {
     EXPECT_EQ(quitsAsked, 1);
 }
 
+// Symptom guarded against: the popover coming up only once the overlay has
+// drawn and a session has begun to open.
+TEST_F(ShellTest, TheOverlayAndTheConnectionWaitUntilTheFirstWindowIsOnScreenAndThenCome) {
+    storeSetting("onboarded", JSONValue(true));
+    for (bool withTray : {false, true}) {
+        SCOPED_TRACE(withTray ? "tray" : "no tray");
+        tray = withTray;
+        overlaysShown = 0;
+        afterFirstShows = 0;
+        exposedAtOverlay.clear();
+        brain->ensures.clear();
+        state.reset();
+        AppDelegate& app = launch(false);
+        EXPECT_EQ(overlaysShown, 0);
+        EXPECT_EQ(afterFirstShows, 0);
+        EXPECT_TRUE(brain->ensures.empty());
+        if (!withTray) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(app.popoverWindow()));
+        }
+        QTRY_COMPARE(overlaysShown, 1);
+        EXPECT_EQ(afterFirstShows, 1);
+        EXPECT_EQ(brain->ensures.size(), 1u);
+        // Without a tray the popover window is what launch shows; with one, only the icon.
+        EXPECT_EQ(exposedAtOverlay, std::vector<bool>{!withTray});
+        shell.reset();
+    }
+}
+
+// Symptom guarded against: a request typed while the popover is on screen but
+// before the connection it waits for has begun, dropped by a second connection.
+TEST_F(ShellTest, ARequestTypedBeforeTheDeferredConnectionKeepsItsConnection) {
+    storeSetting("onboarded", JSONValue(true));
+    keychain->save("k", "OPENAI_API_KEY");
+    tray = false;
+    AppDelegate& app = launch(false);
+    state->ask("open the files", true);
+    ASSERT_EQ(brain->ensures.size(), 1u);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(app.popoverWindow()));
+    QTRY_COMPARE(overlaysShown, 1);
+    EXPECT_EQ(brain->ensures.size(), 1u);
+    brain->answer(BrainControl::Outcome::started());
+    ASSERT_EQ(sessions.size(), 1u);
+    sessions.back()->events.connected(SessionCreated{"s1"});
+    EXPECT_EQ(sessions.back()->sent, std::vector<std::string>{"open the files"});
+}
+
+// Symptom guarded against: quitting while a long history is still being read
+// writing only its first rows and this run's task over the file.
+TEST_F(ShellTest, QuittingBeforeTheHistoryIsReadKeepsTheWholeHistory) {
+    std::vector<TaskRecord> history;
+    for (int i = 0; i < 6; ++i)
+        history.push_back(
+            TaskRecord{"t" + std::to_string(i), "Task", "done", 100.0 - i, 150.0 - i, "dry-run", {}, {}});
+    ASSERT_TRUE(HistoryStore(historyFile, nullptr).save(history));
+    AppDelegate& app = launch();
+    ASSERT_EQ(state->book().tasks().size(), 3u);
+    state->book().taskUpdated(TaskUpdated{"n1", "done", "New", std::nullopt}, InputMode::dryRun);
+    app.terminate();
+    std::vector<std::string> saved;
+    for (const TaskRecord& task : HistoryStore(historyFile, nullptr).load().tasks) saved.push_back(task.id);
+    EXPECT_EQ(saved, (std::vector<std::string>{"n1", "t0", "t1", "t2", "t3", "t4", "t5"}));
+}
+
 TEST_F(ShellTest, QuittingClosesTheSessionAndStopsTheBrainOnce) {
     storeSetting("onboarded", JSONValue(true));
     AppDelegate& app = launch();

@@ -14,7 +14,7 @@ namespace {
 // Symptom guarded against: windows and task bars showing a generic icon, and
 // the application's mark drawn by its stand-in.
 TEST(ApplicationIcon, EveryWindowGetsTheMarkAtEverySizeAndTheMarkShowsIt) {
-    Application application(LaunchArguments({"noravel"}), nullptr);
+    Application::useWindowIcon();
     const QIcon icon = QGuiApplication::windowIcon();
     ASSERT_FALSE(icon.isNull());
     const QList<QSize> sizes = icon.availableSizes();

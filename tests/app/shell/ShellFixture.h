@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,10 @@ class ShellTest : public AppStateTest {
     int quitsAsked = 0;
     int leftFront = 0;
     int popoverHeight = 400;
+    int overlaysShown = 0;
+    int afterFirstShows = 0;
+    // Whether the window launch showed was on screen when the overlay came up.
+    std::vector<bool> exposedAtOverlay;
     std::vector<StretchyPopover*> popovers;
     std::function<void()> finishOnboarding;
     std::shared_ptr<InputMonitor> clicks;
@@ -68,7 +73,8 @@ class ShellTest : public AppStateTest {
         return v;
     }
 
-    AppDelegate& launch() {
+    // Turns the event loop once after the launch unless told not to.
+    AppDelegate& launch(bool turnTheLoop = true) {
         if (!state) make();
         AppDelegate::Services s{*state, kit.context()};
         s.popover = [this](std::function<void()>, std::function<void()>) {
@@ -82,9 +88,15 @@ class ShellTest : public AppStateTest {
         s.clicks = clicks;
         s.leaveFront = [this] { ++leftFront; };
         s.quit = [this] { ++quitsAsked; };
+        s.afterFirstShow = [this] { ++afterFirstShows; };
+        s.showOverlay = [this] {
+            ++overlaysShown;
+            QWidget* shown = shell->popoverWindow() ? shell->popoverWindow() : shell->window("onboarding");
+            exposedAtOverlay.push_back(shown && shown->windowHandle() && shown->windowHandle()->isExposed());
+        };
         shell = std::make_unique<AppDelegate>(std::move(s));
         shell->launch();
-        QApplication::processEvents();
+        if (turnTheLoop) QApplication::processEvents();
         return *shell;
     }
 

@@ -169,6 +169,50 @@ TEST_F(HistoryFixture, AFailedWriteIsLoggedNotSilent) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+TEST_F(HistoryFixture, TheFirstRecordsOfALongerFileAreReadOnTheirOwn) {
+    std::vector<TaskRecord> tasks;
+    for (int i = 0; i < 5; ++i) {
+        TaskRecord task = sampleTask();
+        task.id = "t" + std::to_string(i);
+        // Brackets, braces, commas and escaped quotes inside strings are no boundaries.
+        task.title = "Rename \"a, b\" [" + std::to_string(i) + "] {x}, \\";
+        tasks.push_back(task);
+    }
+    const std::string whole = HistoryStore::encode(tasks);
+    const std::vector<TaskRecord> firstThree(tasks.begin(), tasks.begin() + 3);
+    struct Case {
+        std::string text;
+        std::optional<std::vector<TaskRecord>> first;
+    };
+    const std::vector<Case> cases = {
+        {whole, firstThree},
+        {" \n" + whole, firstThree},
+        // The rest is read as a whole later, and judged then.
+        {whole.substr(0, whole.size() - 40), firstThree},
+        {HistoryStore::encode(firstThree), std::nullopt},
+        {HistoryStore::encode({tasks[0]}), std::nullopt},
+        {"[]", std::nullopt},
+        {"", std::nullopt},
+        {"{\"a\": [1, 2, 3, 4]}", std::nullopt},
+        {"[1, 2, 3, 4]", std::nullopt},
+        {"[{\"id\": 1}, {}, {}, {}]", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder::write(file, c.text);
+        std::optional<HistoryStore::Loaded> first = store.loadFirst(3);
+        ASSERT_EQ(first.has_value(), c.first.has_value()) << c.text;
+        if (first) {
+            EXPECT_EQ(first->tasks, *c.first) << c.text;
+            EXPECT_TRUE(first->lastWritten);
+        }
+        // Nothing is moved aside, whatever the file holds.
+        EXPECT_EQ(TemporaryFolder::read(file), c.text);
+    }
+    EXPECT_TRUE(logged.empty());
+    fs::remove(file);
+    EXPECT_FALSE(store.loadFirst(3));
+}
+
 TEST(Step, TotalAddsThePresentTimingsButNotTheWait) {
     Step none;
     EXPECT_EQ(none.totalMs(), 0);

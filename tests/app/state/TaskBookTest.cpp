@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
+#include "backends/sim/ManualDispatcher.h"
 #include "support/TemporaryFolder.h"
 
 namespace taluvar {
@@ -18,8 +21,8 @@ ExecOutcome outcome(bool ok, ExecVia via) {
     return ok ? ExecOutcome::done(via, 0) : ExecOutcome::failed(ExecErrorCode::openFailed, via);
 }
 
-// One book over a history file in a temporary folder and a manual clock,
-// counting the changes it signals.
+// One book over a history file in a temporary folder, a manual clock and a
+// background and main thread run by hand, counting the changes it signals.
 class TaskBookTest : public ::testing::Test {
   protected:
     TemporaryFolder folder;
@@ -27,6 +30,8 @@ class TaskBookTest : public ::testing::Test {
     double wallClock = 1000;
     int changes = 0;
     std::vector<std::string> logged;
+    std::vector<std::function<void()>> backgroundWork;
+    std::shared_ptr<sim::ManualDispatcher> mainThread = std::make_shared<sim::ManualDispatcher>();
     std::unique_ptr<TaskBook> book;
 
     // A book that has read the history file.
@@ -37,6 +42,8 @@ class TaskBookTest : public ::testing::Test {
             [this](const std::string& line) { logged.push_back(line); },
             [this] { return wallClock; },
             [this] { ++changes; },
+            [this](std::function<void()> work) { backgroundWork.push_back(std::move(work)); },
+            mainThread,
         });
         book->loadHistory();
         return *book;
@@ -46,6 +53,12 @@ class TaskBookTest : public ::testing::Test {
     }
     [[nodiscard]] std::vector<TaskRecord> onDisk() const {
         return HistoryStore(historyFile, nullptr).load().tasks;
+    }
+    // The background's work, then what it posted to the main thread.
+    void runBackground() {
+        auto work = std::exchange(backgroundWork, {});
+        for (auto& w : work) w();
+        mainThread->runPending();
     }
 };
 
@@ -301,6 +314,113 @@ TEST_F(TaskBookTest, HistoryFileThatIsEmptyOrNotJSONGivesNoTasks) {
         TemporaryFolder::write(historyFile, text);
         EXPECT_TRUE(make().tasks().empty()) << text;
     }
+}
+
+// A long history, newest first; t4 was left running.
+std::vector<TaskRecord> longHistory() {
+    std::vector<TaskRecord> tasks;
+    for (int i = 0; i < 8; ++i) {
+        TaskRecord task{"t" + std::to_string(i),
+                        "Task " + std::to_string(i),
+                        i == 4 ? "active" : "done",
+                        double(100 - i),
+                        double(150 - i),
+                        "dry-run",
+                        {},
+                        {}};
+        if (i == 4) task.ended.reset();
+        tasks.push_back(task);
+    }
+    return tasks;
+}
+
+std::vector<std::string> ids(const std::vector<TaskRecord>& tasks) {
+    std::vector<std::string> out;
+    for (const TaskRecord& task : tasks) out.push_back(task.id);
+    return out;
+}
+
+// Symptom guarded against: the window waiting while a long history decodes,
+// and then showing only part of it.
+TEST_F(TaskBookTest, ALongHistoryShowsItsRecentRowsAtOnceAndAllOfItOnceRead) {
+    ASSERT_TRUE(HistoryStore(historyFile, nullptr).save(longHistory()));
+    TaskBook& b = make();
+    EXPECT_EQ(ids(b.tasks()), (std::vector<std::string>{"t0", "t1", "t2"}));
+    EXPECT_EQ(ids(b.recent()), (std::vector<std::string>{"t0", "t1", "t2"}));
+    EXPECT_EQ(changes, 0);
+    runBackground();
+    EXPECT_EQ(ids(b.tasks()), ids(longHistory()));
+    EXPECT_EQ(b.tasks()[4].state, "stopped");
+    EXPECT_TRUE(b.tasks()[4].ended);
+    EXPECT_EQ(changes, 1);
+    // Reading wrote nothing.
+    EXPECT_EQ(onDisk(), longHistory());
+}
+
+// Symptom guarded against: a task, a deletion or a clearing made before the
+// whole history is read writing the few rows read so far over the file.
+TEST_F(TaskBookTest, WhatTheUserDoesBeforeTheHistoryIsReadKeepsTheRowsNotYetRead) {
+    std::vector<std::string> all = ids(longHistory());
+    struct Case {
+        const char* name;
+        std::function<void(TaskBook&)> act;
+        std::vector<std::string> expected;
+    };
+    std::vector<std::string> withNew = all;
+    withNew.insert(withNew.begin(), "n1");
+    std::vector<std::string> withoutT1 = all;
+    withoutT1.erase(withoutT1.begin() + 1);
+    const std::vector<Case> cases = {
+        {"a new task",
+         [](TaskBook& b) {
+             b.taskUpdated(TaskUpdated{"n1", "done", "New", std::nullopt}, InputMode::dryRun);
+         },
+         withNew},
+        {"a deleted row", [](TaskBook& b) { b.deleteTask("t1"); }, withoutT1},
+        {"a cleared history", [](TaskBook& b) { b.clearHistory(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(HistoryStore(historyFile, nullptr).save(longHistory()));
+        backgroundWork.clear();
+        TaskBook& b = make();
+        c.act(b);
+        EXPECT_EQ(ids(onDisk()), all);
+        runBackground();
+        EXPECT_EQ(ids(b.tasks()), c.expected);
+        EXPECT_EQ(ids(onDisk()), c.expected);
+    }
+}
+
+TEST_F(TaskBookTest, QuittingBeforeTheHistoryIsReadSavesTheNewTaskWithTheWholeHistory) {
+    ASSERT_TRUE(HistoryStore(historyFile, nullptr).save(longHistory()));
+    TaskBook& b = make();
+    report(TaskUpdated{"n1", "done", "New", std::nullopt});
+    b.finishLoadingHistory();
+    std::vector<std::string> expected = ids(longHistory());
+    expected.insert(expected.begin(), "n1");
+    EXPECT_EQ(ids(onDisk()), expected);
+    // What the background reads later changes nothing.
+    runBackground();
+    EXPECT_EQ(ids(b.tasks()), expected);
+}
+
+TEST_F(TaskBookTest, AHistoryWhoseRestDoesNotDecodeStartsEmptyAsAWholeUnreadableOneDoes) {
+    std::string text = HistoryStore::encode(longHistory());
+    text.resize(text.size() - 20);
+    TemporaryFolder::write(historyFile, text);
+    TaskBook& b = make();
+    EXPECT_EQ(b.tasks().size(), 3u);
+    report(TaskUpdated{"n1", "done", "New", std::nullopt});
+    runBackground();
+    EXPECT_EQ(ids(b.tasks()), std::vector<std::string>{"n1"});
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("task history"), std::string::npos);
+    bool aside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(historyFile.parent_path()))
+        aside = aside || entry.path().filename().string().find(".bad-") != std::string::npos;
+    EXPECT_TRUE(aside);
+    EXPECT_EQ(ids(onDisk()), std::vector<std::string>{"n1"});
 }
 
 }  // namespace
