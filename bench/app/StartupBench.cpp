@@ -99,8 +99,14 @@ void printStages(const char* title, const Stages& stages, const Measured& runs) 
         std::printf("  %-32s %8.1f  %+7.1f\n", name.c_str(), ms, ms - previous);
         previous = ms;
     };
-    for (const std::string& stage : stages.order) row(stage, median(stages.msAfterSpawn.at(stage)));
-    row("window on screen", median(runs.shownMs));
+    // In time order: the window may be on screen before later stages of the log.
+    std::vector<std::pair<double, std::string>> timed;
+    for (const std::string& stage : stages.order)
+        timed.emplace_back(median(stages.msAfterSpawn.at(stage)), stage);
+    timed.emplace_back(median(runs.shownMs), "window on screen");
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [ms, stage] : timed) row(stage, ms);
     std::printf("  %-32s %8.1f\n", "bare Qt window on screen", median(bareRuns.shownMs));
 }
 
