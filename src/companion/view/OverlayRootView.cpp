@@ -324,18 +324,16 @@ std::vector<QRectF> OverlayRootView::drawnAreas() const {
 QRegion OverlayRootView::solidRegion() const {
     QRegion region;
     for (const auto& ink : m_scene.ink) region += ink.solid;
+    std::vector<QPainterPath> paths;
     if (m_scene.figure) {
         QTransform full = BuddyFigure::breathing(m_scene.figure->input.breath) * m_scene.figure->transform;
-        region += PathPixels::of(full.map(BuddyFigure::solidOutline()));
+        paths.push_back(full.map(BuddyFigure::solidOutline()));
         if (!m_scene.figure->rings.listening.isEmpty())
-            region += PathPixels::of(full.map(m_scene.figure->rings.listening));
-        if (!m_scene.figure->rings.burst.isEmpty())
-            region += PathPixels::of(full.map(m_scene.figure->rings.burst));
+            paths.push_back(full.map(m_scene.figure->rings.listening));
+        if (!m_scene.figure->rings.burst.isEmpty()) paths.push_back(full.map(m_scene.figure->rings.burst));
     }
-    if (m_scene.bubble && m_scene.bubble->opacity > 0) {
-        region +=
-            PathPixels::of(BubbleShape{m_scene.bubble->placement.tailOnLeft}.outline(m_scene.bubble->rect));
-    }
+    if (m_scene.bubble && m_scene.bubble->opacity > 0)
+        paths.push_back(BubbleShape{m_scene.bubble->placement.tailOnLeft}.outline(m_scene.bubble->rect));
     if (m_scene.pill) {
         for (const auto& layer : m_scene.pill->layers) {
             if (layer.opacity < 0.5) continue;
@@ -343,9 +341,11 @@ QRegion OverlayRootView::solidRegion() const {
             QPainterPath capsule;
             capsule.addRoundedRect(QRectF(PillContent::topLeft(layer.look, m_scene.pill->centre), size),
                                    size.height() / 2, size.height() / 2);
-            region += PathPixels::of(capsule);
+            paths.push_back(capsule);
         }
     }
+    // In one mask: the figure, its bubble and pill lie close together.
+    if (!paths.empty()) region += PathPixels::of(paths);
     return region;
 }
 

@@ -7,16 +7,25 @@
 namespace taluvar {
 
 QRegion PathPixels::of(const QPainterPath& path) {
-    QRect bounds = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    return of(std::vector<QPainterPath>{path});
+}
+
+QRegion PathPixels::of(const std::vector<QPainterPath>& paths) {
+    QRect bounds;
+    for (const QPainterPath& path : paths) {
+        QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (!box.isEmpty()) bounds |= box;
+    }
     if (bounds.isEmpty()) return {};
     // One byte a pixel, read straight into rectangles: no trip through a
     // bitmap, which costs several copies and conversions of the whole box.
+    // All in one mask: a fill moved by whole pixels covers the same pixels.
     QImage mask(bounds.size(), QImage::Format_Alpha8);
     mask.fill(0);
     {
         QPainter p(&mask);
         p.translate(-bounds.topLeft());
-        p.fillPath(path, Qt::black);
+        for (const QPainterPath& path : paths) p.fillPath(path, Qt::black);
     }
     // Run by run, top to bottom, as Qt reads a bitmap: each joins the end of
     // the region, and the region comes out in the same rectangles.

@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <QRegion>
+#include <vector>
 
 namespace taluvar {
 
@@ -9,6 +10,8 @@ namespace taluvar {
 // window's shape without a compositor, worked out every frame the figure moves.
 struct PathPixels {
     [[nodiscard]] static QRegion of(const QPainterPath& path);
+    // Those of any of the paths, each filled on its own.
+    [[nodiscard]] static QRegion of(const std::vector<QPainterPath>& paths);
 };
 
 }  // namespace taluvar

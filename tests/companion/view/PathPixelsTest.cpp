@@ -67,6 +67,22 @@ TEST(PathPixels, TheShapeIsTheSameRegionAsThroughABitmapForTheFigureBubblePillAn
     }
 }
 
+// The figure, its bubble and pill are filled in one mask, each at another
+// whole-pixel offset from its own box than on its own.
+TEST(PathPixels, SeveralPathsCoverThePixelsOfEachFilledOnItsOwn) {
+    std::vector<QPainterPath> all = shapes();
+    for (size_t first = 0; first + 3 <= all.size(); ++first) {
+        SCOPED_TRACE(first);
+        std::vector<QPainterPath> some(all.begin() + static_cast<std::ptrdiff_t>(first),
+                                       all.begin() + static_cast<std::ptrdiff_t>(first + 3));
+        QRegion expected;
+        for (const QPainterPath& path : some) expected += throughBitmap(path);
+        QRegion got = PathPixels::of(some);
+        EXPECT_TRUE((got ^ expected).isEmpty()) << (got ^ expected).boundingRect().x();
+    }
+    EXPECT_TRUE(PathPixels::of(std::vector<QPainterPath>{}).isEmpty());
+}
+
 TEST(PathPixels, AnEmptyOrZeroAreaPathCoversNothing) {
     EXPECT_TRUE(PathPixels::of(QPainterPath()).isEmpty());
     QPainterPath line;
