@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <vector>
 
 #include "client/platform/OverlaySurfaces.h"
 #include "client/platform/OwnWindows.h"
@@ -284,22 +285,41 @@ void OverlayPanel::paintNow(const QRegion& logical) {
     if (m_strip->size() != stripSize) m_strip->resize(stripSize);
     // A band at a time, each the box around what it holds of the region: the
     // box is painted whole, as one rectangle is cheaper than many.
+    std::vector<QRect> bands;
     const QRect bounds = region.boundingRect();
     for (int top = bounds.top(); top <= bounds.bottom(); top += stripSize.height()) {
         QRegion part = region & QRect(bounds.left(), top, bounds.width(), stripSize.height());
-        if (part.isEmpty()) continue;
-        const QRect band = part.boundingRect();
-        const QRect inStrip(0, 0, band.width(), band.height());
+        if (!part.isEmpty()) bands.push_back(part.boundingRect());
+    }
+    // Bands side by side in the strip where they fit: painting the strip again
+    // waits for the server to have read it, one round trip per paint.
+    for (size_t first = 0; first < bands.size();) {
+        size_t end = first;
+        std::vector<QRect> inStrip;
+        QRegion used;
+        for (int x = 0; end < bands.size() && (end == first || x + bands[end].width() <= stripSize.width());
+             ++end) {
+            inStrip.emplace_back(x, 0, bands[end].width(), bands[end].height());
+            used += inStrip.back();
+            x += bands[end].width();
+        }
         // Cleared to transparent, as Qt clears what it repaints of a translucent window.
-        m_strip->beginPaint(inStrip);
+        m_strip->beginPaint(used);
         {
             QPainter painter(m_strip->paintDevice());
-            painter.setClipRect(inStrip);
-            painter.translate(-band.topLeft());
-            paintArea(painter, band);
+            for (size_t i = first; i < end; ++i) {
+                const QRect& at = inStrip[i - first];
+                painter.save();
+                painter.setClipRect(at);
+                painter.translate(at.topLeft() - bands[i].topLeft());
+                paintArea(painter, bands[i]);
+                painter.restore();
+            }
         }
         m_strip->endPaint();
-        m_strip->flush(band, window, -band.topLeft());
+        for (size_t i = first; i < end; ++i)
+            m_strip->flush(bands[i], window, inStrip[i - first].topLeft() - bands[i].topLeft());
+        first = end;
     }
 }
 

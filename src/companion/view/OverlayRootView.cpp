@@ -1,6 +1,5 @@
 #include "companion/view/OverlayRootView.h"
 
-#include <QBitmap>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "companion/view/FloatingSurface.h"
 #include "companion/view/InkView.h"
 #include "companion/view/LabelPill.h"
+#include "companion/view/PathPixels.h"
 #include "companion/view/QtTheme.h"
 #include "companion/view/SpeechBubble.h"
 #include "companion/view/SurfaceCache.h"
@@ -76,20 +76,6 @@ const QImage& trailSprite(double size, double alpha, const QColor& color) {
 QRegion regionOf(const QRectF& r) {
     if (r.isEmpty()) return {};
     return QRegion(r.toAlignedRect());
-}
-
-// The pixels whose centres a path covers, as a region.
-QRegion pixelsOf(const QPainterPath& path) {
-    QRect bounds = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
-    if (bounds.isEmpty()) return {};
-    QImage mask(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
-    {
-        QPainter p(&mask);
-        p.translate(-bounds.topLeft());
-        p.fillPath(path, Qt::black);
-    }
-    return QRegion(QBitmap::fromImage(mask.createAlphaMask())).translated(bounds.topLeft());
 }
 
 // A region's pixels on a grid of `step`: few distinct edges however many marks,
@@ -255,7 +241,7 @@ OverlayRootView::Scene OverlayRootView::compute(const ViewContext& context) {
 }
 
 OverlayRootView::InkItem OverlayRootView::inkItem(const BuddyModel::Ink& ink) const {
-    InkItem item{ink, InkView::bounds(ink, m_origin), pixelsOf(InkView::covered(ink, m_origin)), {}};
+    InkItem item{ink, InkView::bounds(ink, m_origin), PathPixels::of(InkView::covered(ink, m_origin)), {}};
     // Only the stroke is masked, so what the brain marked stays in sight; a caption is masked whole.
     if (InkView::kind(ink.shape) == InkView::Kind::text)
         item.covering = {item.bounds};
@@ -338,16 +324,16 @@ std::vector<QRectF> OverlayRootView::drawnAreas() const {
 QRegion OverlayRootView::solidRegion() const {
     QRegion region;
     for (const auto& ink : m_scene.ink) region += ink.solid;
+    std::vector<QPainterPath> paths;
     if (m_scene.figure) {
         QTransform full = BuddyFigure::breathing(m_scene.figure->input.breath) * m_scene.figure->transform;
-        region += pixelsOf(full.map(BuddyFigure::solidOutline()));
+        paths.push_back(full.map(BuddyFigure::solidOutline()));
         if (!m_scene.figure->rings.listening.isEmpty())
-            region += pixelsOf(full.map(m_scene.figure->rings.listening));
-        if (!m_scene.figure->rings.burst.isEmpty()) region += pixelsOf(full.map(m_scene.figure->rings.burst));
+            paths.push_back(full.map(m_scene.figure->rings.listening));
+        if (!m_scene.figure->rings.burst.isEmpty()) paths.push_back(full.map(m_scene.figure->rings.burst));
     }
-    if (m_scene.bubble && m_scene.bubble->opacity > 0) {
-        region += pixelsOf(BubbleShape{m_scene.bubble->placement.tailOnLeft}.outline(m_scene.bubble->rect));
-    }
+    if (m_scene.bubble && m_scene.bubble->opacity > 0)
+        paths.push_back(BubbleShape{m_scene.bubble->placement.tailOnLeft}.outline(m_scene.bubble->rect));
     if (m_scene.pill) {
         for (const auto& layer : m_scene.pill->layers) {
             if (layer.opacity < 0.5) continue;
@@ -355,9 +341,11 @@ QRegion OverlayRootView::solidRegion() const {
             QPainterPath capsule;
             capsule.addRoundedRect(QRectF(PillContent::topLeft(layer.look, m_scene.pill->centre), size),
                                    size.height() / 2, size.height() / 2);
-            region += pixelsOf(capsule);
+            paths.push_back(capsule);
         }
     }
+    // In one mask: the figure, its bubble and pill lie close together.
+    if (!paths.empty()) region += PathPixels::of(paths);
     return region;
 }
 

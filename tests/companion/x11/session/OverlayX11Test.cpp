@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <algorithm>
 #include <chrono>
@@ -166,6 +167,21 @@ class OverlayX11 : public ::testing::Test {
         XcbReply<xcb_shape_query_extents_reply_t> r(xcb_shape_query_extents_reply(
             c, xcb_shape_query_extents(c, static_cast<xcb_window_t>(window)), nullptr));
         return r && r->bounding_shaped != 0;
+    }
+    // What the screen shows of a rectangle.
+    QImage rootImage(const QRect& r) {
+        xcb_connection_t* c = conn->get();
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        XcbReply<xcb_get_image_reply_t> reply(
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(r.x()),
+                                              static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                                              static_cast<uint16_t>(r.height()), ~0u),
+                                nullptr));
+        if (!reply || xcb_get_image_data_length(reply.get()) < r.width() * r.height() * 4) return {};
+        return QImage(xcb_get_image_data(reply.get()), r.width(), r.height(), r.width() * 4,
+                      QImage::Format_RGB32)
+            .copy();
     }
     // What the screen shows at one pixel.
     QColor rootPixel(int x, int y) {
@@ -494,6 +510,49 @@ TEST_F(OverlayX11, WithoutACompositorTheListeningRingsAreOnScreen) {
     model->set(BuddyState::listening);
     model->setMicLevel(1);
     EXPECT_TRUE(pump([&] { return ringPixels() >= 2; }, 3s)) << "no ring pixels on screen";
+}
+
+// Symptom guarded against: a frame painted a band at a time into the strip
+// shown with a band in the wrong place, or stale pixels left in one: the
+// screen must show what the panel paints of the frame, row for row.
+TEST_F(OverlayX11, WithoutACompositorTheScreenShowsTheFigureBubbleAndPillAsThePanelPaintsThem) {
+    controller->show();
+    placeAt(Point{400, 300});
+    ASSERT_FALSE(controller->composited()) << "a compositor already runs on the test display";
+    OverlayPanel* panel = controller->panels().at(0);
+    ASSERT_EQ(panel->devicePixelRatioF(), 1);
+    model->setLabel("Working", std::string("Opening the privacy settings"));
+    model->say("I found the settings page and I am opening the privacy section.");
+    // A mark around it all: taller than a band of the strip, so that it is painted in several.
+    BuddyModel::Ink ring{BuddyModel::Ink::newID(), "circle",         Rect(330, 230, 420, 260),
+                         Color{0.9, 0.2, 0.2, 1},  clock.now() + 60, std::nullopt};
+    model->draw(ring);
+    auto drawnBox = [&] {
+        QRegion drawn;
+        for (const QRectF& r : panel->root().drawnAreas()) drawn += r.toAlignedRect();
+        return drawn.boundingRect() & panel->rect();
+    };
+    EXPECT_TRUE(pump([&] { return drawnBox().height() > OverlayPanel::stripRows; }));
+    auto mismatches = [&] {
+        QRect box = drawnBox();
+        QImage painted = panel->grab(box).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage shown = rootImage(box);
+        auto bounding = shape(panel->windowNumber(), XCB_SHAPE_SK_BOUNDING);
+        int wrong = 0, compared = 0;
+        for (int y = 0; y < box.height(); ++y)
+            for (int x = 0; x < box.width(); ++x) {
+                if (!covers(bounding, box.x() + x, box.y() + y)) continue;
+                ++compared;
+                QRgb p = painted.pixel(x, y), s = shown.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(s)) + std::abs(qGreen(p) - qGreen(s)) +
+                        std::abs(qBlue(p) - qBlue(s)) >
+                    6)
+                    ++wrong;
+            }
+        return compared > 0 ? wrong : -1;
+    };
+    int last = -1;
+    EXPECT_TRUE(pump([&] { return (last = mismatches()) == 0; }, 4s)) << last << " pixels differ";
 }
 
 // The sizes of the shared-memory images this process maps (window stores among them), in bytes.
