@@ -77,17 +77,11 @@ void AppSettings::remove(const std::string& key) {
 // ---- writing
 
 void AppSettings::setMode(InputMode mode) {
-    const bool differs = mode != m_mode;
-    m_mode = mode;
-    store("mode", std::string(rawValue(mode)));
-    report(F::mode, differs);
+    writeAs(F::mode, m_mode, mode, "mode", std::string(rawValue(mode)));
 }
 
 void AppSettings::setBrainURL(const std::string& url) {
-    const bool differs = url != m_brainURL;
-    m_brainURL = url;
-    store("brainURL", url);
-    report(F::brainURL, differs);
+    write(F::brainURL, m_brainURL, url, "brainURL");
 }
 
 void AppSettings::setProvider(const std::string& provider) {
@@ -95,10 +89,7 @@ void AppSettings::setProvider(const std::string& provider) {
 }
 
 void AppSettings::writeProvider(const std::string& provider, SettingChange::Kind kind) {
-    const bool differs = provider != m_provider;
-    m_provider = provider;
-    store("provider", provider);
-    report(F::provider, differs, kind);
+    write(F::provider, m_provider, provider, "provider", kind);
 }
 
 void AppSettings::setModel(const std::string& model) {
@@ -110,124 +101,74 @@ void AppSettings::typeModel(const std::string& model) {
 }
 
 void AppSettings::writeModel(const std::string& model, SettingChange::Kind kind) {
-    const bool differs = model != m_model;
-    m_model = model;
-    store("model", model);
-    report(F::model, differs, kind);
+    write(F::model, m_model, model, "model", kind);
 }
 
 void AppSettings::setDriveConsent(bool consent) {
-    const bool differs = consent != m_driveConsent;
-    m_driveConsent = consent;
-    store("driveConsent", consent);
-    report(F::driveConsent, differs);
+    write(F::driveConsent, m_driveConsent, consent, "driveConsent");
     if (!consent && m_mode == InputMode::drive) setMode(InputMode::background);
 }
 
 void AppSettings::setConfirmRisky(bool confirm) {
-    const bool differs = confirm != m_confirmRisky;
-    m_confirmRisky = confirm;
-    store("confirmRisky", confirm);
-    report(F::confirmRisky, differs);
+    write(F::confirmRisky, m_confirmRisky, confirm, "confirmRisky");
 }
 
 void AppSettings::setCountdown(int64_t seconds) {
-    const bool differs = seconds != m_countdown;
-    m_countdown = seconds;
-    store("countdown", seconds);
-    report(F::countdown, differs);
+    write(F::countdown, m_countdown, seconds, "countdown");
 }
 
 void AppSettings::setShowBuddy(bool show) {
-    const bool differs = show != m_showBuddy;
-    m_showBuddy = show;
-    store("showBuddy", show);
-    report(F::showBuddy, differs);
+    write(F::showBuddy, m_showBuddy, show, "showBuddy");
 }
 
 void AppSettings::setFollowCursor(bool follow) {
-    const bool differs = follow != m_followCursor;
-    m_followCursor = follow;
-    store("followCursor", follow);
-    report(F::followCursor, differs);
+    write(F::followCursor, m_followCursor, follow, "followCursor");
 }
 
 void AppSettings::setSpeed(double speed) {
-    const bool differs = speed != m_speed;
-    m_speed = speed;
     // A number that is not finite cannot be stored; the store logs it.
-    store("speed", speed);
-    report(F::speed, differs);
+    write(F::speed, m_speed, speed, "speed");
 }
 
 void AppSettings::setLetModelSeeTaluvar(bool see) {
-    const bool differs = see != m_letModelSeeTaluvar;
-    m_letModelSeeTaluvar = see;
-    store("seeTaluvar", see);
-    report(F::letModelSeeTaluvar, differs);
+    write(F::letModelSeeTaluvar, m_letModelSeeTaluvar, see, "seeTaluvar");
 }
 
 void AppSettings::setOnboarded(bool onboarded) {
-    const bool differs = onboarded != m_onboarded;
-    m_onboarded = onboarded;
-    store("onboarded", onboarded);
-    report(F::onboarded, differs);
+    write(F::onboarded, m_onboarded, onboarded, "onboarded");
 }
 
 void AppSettings::setAutoStartBrain(bool autoStart) {
-    const bool differs = autoStart != m_autoStartBrain;
-    m_autoStartBrain = autoStart;
-    store("autoStartBrain", autoStart);
-    report(F::autoStartBrain, differs);
+    write(F::autoStartBrain, m_autoStartBrain, autoStart, "autoStartBrain");
 }
 
 void AppSettings::setVoiceEngine(const std::string& engine) {
-    const bool differs = engine != m_voiceEngine;
-    m_voiceEngine = engine;
-    store("voiceEngine", engine);
-    report(F::voiceEngine, differs);
+    write(F::voiceEngine, m_voiceEngine, engine, "voiceEngine");
 }
 
 void AppSettings::setVoiceLocale(const std::string& locale) {
-    const bool differs = locale != m_voiceLocale;
-    m_voiceLocale = locale;
-    store("voiceLocale", locale);
-    report(F::voiceLocale, differs);
+    write(F::voiceLocale, m_voiceLocale, locale, "voiceLocale");
 }
 
 void AppSettings::setLiveProvider(const std::string& provider) {
-    const bool differs = provider != m_liveProvider;
-    m_liveProvider = provider;
-    store("liveProvider", provider);
-    report(F::liveProvider, differs);
+    write(F::liveProvider, m_liveProvider, provider, "liveProvider");
 }
 
 void AppSettings::setTalkKey(TalkKey key) {
-    const bool differs = key != m_talkKey;
-    m_talkKey = key;
-    store("talkKey", std::string(TalkKeys::rawValue(key)));
-    report(F::talkKey, differs);
+    writeAs(F::talkKey, m_talkKey, key, "talkKey", std::string(TalkKeys::rawValue(key)));
 }
 
 void AppSettings::setTalkMode(const std::string& mode) {
-    const bool differs = mode != m_talkMode;
-    m_talkMode = mode;
-    store("talkMode", mode);
-    report(F::talkMode, differs);
+    write(F::talkMode, m_talkMode, mode, "talkMode");
 }
 
 void AppSettings::setCustomTalkKeyCode(uint32_t code) {
-    const bool differs = code != m_customTalkKeyCode;
-    m_customTalkKeyCode = code;
-    store("customTalkKeyCode", static_cast<int64_t>(code));
-    report(F::customTalkKeyCode, differs);
+    writeAs(F::customTalkKeyCode, m_customTalkKeyCode, code, "customTalkKeyCode", static_cast<int64_t>(code));
 }
 
 void AppSettings::setCustomTalkModifiers(uint32_t modifiers) {
-    const bool differs = modifiers != m_customTalkModifiers;
-    m_customTalkModifiers = modifiers;
-    store("customTalkModifiers", static_cast<int64_t>(modifiers));
-    report(F::customTalkModifiers, differs);
+    writeAs(F::customTalkModifiers, m_customTalkModifiers, modifiers, "customTalkModifiers",
+            static_cast<int64_t>(modifiers));
 }
 
 void AppSettings::setUiLanguage(const std::string& code) {

@@ -115,6 +115,20 @@ class AppSettings {
     void report(StateField field, bool differs, SettingChange::Kind kind = SettingChange::Kind::write) {
         if (m_report) m_report(SettingChange{field, kind, differs});
     }
+    // Sets one value, stores it under `key` in its stored form, and reports the write.
+    template <class T, class Stored>
+    void writeAs(StateField field, T& value, const T& to, const char* key, const Stored& stored,
+                 SettingChange::Kind kind = SettingChange::Kind::write) {
+        const bool differs = to != value;
+        value = to;
+        store(key, stored);
+        report(field, differs, kind);
+    }
+    template <class T>
+    void write(StateField field, T& value, const T& to, const char* key,
+               SettingChange::Kind kind = SettingChange::Kind::write) {
+        writeAs(field, value, to, key, to, kind);
+    }
     void writeProvider(const std::string& provider, SettingChange::Kind kind);
     void writeModel(const std::string& model, SettingChange::Kind kind);
 
