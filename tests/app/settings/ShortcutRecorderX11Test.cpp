@@ -41,6 +41,25 @@ class ShortcutRecorderX11 : public testing::Test {
     void SetUp() override {
         button.alert = [this] { ++alerts; };
     }
+
+    // Presses each combination with another client's XTest and expects the
+    // recorder to record it as given, without an alert.
+    template <size_t N>
+    void pressOnTheDisplay(const std::pair<const char*, Recorded> (&presses)[N]) {
+        button.show();
+        button.activateWindow();
+        button.raise();
+        ASSERT_TRUE(waitUntil([this] { return button.isActiveWindow(); }, 5000));
+        for (const auto& [keys, expected] : presses) {
+            SCOPED_TRACE(keys);
+            recorded.clear();
+            button.startRecording();
+            ASSERT_EQ(std::system((std::string("xdotool key ") + keys).c_str()), 0);
+            EXPECT_TRUE(waitUntil([this] { return !recorded.empty(); }, 5000));
+            EXPECT_EQ(recorded, std::vector<Recorded>{expected});
+        }
+        EXPECT_EQ(alerts, 0);
+    }
 };
 
 // Symptom guarded against: Shift+1 arriving as "!" beeped, Home, End, Page
@@ -94,50 +113,26 @@ TEST_F(ShortcutRecorderX11, KeyEventsAsTheDisplayDeliversThemRecordTheKeysPositi
 // The same keys pressed on the display's keyboard by another client, on a German layout.
 TEST_F(ShortcutRecorderX11, KeysPressedOnTheDisplayAreRecordedInAnyLayout) {
     ASSERT_EQ(std::system("setxkbmap de"), 0);
-    button.show();
-    button.activateWindow();
-    button.raise();
-    ASSERT_TRUE(waitUntil([this] { return button.isActiveWindow(); }, 5000));
     const std::pair<const char*, Recorded> presses[] = {
         {"ctrl+odiaeresis", {41, TalkKeys::controlMask}},
         {"shift+1", {18, TalkKeys::shiftMask}},
         {"ctrl+Home", {115, TalkKeys::controlMask}},
         {"ctrl+Next", {121, TalkKeys::controlMask}},
     };
-    for (const auto& [keys, expected] : presses) {
-        SCOPED_TRACE(keys);
-        recorded.clear();
-        button.startRecording();
-        ASSERT_EQ(std::system((std::string("xdotool key ") + keys).c_str()), 0);
-        EXPECT_TRUE(waitUntil([this] { return !recorded.empty(); }, 5000));
-        EXPECT_EQ(recorded, std::vector<Recorded>{expected});
-    }
-    EXPECT_EQ(alerts, 0);
+    pressOnTheDisplay(presses);
 }
 
 // Symptom guarded against: a server whose keymap numbers the keys otherwise
 // (the older XFree86 key codes put Home at 97, not 110) recorded other keys.
 TEST_F(ShortcutRecorderX11, AKeymapThatNumbersItsKeysOtherwiseStillRecordsEachKey) {
     ASSERT_EQ(std::system("setxkbmap -keycodes xfree86 -layout us"), 0);
-    button.show();
-    button.activateWindow();
-    button.raise();
-    ASSERT_TRUE(waitUntil([this] { return button.isActiveWindow(); }, 5000));
     const std::pair<const char*, Recorded> presses[] = {
         {"ctrl+Home", {115, TalkKeys::controlMask}},
         {"ctrl+Prior", {116, TalkKeys::controlMask}},
         {"ctrl+Insert", {114, TalkKeys::controlMask}},
         {"shift+1", {18, TalkKeys::shiftMask}},
     };
-    for (const auto& [keys, expected] : presses) {
-        SCOPED_TRACE(keys);
-        recorded.clear();
-        button.startRecording();
-        ASSERT_EQ(std::system((std::string("xdotool key ") + keys).c_str()), 0);
-        EXPECT_TRUE(waitUntil([this] { return !recorded.empty(); }, 5000));
-        EXPECT_EQ(recorded, std::vector<Recorded>{expected});
-    }
-    EXPECT_EQ(alerts, 0);
+    pressOnTheDisplay(presses);
 }
 
 }  // namespace
